@@ -1,0 +1,43 @@
+// Windows as data: each control's kind, id, caption and rectangle in twips, turned into pixels
+// at the window's DPI.
+#pragma once
+
+#include <span>
+
+namespace stamp {
+
+constexpr int kTwipsPerInch = 1440;
+
+// Rounds to the nearest pixel as MulDiv does, so that the same table gives the same pixels on
+// every system.
+constexpr int TwipsToPixels(int twips, int dpi) {
+  const long long scaled = static_cast<long long>(twips) * dpi;
+  return static_cast<int>(scaled >= 0 ? (scaled + kTwipsPerInch / 2) / kTwipsPerInch
+                                      : -((-scaled + kTwipsPerInch / 2) / kTwipsPerInch));
+}
+
+enum class ControlKind { kFrame, kButton, kLabel, kList };
+
+struct ControlLayout {
+  ControlKind kind;
+  int id;
+  const char16_t* caption;
+  int left, top, width, height;  // twips
+};
+
+struct WindowLayout {
+  const char16_t* caption;
+  int clientWidth, clientHeight;  // twips
+  std::span<const ControlLayout> controls;
+};
+
+struct PixelRect {
+  int left, top, width, height;
+};
+
+constexpr PixelRect ToPixels(const ControlLayout& c, int dpi) {
+  return {TwipsToPixels(c.left, dpi), TwipsToPixels(c.top, dpi), TwipsToPixels(c.width, dpi),
+          TwipsToPixels(c.height, dpi)};
+}
+
+}  // namespace stamp

@@ -1,0 +1,40 @@
+// Every text that a user of the three programs reads, in one place so that the Japanese reads
+// as a whole and can be checked character for character.
+#pragma once
+
+namespace stamp::texts {
+
+// Window captions are the programs' own names; a message box without a title of its own shows
+// the same name.
+inline constexpr char16_t kDovrel[] = u"Dovrel";
+inline constexpr char16_t kKestrin[] = u"Kestrin";
+inline constexpr char16_t kOmbrast[] = u"Ombrast";
+
+inline constexpr char16_t kDropHere[] = u"ここにドラッグ";
+inline constexpr char16_t kSettingsButton[] = u"設定";
+inline constexpr char16_t kSettingsCaption[] = u"設定";
+inline constexpr char16_t kChoosePattern[] = u"日付の表示方法を選びます";
+inline constexpr char16_t kSave[] = u"保存";
+
+// The date patterns the settings window offers, in the order of its list.
+inline constexpr char16_t kPattern1[] = u"yyyy年mm月dd日hh時nn分ss秒";
+inline constexpr char16_t kPattern2[] = u"yyyy／mm／dd_hh：nn：ss";
+inline constexpr char16_t kPattern3[] = u"yyyymmddhhnnss";
+inline constexpr char16_t kPattern4[] = u"yyyy-mm-dd-hh-nn-ss";
+
+inline constexpr char16_t kSettingsMissing[] =
+    u"設定ファイルがありません。設定を右下にある設定ボタンを押し、設定を行ってください。";
+inline constexpr char16_t kSettingsForbidden[] =
+    u"設定ファイルの日付の表示方法に、ファイル名に使えない文字があります。"
+    u"設定を右下にある設定ボタンを押し、設定をやり直してください。";
+inline constexpr char16_t kSaveFailed[] = u"設定ファイルを保存できませんでした。";
+inline constexpr char16_t kNoDate[] = u"日付がありません";
+
+// The report at the end of a batch: a heading, each failed path with the system's reason, and
+// the count of those left out.
+inline constexpr char16_t kRenameFailed[] = u"次の項目の名前を変更できませんでした。";
+inline constexpr char16_t kMoreFailedBefore[] = u"ほかに ";
+inline constexpr char16_t kMoreFailedAfter[] = u" 件の項目を変更できませんでした。";
+inline constexpr char16_t kErrorCode[] = u"エラー コード ";
+
+}  // namespace stamp::texts

@@ -1,0 +1,75 @@
+// Writing a date-time in a date pattern and inserting the stamp into a path.
+#include "stamp.h"
+
+#include "../shared/texts.h"
+
+namespace stamp {
+
+const std::array<TextView, 4> kOfferedPatterns = {texts::kPattern1, texts::kPattern2,
+                                                  texts::kPattern3, texts::kPattern4};
+const TextView kFallbackPattern = texts::kPattern2;
+const TextView kUnselectedPattern = texts::kPattern1;
+
+namespace {
+
+void AppendDigits(Text& out, int value, int digits) {
+  // A year below 1000 still takes four digits; one beyond 9999 keeps all of its own.
+  char16_t buffer[12];
+  int length = 0;
+  unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+  do {
+    buffer[length++] = static_cast<char16_t>(u'0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (int k = length; k < digits; ++k) out.push_back(u'0');
+  while (length > 0) out.push_back(buffer[--length]);
+}
+
+}  // namespace
+
+Text WriteDate(const DateTime& t, TextView pattern) {
+  struct Token {
+    TextView text;
+    int DateTime::*field;
+    int digits;
+  };
+  static constexpr Token kTokens[] = {
+      {u"yyyy", &DateTime::year, 4}, {u"mm", &DateTime::month, 2},  {u"dd", &DateTime::day, 2},
+      {u"hh", &DateTime::hour, 2},   {u"nn", &DateTime::minute, 2}, {u"ss", &DateTime::second, 2},
+  };
+  Text out;
+  out.reserve(pattern.size() + 8);
+  for (std::size_t i = 0; i < pattern.size();) {
+    const Token* match = nullptr;
+    for (const Token& token : kTokens) {
+      if (pattern.substr(i, token.text.size()) == token.text) {
+        match = &token;
+        break;
+      }
+    }
+    if (match) {
+      AppendDigits(out, t.*(match->field), match->digits);
+      i += match->text.size();
+    } else {
+      out.push_back(pattern[i++]);
+    }
+  }
+  return out;
+}
+
+Text InsertStamp(TextView path, bool folder, TextView stampText) {
+  Text out;
+  out.reserve(path.size() + stampText.size() + 2);
+  const std::size_t dot = LastPos(path, u'.');
+  // The name's own "." only: a "." in a folder higher up never counts.
+  const bool beforeDot = !folder && NameOf(path).find(u'.') != TextView::npos;
+  const TextView head = beforeDot ? path.substr(0, dot - 1) : path;
+  out.append(head);
+  out.push_back(u'[');
+  out.append(stampText);
+  out.push_back(u']');
+  if (beforeDot) out.append(path.substr(dot - 1));
+  return out;
+}
+
+}  // namespace stamp

@@ -1,0 +1,46 @@
+// Twips to pixels for the windows' tables.
+#include "shared/layout.h"
+
+#include <gtest/gtest.h>
+
+#include "stamping/forms.h"
+
+namespace stamp {
+namespace {
+
+TEST(TwipsToPixels, RoundsToTheNearestPixel) {
+  EXPECT_EQ(TwipsToPixels(1440, 96), 96);
+  EXPECT_EQ(TwipsToPixels(4680, 96), 312);
+  EXPECT_EQ(TwipsToPixels(4680, 144), 468);
+  EXPECT_EQ(TwipsToPixels(3285, 144), 329);  // 328.5 rounds up
+  EXPECT_EQ(TwipsToPixels(7, 96), 0);
+  EXPECT_EQ(TwipsToPixels(8, 96), 1);
+  EXPECT_EQ(TwipsToPixels(-8, 96), -1);
+}
+
+TEST(Forms, StampWindowsAtNinetySixDpi) {
+  const WindowLayout form1 = Form1Layout(u"Dovrel");
+  EXPECT_EQ(TwipsToPixels(form1.clientWidth, 96), 312);
+  EXPECT_EQ(TwipsToPixels(form1.clientHeight, 96), 219);
+  ASSERT_EQ(form1.controls.size(), 2u);
+  const PixelRect frame = ToPixels(form1.controls[0], 96);
+  const PixelRect button = ToPixels(form1.controls[1], 96);
+  EXPECT_EQ((std::array{frame.left, frame.top, frame.width, frame.height}),
+            (std::array{16, 16, 273, 177}));
+  EXPECT_EQ((std::array{button.left, button.top, button.width, button.height}),
+            (std::array{256, 200, 49, 17}));
+
+  const WindowLayout form2 = Form2Layout();
+  EXPECT_EQ(TwipsToPixels(form2.clientWidth, 96), 312);
+  EXPECT_EQ(TwipsToPixels(form2.clientHeight, 96), 213);
+  ASSERT_EQ(form2.controls.size(), 3u);
+  const std::array<std::array<int, 4>, 3> expected = {
+      {{16, 16, 153, 17}, {72, 40, 169, 88}, {232, 136, 73, 25}}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const PixelRect r = ToPixels(form2.controls[i], 96);
+    EXPECT_EQ((std::array{r.left, r.top, r.width, r.height}), expected[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace stamp
