@@ -27,6 +27,9 @@ using AnsiDecoder = bool (*)(std::string_view bytes, Text& out);
 // adds, is ignored; an empty text gives the fallback pattern.
 PatternRead DecodeSettings(std::string_view bytes, AnsiDecoder ansi);
 
+// The settings file, beside the program.
+inline constexpr char16_t kSettingsFileName[] = u"hidukekeisiki";
+
 // What Save writes: UTF-8 without a byte-order mark or line terminator.
 std::string EncodeSettings(TextView pattern);
 

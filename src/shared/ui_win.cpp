@@ -1,0 +1,206 @@
+// Forms are built from their twips tables at the DPI of the monitor they stand on, and laid
+// out again when that DPI changes; the DPI calls of newer systems are looked up at run time so
+// that the programs still start where they are missing.
+#include "ui_win.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "wide_win.h"
+
+namespace stamp {
+namespace {
+
+template <typename F>
+F UserFunction(const char* name) {
+  return reinterpret_cast<F>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+UINT SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+HFONT CreateUiFont(UINT dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+  static const auto forDpi = UserFunction<ForDpi>("SystemParametersInfoForDpi");
+  if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)) {
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  }
+  metrics.lfMessageFont.lfHeight =
+      MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+  return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi) {
+  RECT rect{0, 0, clientWidth, clientHeight};
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+  using ForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const auto forDpi = UserFunction<ForDpi>("AdjustWindowRectExForDpi");
+  if (!(forDpi && forDpi(&rect, style, FALSE, exStyle, dpi))) {
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+  }
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+struct ControlClass {
+  const wchar_t* className;
+  DWORD style;
+  DWORD exStyle;
+};
+
+ControlClass ClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kFrame:
+      return {L"BUTTON", BS_GROUPBOX, 0};
+    case ControlKind::kButton:
+      return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+    case ControlKind::kLabel:
+      return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+    case ControlKind::kList:
+      return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+              WS_EX_CLIENTEDGE};
+  }
+  return {L"STATIC", 0, 0};
+}
+
+LRESULT CALLBACK DropFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR) {
+  switch (message) {
+    case WM_NCHITTEST:
+      return HTCLIENT;
+    case WM_DROPFILES:
+      return SendMessageW(GetParent(frame), WM_DROPFILES, wParam, lParam);
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(frame, DropFrameProc, 0);
+      break;
+  }
+  return DefSubclassProc(frame, message, wParam, lParam);
+}
+
+}  // namespace
+
+UINT DpiOf(HWND window) {
+  using ForWindow = UINT(WINAPI*)(HWND);
+  static const auto forWindow = UserFunction<ForWindow>("GetDpiForWindow");
+  const UINT dpi = forWindow ? forWindow(window) : 0;
+  return dpi != 0 ? dpi : SystemDpi();
+}
+
+HWND CreateForm(Form& form, const wchar_t* className, DWORD style, HWND owner) {
+  const Text caption(form.layout.caption);
+  return CreateWindowExW(0, className, W(caption), style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner,
+                         nullptr, GetModuleHandleW(nullptr), &form);
+}
+
+void BuildControls(Form& form) {
+  for (const ControlLayout& control : form.layout.controls) {
+    const ControlClass cls = ClassOf(control.kind);
+    CreateWindowExW(cls.exStyle, cls.className, W(control.caption),
+                    WS_CHILD | WS_VISIBLE | cls.style, 0, 0, 0, 0, form.hwnd,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+                    GetModuleHandleW(nullptr), nullptr);
+  }
+  ApplyLayout(form, DpiOf(form.hwnd));
+}
+
+void ApplyLayout(Form& form, UINT dpi) {
+  const int d = static_cast<int>(dpi);
+  HFONT font = CreateUiFont(dpi);
+  for (const ControlLayout& control : form.layout.controls) {
+    HWND child = GetDlgItem(form.hwnd, control.id);
+    const PixelRect r = ToPixels(control, d);
+    SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  if (form.font) DeleteObject(form.font);
+  form.font = font;
+  form.dpi = dpi;
+  const SIZE size = WindowSizeFor(form.hwnd, TwipsToPixels(form.layout.clientWidth, d),
+                                  TwipsToPixels(form.layout.clientHeight, d), dpi);
+  SetWindowPos(form.hwnd, nullptr, 0, 0, size.cx, size.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam) {
+  const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+  SetWindowPos(form.hwnd, nullptr, suggested->left, suggested->top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ApplyLayout(form, HIWORD(wParam));
+}
+
+void DestroyForm(Form& form) {
+  if (form.font) DeleteObject(form.font);
+  form.font = nullptr;
+  form.hwnd = nullptr;
+}
+
+void MakeDropFrame(HWND frame) {
+  SetWindowSubclass(frame, DropFrameProc, 0, 0);
+  DragAcceptFiles(frame, TRUE);
+}
+
+std::vector<Text> DroppedPaths(HDROP drop) {
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  std::vector<Text> paths;
+  paths.reserve(count);
+  std::wstring buffer;
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    buffer.resize(length + 1);
+    const UINT copied = DragQueryFileW(drop, i, buffer.data(), length + 1);
+    paths.push_back(FromW(buffer.data(), copied));
+  }
+  return paths;
+}
+
+void ShowMessage(HWND owner, TextView text, TextView title, UINT icon) {
+  const Text body(text);
+  const Text caption(title);
+  MessageBoxW(owner, W(body), W(caption), MB_OK | icon);
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    HWND form = GetAncestor(msg.hwnd, GA_ROOT);
+    if (form && IsDialogMessageW(form, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+void RunModal(HWND form, HWND owner) {
+  EnableWindow(owner, FALSE);
+  ShowWindow(form, SW_SHOW);
+  MSG msg;
+  while (IsWindow(form)) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (IsDialogMessageW(form, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  EnableWindow(owner, TRUE);
+}
+
+void FocusFirstControl(HWND form) {
+  HWND focus = GetFocus();
+  if (focus && IsChild(form, focus)) return;
+  if (HWND first = GetNextDlgTabItem(form, nullptr, FALSE)) SetFocus(first);
+}
+
+}  // namespace stamp

@@ -1,0 +1,33 @@
+// The stamp programs' routes on Windows: files, the settings file beside the program, the
+// build's date source, and message boxes.
+#pragma once
+
+#include "../shared/fs_win.h"
+#include "route.h"
+
+namespace stamp {
+
+// program directory + "\hidukekeisiki"; in a drive's root that is X:\hidukekeisiki.
+const Text& SettingsPath();
+
+class WinStampPlatform final : public StampPlatform {
+ public:
+  // Message boxes are owned by this window; none before the main window exists.
+  HWND owner = nullptr;
+
+  Text LongName(TextView path) override;
+  Read<std::uint32_t> Attributes(TextView path) override;
+  std::optional<std::string> LoadSettings() override;
+  AnsiDecoder Ansi() override;
+  Read<DateTime> StampTime(TextView path) override;
+  std::uint32_t Rename(TextView from, TextView to) override;
+  void ShowSettingsProblem(PatternStatus status) override;
+  void ShowFailures(const FailureList& failures) override;
+
+ private:
+  // The attributes and the modification time come from one read of the item.
+  Text factsPath_;
+  FileFacts facts_;
+};
+
+}  // namespace stamp
