@@ -11,7 +11,6 @@ target_compile_definitions(program_options INTERFACE UNICODE _UNICODE WIN32_LEAN
   _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 target_compile_options(program_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections -fdata-sections -fno-exceptions -fno-rtti>)
-target_link_options(program_options INTERFACE -static -municode -Wl,--gc-sections -s)
 target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti)
 
 # The Win32 layer shared by the three programs.
@@ -32,6 +31,7 @@ function(stamp_resources target name description)
     "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${description}\"\n")
   target_sources(${target} PRIVATE src/shared/res/app.rc)
   target_include_directories(${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${info_dir}>)
+  target_link_options(${target} PRIVATE -static -municode -Wl,--gc-sections -s)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_BIN_DIR})
 endfunction()
 
@@ -58,6 +58,7 @@ target_link_options(test_options INTERFACE -static)
 # The platform layer under Wine: real short names, attributes, renames and time conversion.
 add_executable(platform_tests
   tests/shared/fs_win_test.cpp
+  tests/shared/temp_folder_win.cpp
   tests/stamping/time_win_test.cpp
   src/stamping/date_source_file_win.cpp
 )
@@ -68,10 +69,10 @@ add_test(NAME platform_tests COMMAND platform_tests)
 # End to end: the real programs, driven as a user drives them, on real files.
 add_executable(e2e_tests
   tests/e2e/driver_win.cpp
-  tests/e2e/fixture_win.cpp
+  tests/shared/temp_folder_win.cpp
   tests/e2e/stamping_e2e_test.cpp
 )
-target_link_libraries(e2e_tests PRIVATE core gtest_main test_options user32 gdi32 shell32 comctl32)
+target_link_libraries(e2e_tests PRIVATE winlayer gtest_main test_options user32 gdi32 shell32 comctl32)
 target_compile_options(e2e_tests PRIVATE -Wno-conversion)
 set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_dependencies(e2e_tests Dovrel Kestrin)

@@ -1,0 +1,41 @@
+// A folder of the test's own under the system's temporary folder, removed with all it holds
+// when the test ends; and small helpers for real files in it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "shared/path.h"
+
+namespace stamp::testing_win {
+
+class TempFolder {
+ public:
+  explicit TempFolder(const char16_t* tag);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const Text& path() const { return path_; }
+  Text operator/(TextView name) const { return path_ + u"\\" + Text(name); }
+
+ private:
+  Text path_;
+};
+
+// Creates a file (failing when it exists) with content; returns its path.
+Text MakeFile(const Text& path, const std::string& content = "x");
+Text MakeFolder(const Text& path);
+std::string ContentOf(const Text& path);  // "<none>" when unreadable
+bool Exists(const Text& path);
+// Names in a folder, sorted; "." and ".." left out.
+std::vector<Text> NamesIn(const Text& folder);
+// Sets the last-modification time from a UTC date-time.
+bool SetModified(const Text& path, WORD year, WORD month, WORD day, WORD hour, WORD minute,
+                 WORD second);
+// Removes a folder and everything below it; it refuses anything outside the temporary folder.
+void RemoveTree(const Text& path);
+
+}  // namespace stamp::testing_win
