@@ -15,6 +15,7 @@ add_executable(core_tests
   tests/stamping/stamp_test.cpp
   tests/stamping/settings_test.cpp
   tests/stamping/route_test.cpp
+  tests/removal/strip_test.cpp
 )
 target_link_libraries(core_tests PRIVATE core GTest::gtest_main)
 add_test(NAME core_tests COMMAND core_tests)

@@ -14,7 +14,7 @@ target_compile_options(program_options INTERFACE
 target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti)
 
 # The Win32 layer shared by the three programs.
-add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp)
+add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp)
 target_link_libraries(winlayer PUBLIC core program_options user32 gdi32 shell32 comctl32)
 
 add_library(stamping_win STATIC
@@ -44,6 +44,10 @@ add_executable(Kestrin WIN32 src/stamping/main_win.cpp src/stamping/date_source_
 target_link_libraries(Kestrin PRIVATE stamping_win)
 stamp_resources(Kestrin Kestrin "Stamps names with the current date-time")
 
+add_executable(Ombrast WIN32 src/removal/main_win.cpp)
+target_link_libraries(Ombrast PRIVATE winlayer)
+stamp_resources(Ombrast Ombrast "Removes the date-time stamp from names")
+
 # GoogleTest from Debian's sources, built with the cross compiler.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -69,11 +73,13 @@ add_test(NAME platform_tests COMMAND platform_tests)
 # End to end: the real programs, driven as a user drives them, on real files.
 add_executable(e2e_tests
   tests/e2e/driver_win.cpp
+  tests/e2e/session_win.cpp
   tests/shared/temp_folder_win.cpp
   tests/e2e/stamping_e2e_test.cpp
+  tests/e2e/removal_e2e_test.cpp
 )
 target_link_libraries(e2e_tests PRIVATE winlayer gtest_main test_options user32 gdi32 shell32 comctl32)
 target_compile_options(e2e_tests PRIVATE -Wno-conversion)
 set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
-add_dependencies(e2e_tests Dovrel Kestrin)
+add_dependencies(e2e_tests Dovrel Kestrin Ombrast)
 add_test(NAME e2e_tests COMMAND e2e_tests)

@@ -34,6 +34,13 @@ class FailureList {
   std::size_t count_ = 0;
 };
 
+// How a program's start ends: with its window shown, or at once with an exit code (non-zero
+// when any path was reported or failed).
+struct StartResult {
+  bool showWindow;
+  int exitCode;
+};
+
 // reason(code) gives the system's text for an error code.
 template <typename Reason>
 Text FailureReport(const FailureList& failures, Reason&& reason);

@@ -158,7 +158,8 @@ std::vector<Text> DroppedPaths(HDROP drop) {
     const UINT length = DragQueryFileW(drop, i, nullptr, 0);
     buffer.resize(length + 1);
     const UINT copied = DragQueryFileW(drop, i, buffer.data(), length + 1);
-    paths.push_back(FromW(buffer.data(), copied));
+    // A drop never names an empty path; Wine counts one in a drop that holds none.
+    if (copied != 0) paths.push_back(FromW(buffer.data(), copied));
   }
   return paths;
 }

@@ -22,7 +22,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
       stamp::RunCommandLine(platform, stamp::SplitArguments(stamp::FromW(line, wcslen(line))));
   if (!start.showWindow) return start.exitCode;
 
-  stamp::RegisterStampWindows();
   if (!stamp::ShowForm1(platform, show)) return 1;
   return stamp::RunMessageLoop();
 }

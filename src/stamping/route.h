@@ -37,11 +37,6 @@ class StampPlatform : public Renamer {
 
 PatternRead ReadPattern(StampPlatform& platform);
 
-struct StartResult {
-  bool showWindow;
-  int exitCode;
-};
-
 // Started with paths: the settings file is read once, then every path is taken to its long
 // form and stamped; the program ends (non-zero when any path failed). With no argument, or a
 // settings file that cannot be used, the window is shown instead.

@@ -5,7 +5,6 @@
 
 namespace stamp {
 
-void RegisterStampWindows();
 // Shows Form1; its frame stamps every path dropped on it through platform.
 HWND ShowForm1(WinStampPlatform& platform, int show);
 // Shows Form2 modally over owner. Save writes the settings file and ends the program.

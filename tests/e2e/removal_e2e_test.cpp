@@ -1,0 +1,235 @@
+// Ombrast end to end under Wine, and the round trip from Dovrel's stamp back to the name.
+#include <gtest/gtest.h>
+
+#include "removal/form.h"
+#include "session_win.h"
+#include "shared/texts.h"
+#include "shared/utf.h"
+#include "stamping/stamp.h"
+
+namespace e2e {
+namespace {
+
+using namespace stamp::testing_win;
+namespace texts = stamp::texts;
+using Names = std::vector<Text>;
+
+std::wstring Arguments(const std::vector<Text>& paths) {
+  std::wstring line;
+  for (const Text& p : paths) line += (line.empty() ? L"" : L" ") + Quoted(p);
+  return line;
+}
+
+std::vector<Text> Titles(const std::vector<Box>& boxes) {
+  std::vector<Text> titles;
+  for (const Box& box : boxes) {
+    EXPECT_EQ(box.text, texts::kNoDate);
+    EXPECT_FALSE(box.icon);
+    titles.push_back(box.title);
+  }
+  return titles;
+}
+
+TEST(OmbrastCommandLine, TakesOutTheLastStampOfEachName) {
+  Installed ombrast(u"Ombrast");
+  TempFolder docs(u"docs");
+  const Text bracketed = MakeFolder(docs / u"old[2001]");
+  struct Item {
+    Text path;
+    bool folder;
+    Text stripped;
+  } items[] = {
+      {docs / u"r1[2003／03／14_16：42：08].txt", false, u"r1.txt"},
+      {docs / u"r2[20030314164208].txt", false, u"r2.txt"},
+      {docs / u"r3[2003年03月14日16時42分08秒].txt", false, u"r3.txt"},
+      {docs / u"README[2003-03-14-16-42-08]", false, u"README"},
+      {docs / u"photos[2003-03-14-16-42-08]", true, u"photos"},
+      {docs / u"two[2003／03／14_16：42：08][2003／03／18_09：00：00].txt", false,
+       u"two[2003／03／14_16：42：08].txt"},
+      {docs / u"draft[old] notes[20030314164208].txt", false, u"draft[old] notes.txt"},
+      {docs / u"a[1]b]c.txt", false, u"ac.txt"},
+      {bracketed + u"\\notes[20030314164208].txt", false, u"old[2001]\\notes.txt"},
+  };
+  std::vector<Text> paths;
+  Names expected{u"old[2001]"};
+  for (const Item& item : items) {
+    ASSERT_FALSE((item.folder ? MakeFolder(item.path) : MakeFile(item.path)).empty());
+    paths.push_back(item.path);
+    if (item.stripped.find(u'\\') == Text::npos) expected.push_back(item.stripped);
+  }
+  const Outcome run = RunProgram(ombrast, Arguments(paths), L"Ombrast");
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_FALSE(run.windowShown);
+  EXPECT_TRUE(run.boxes.empty());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NamesIn(docs.path()), expected);
+  EXPECT_EQ(NamesIn(bracketed), Names{u"notes.txt"});
+}
+
+TEST(OmbrastCommandLine, ReportsEachNameWithoutAStampByItsLongName) {
+  Installed ombrast(u"Ombrast");
+  TempFolder docs(u"docs");
+  const Text noted = MakeFile(docs / u"notes (old).txt");
+  const Text first = MakeFile(docs / u"first[1].txt");
+  const Text open = MakeFile(docs / u"notes[draft.txt");
+  const Text reversed = MakeFile(docs / u"a]b[c.txt");
+  const Text inFolder = MakeFile(MakeFolder(docs / u"old[2001]") + u"\\notes.txt");
+  const Text third = MakeFile(docs / u"third[3].txt");
+  const Text last = MakeFile(docs / u"last.txt");
+  // The short form on the command line; the message names the long one.
+  const Outcome run = RunProgram(
+      ombrast,
+      Wide(ShortForm(noted)) + L" " + Arguments({first, open, reversed, inFolder, third, last}),
+      L"Ombrast");
+  EXPECT_TRUE(run.exited);
+  EXPECT_NE(run.exitCode, 0u);
+  EXPECT_FALSE(run.windowShown);
+  EXPECT_EQ(Titles(run.boxes), (std::vector<Text>{u"notes (old).txt", u"notes[draft.txt",
+                                                  u"a]b[c.txt", u"notes.txt", u"last.txt"}));
+  EXPECT_EQ(NamesIn(docs.path()),
+            (Names{u"a]b[c.txt", u"first.txt", u"last.txt", u"notes (old).txt", u"notes[draft.txt",
+                   u"old[2001]", u"third.txt"}));
+  EXPECT_EQ(NamesIn(docs / u"old[2001]"), Names{u"notes.txt"});
+}
+
+TEST(OmbrastCommandLine, AFailedRenameInTheMiddleIsReportedAndTheRestGoOn) {
+  Installed ombrast(u"Ombrast");
+  TempFolder docs(u"docs");
+  const Text a = MakeFile(docs / u"a[1].txt");
+  const Text b = MakeFile(docs / u"b[1].txt", "stamped");
+  MakeFile(docs / u"b.txt", "plain");
+  const Text whole = MakeFile(docs / u"[2003-03-14-16-42-08]");  // the stamp is the whole name
+  const Text c = MakeFile(docs / u"c[1].txt");
+  const Outcome run = RunProgram(ombrast, Arguments({a, b, whole, c}), L"Ombrast");
+  EXPECT_NE(run.exitCode, 0u);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].title, u"Ombrast");
+  EXPECT_TRUE(run.boxes[0].icon);
+  EXPECT_NE(run.boxes[0].text.find(b), Text::npos);
+  EXPECT_NE(run.boxes[0].text.find(whole), Text::npos);
+  EXPECT_EQ(NamesIn(docs.path()),
+            (Names{u"[2003-03-14-16-42-08]", u"a.txt", u"b.txt", u"b[1].txt", u"c.txt"}));
+  EXPECT_EQ(ContentOf(docs / u"b.txt"), "plain");
+  EXPECT_EQ(ContentOf(b), "stamped");
+}
+
+class OmbrastWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    const Outcome run = RunProgram(ombrast_, L"", process_, L"Ombrast");
+    ASSERT_TRUE(run.windowShown);
+    ASSERT_TRUE(run.boxes.empty());
+    window_ = driver::WaitWindow(process_.Id(), L"Ombrast", nullptr, 5000);
+    ASSERT_NE(window_, nullptr);
+    frame_ = driver::ControlById(window_, stamp::kOmbrastFrame);
+    ASSERT_NE(frame_, nullptr);
+  }
+  std::vector<Box> DropOnFrame(const std::vector<Text>& paths) {
+    std::vector<std::wstring> wide;
+    for (const Text& p : paths) wide.push_back(Wide(p));
+    EXPECT_EQ(driver::DropOn(frame_, wide), driver::Drop::Delivered);
+    return Settle(process_, window_);
+  }
+
+  Installed ombrast_{u"Ombrast"};
+  TempFolder docs_{u"docs"};
+  driver::Process process_;
+  HWND window_ = nullptr;
+  HWND frame_ = nullptr;
+};
+
+TEST_F(OmbrastWindow, LaysOutItsFrameAndTakesDropsOnItOnly) {
+  EXPECT_EQ(Narrow(driver::Text(window_)), u"Ombrast");
+  EXPECT_EQ(driver::ClientSize(window_).cx, 312);
+  EXPECT_EQ(driver::ClientSize(window_).cy, 215);
+  const std::vector<driver::ControlInfo> controls = driver::Controls(window_);
+  ASSERT_EQ(controls.size(), 1u);
+  EXPECT_EQ(Narrow(controls[0].caption), texts::kDropHere);
+  EXPECT_EQ((std::array{controls[0].rect.left, controls[0].rect.top, controls[0].rect.right,
+                        controls[0].rect.bottom}),
+            (std::array{16L, 8L, 297L, 201L}));
+  EXPECT_EQ(driver::Style(window_) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
+  const RECT frame = driver::ScreenRect(frame_);
+  EXPECT_EQ(driver::DropTargetAt({(frame.left + frame.right) / 2, frame.bottom - 10}), frame_);
+  const RECT window = driver::ScreenRect(window_);
+  EXPECT_EQ(driver::DropTargetAt({window.right - 5, window.bottom - 5}), nullptr);
+}
+
+TEST_F(OmbrastWindow, StripsEveryDroppedPathInOrderAndStaysOpen) {
+  const Text a = MakeFile(docs_ / u"a[20030314164208].txt");
+  const Text folder = MakeFolder(docs_ / u"photos[2003-03-14-16-42-08]");
+  const Text two = MakeFile(docs_ / u"two[1][2].txt");
+  EXPECT_TRUE(DropOnFrame({a, folder, two}).empty());
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a.txt", u"photos", u"two[1].txt"}));
+  // Dropped again, the remaining stamp goes too.
+  EXPECT_TRUE(DropOnFrame({docs_ / u"two[1].txt"}).empty());
+  EXPECT_TRUE(Exists(docs_ / u"two.txt"));
+  EXPECT_TRUE(process_.Running());
+}
+
+TEST_F(OmbrastWindow, ChecksEachDroppedNameAndReportsFailuresAtTheEnd) {
+  const Text plain = MakeFile(docs_ / u"notes.txt");
+  const Text inFolder = MakeFile(MakeFolder(docs_ / u"old[2001]") + u"\\n.txt");
+  const Text reversed = MakeFile(docs_ / u"a]b[c.txt");
+  const Text taken = MakeFile(docs_ / u"t[1].txt");
+  MakeFolder(docs_ / u"t.txt");
+  const Text good = MakeFile(docs_ / u"g[1].txt");
+  const std::vector<Box> boxes = DropOnFrame({plain, inFolder, taken, reversed, good});
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(Titles({boxes[0], boxes[1], boxes[2]}),
+            (std::vector<Text>{u"notes.txt", u"n.txt", u"a]b[c.txt"}));
+  EXPECT_EQ(boxes[3].title, u"Ombrast");
+  EXPECT_TRUE(boxes[3].icon);
+  EXPECT_NE(boxes[3].text.find(taken), Text::npos);
+  EXPECT_EQ(NamesIn(docs_.path()),
+            (Names{u"a]b[c.txt", u"g.txt", u"notes.txt", u"old[2001]", u"t.txt", u"t[1].txt"}));
+  EXPECT_EQ(NamesIn(docs_ / u"old[2001]"), Names{u"n.txt"});
+  EXPECT_TRUE(process_.Running());
+}
+
+// Dovrel stamps, Ombrast takes the stamp out: every name without brackets comes back exactly.
+TEST(RoundTrip, EveryNameComesBackForEveryPattern) {
+  const char16_t* names[] = {
+      u"a.b.c.txt",
+      u"with  two spaces.txt",
+      u"日本語のファイル.txt",
+      u"Ωmega ☃ 😀.tar.gz",
+      u".profile",
+      u"README",
+      u"e\u0301 combining.txt",
+      u"שלום.txt",
+  };
+  Installed ombrast(u"Ombrast");
+  for (const std::u16string_view pattern : stamp::kOfferedPatterns) {
+    Installed dovrel(u"Dovrel");
+    dovrel.WriteSettings(stamp::ToUtf8(pattern));
+    TempFolder docs(u"docs");
+    std::vector<Text> paths;
+    Names original;
+    for (const char16_t* name : names) {
+      paths.push_back(MakeFile(docs / name, stamp::ToUtf8(name)));
+      original.push_back(name);
+    }
+    paths.push_back(MakeFolder(docs / u"my.folder"));
+    original.push_back(u"my.folder");
+    std::sort(original.begin(), original.end());
+    const Outcome stamped = RunProgram(dovrel, Arguments(paths), L"Form1");
+    EXPECT_EQ(stamped.exitCode, 0u);
+    const Names stampedNames = NamesIn(docs.path());
+    EXPECT_EQ(stampedNames.size(), original.size());
+    std::vector<Text> stampedPaths;
+    for (const Text& n : stampedNames) {
+      EXPECT_NE(n.find(u'['), Text::npos) << stamp::ToUtf8(n);
+      stampedPaths.push_back(docs / n);
+    }
+    const Outcome removed = RunProgram(ombrast, Arguments(stampedPaths), L"Ombrast");
+    EXPECT_EQ(removed.exitCode, 0u);
+    EXPECT_TRUE(removed.boxes.empty());
+    EXPECT_EQ(NamesIn(docs.path()), original) << stamp::ToUtf8(pattern);
+    for (const char16_t* name : names) EXPECT_EQ(ContentOf(docs / name), stamp::ToUtf8(name));
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,99 @@
+// Running the real programs under Wine and answering them as a user would.
+#include "session_win.h"
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 30000;
+
+Text ProgramFolder() {
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  Text self = stamp::FromW(buffer, length);
+  self.resize(stamp::LastPos(self, u'\\') - 1);  // ...\tests
+  self.resize(stamp::LastPos(self, u'\\'));      // ...\ (the build folder)
+  return self + u"bin\\";
+}
+
+Box Answer(const driver::MessageBoxInfo& info) {
+  Box box{Narrow(info.title), Narrow(info.text), info.hasIcon};
+  if (!driver::Press(info.hwnd, L"OK")) driver::PressId(info.hwnd, IDOK);
+  // Wait until it is gone, so that the next look finds the next box.
+  for (int i = 0; i < 250 && IsWindow(info.hwnd) && IsWindowVisible(info.hwnd); ++i) Sleep(20);
+  return box;
+}
+
+}  // namespace
+
+Installed::Installed(const char16_t* program) : folder_(program) {
+  exe_ = folder_ / (Text(program) + u".exe");
+  const Text source = ProgramFolder() + program + u".exe";
+  EXPECT_TRUE(CopyFileW(stamp::W(source), stamp::W(exe_), TRUE)) << GetLastError();
+}
+
+void Installed::WriteSettings(const std::string& bytes) const {
+  stamp::testing_win::RemoveTree(settingsPath());
+  EXPECT_FALSE(stamp::testing_win::MakeFile(settingsPath(), bytes).empty());
+}
+
+Outcome RunProgram(const Installed& program, const std::wstring& arguments,
+                   driver::Process& process, const wchar_t* mainWindowClass) {
+  Outcome outcome;
+  std::wstring line = Quoted(program.exe());
+  if (!arguments.empty()) line += L" " + arguments;
+  auto started = driver::Start(Wide(program.exe()), line, L"");
+  EXPECT_TRUE(started.has_value());
+  if (!started) return outcome;
+  process = std::move(*started);
+  const ULONGLONG deadline = GetTickCount64() + kRunTimeoutMs;
+  while (GetTickCount64() < deadline) {
+    if (auto box = driver::WaitMessageBox(process.Id(), 0)) {
+      outcome.boxes.push_back(Answer(*box));
+      continue;
+    }
+    if (driver::WaitWindow(process.Id(), mainWindowClass, nullptr, 0)) {
+      outcome.windowShown = true;
+      return outcome;
+    }
+    if (auto code = driver::WaitExit(process, 20)) {
+      outcome.exited = true;
+      outcome.exitCode = *code;
+      return outcome;
+    }
+  }
+  ADD_FAILURE() << "the program neither ended nor showed its window";
+  return outcome;
+}
+
+Outcome RunProgram(const Installed& program, const std::wstring& arguments,
+                   const wchar_t* mainWindowClass) {
+  driver::Process process;
+  Outcome outcome = RunProgram(program, arguments, process, mainWindowClass);
+  return outcome;
+}
+
+std::vector<Box> Settle(const driver::Process& process, HWND window) {
+  std::vector<Box> boxes;
+  for (int round = 0; round < 100000; ++round) {
+    const bool idle = driver::WaitIdle(window, kRunTimeoutMs);
+    if (auto box = driver::WaitMessageBox(process.Id(), idle ? 50 : 0)) {
+      boxes.push_back(Answer(*box));
+      continue;
+    }
+    if (idle) break;
+  }
+  return boxes;
+}
+
+std::wstring Quoted(const Text& path) { return L"\"" + Wide(path) + L"\""; }
+
+Text ShortForm(const Text& path) {
+  const DWORD needed = GetShortPathNameW(stamp::W(path), nullptr, 0);
+  std::wstring buffer(needed, L'\0');
+  const DWORD length = GetShortPathNameW(stamp::W(path), buffer.data(), needed);
+  return stamp::FromW(buffer.c_str(), length);
+}
+
+}  // namespace e2e

@@ -1,0 +1,64 @@
+// What the end-to-end tests share: a copy of a program in a folder of its own (so that its
+// settings file is the test's), running it as the shell does, and answering its message boxes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver_win.h"
+#include "shared/path.h"
+#include "shared/wide_win.h"
+#include "../shared/temp_folder_win.h"
+
+namespace e2e {
+
+using stamp::Text;
+using stamp::TextView;
+
+inline std::wstring Wide(const Text& text) { return std::wstring(stamp::W(text)); }
+inline Text Narrow(const std::wstring& text) { return stamp::FromW(text.c_str(), text.size()); }
+
+struct Box {
+  Text title;
+  Text text;
+  bool icon;
+};
+
+// A program copied into a fresh folder, with or without a settings file beside it.
+class Installed {
+ public:
+  explicit Installed(const char16_t* program);
+  const Text& exe() const { return exe_; }
+  const stamp::testing_win::TempFolder& folder() const { return folder_; }
+  Text settingsPath() const { return folder_ / u"hidukekeisiki"; }
+  void WriteSettings(const std::string& bytes) const;
+
+ private:
+  stamp::testing_win::TempFolder folder_;
+  Text exe_;
+};
+
+struct Outcome {
+  bool exited = false;
+  DWORD exitCode = 0;
+  bool windowShown = false;
+  std::vector<Box> boxes;
+};
+
+// Starts exe with the command line "exe" + arguments (the caller quotes as the shell would),
+// presses OK on each message box as it comes, and stops when the program exits or shows its
+// main window (which it leaves running in process).
+Outcome RunProgram(const Installed& program, const std::wstring& arguments,
+                   driver::Process& process, const wchar_t* mainWindowClass);
+Outcome RunProgram(const Installed& program, const std::wstring& arguments,
+                   const wchar_t* mainWindowClass);
+
+// After an action on a shown window: waits until the program is idle again, answering and
+// recording each message box it shows meanwhile.
+std::vector<Box> Settle(const driver::Process& process, HWND window);
+
+// Quotes an argument the way the shell does for a path with spaces.
+std::wstring Quoted(const Text& path);
+Text ShortForm(const Text& path);
+
+}  // namespace e2e

@@ -1,0 +1,466 @@
+// Dovrel and Kestrin end to end under Wine: real files, the real command line, real drops on
+// the real window, and the settings window.
+#include <gtest/gtest.h>
+
+#include "session_win.h"
+#include "shared/texts.h"
+#include "shared/utf.h"
+#include "stamping/forms.h"
+#include "stamping/stamp.h"
+
+namespace e2e {
+namespace {
+
+using namespace stamp::testing_win;
+namespace texts = stamp::texts;
+using Names = std::vector<Text>;
+
+// 14 March 2003, 16:42:08 in the suite's zone (Europe/Berlin, UTC+1 in winter).
+void SetMarch14(const Text& path) { ASSERT_TRUE(SetModified(path, 2003, 3, 14, 15, 42, 8)); }
+const std::string kPattern2 = stamp::ToUtf8(texts::kPattern2);
+
+TEST(DovrelCommandLine, StampsEachOfferedPatternOnTheLongName) {
+  const char16_t* expected[] = {
+      u"report 2003[2003年03月14日16時42分08秒].txt",
+      u"report 2003[2003／03／14_16：42：08].txt",
+      u"report 2003[20030314164208].txt",
+      u"report 2003[2003-03-14-16-42-08].txt",
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    Installed dovrel(u"Dovrel");
+    dovrel.WriteSettings(stamp::ToUtf8(stamp::kOfferedPatterns[i]));
+    TempFolder docs(u"Program Files");
+    const Text file = MakeFile(docs / u"report 2003.txt", "content");
+    SetMarch14(file);
+    // The old shell form: an unquoted short path.
+    const Outcome run = RunProgram(dovrel, Wide(ShortForm(file)), L"Form1");
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(run.windowShown);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(NamesIn(docs.path()), Names{expected[i]});
+    EXPECT_EQ(ContentOf(docs / expected[i]), "content");
+  }
+}
+
+TEST(DovrelCommandLine, PlacesTheStampByNameAndFolderFlag) {
+  Installed dovrel(u"Dovrel");
+  dovrel.WriteSettings("yyyymmddhhnnss");
+  TempFolder docs(u"docs");
+  struct Item {
+    const char16_t* name;
+    bool folder;
+    const char16_t* stamped;
+  } items[] = {
+      {u"archive.tar.gz", false, u"archive.tar[20030314164208].gz"},
+      {u"README", false, u"README[20030314164208]"},
+      {u".profile", false, u"[20030314164208].profile"},
+      {u"old.files", true, u"old.files[20030314164208]"},
+      {u"report[S1].txt", false, u"report[S1][20030314164208].txt"},
+      {u"My Report 日本語 Ωé.txt", false, u"My Report 日本語 Ωé[20030314164208].txt"},
+  };
+  std::wstring arguments;
+  Names expected;
+  for (const Item& item : items) {
+    const Text path = docs / item.name;
+    ASSERT_FALSE((item.folder ? MakeFolder(path) : MakeFile(path)).empty());
+    SetMarch14(path);
+    arguments += (arguments.empty() ? L"" : L" ") + Quoted(path);
+    expected.push_back(item.stamped);
+  }
+  // A hidden folder is still a folder: the stamp goes at the end of its name.
+  const Text hidden = MakeFolder(docs / u"backup.old");
+  SetMarch14(hidden);
+  ASSERT_TRUE(
+      SetFileAttributesW(stamp::W(hidden), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
+  arguments += L" " + Quoted(hidden);
+  expected.push_back(u"backup.old[20030314164208]");
+
+  const Outcome run = RunProgram(dovrel, arguments, L"Form1");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(run.boxes.empty());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NamesIn(docs.path()), expected);
+}
+
+TEST(DovrelCommandLine, ReadsEverySettingsEncodingAndFallsBackOnEmptyText) {
+  const std::string pattern1 = stamp::ToUtf8(texts::kPattern1);
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : std::u16string(texts::kPattern4)) {
+    utf16 += static_cast<char>(c & 0xFF);
+    utf16 += static_cast<char>(c >> 8);
+  }
+  struct Case {
+    std::string settings;
+    const char16_t* stamped;
+  } cases[] = {
+      {"", u"a[2003／03／14_16：42：08].txt"},
+      {"\xEF\xBB\xBF" + pattern1 + "\r\n", u"a[2003年03月14日16時42分08秒].txt"},
+      {utf16, u"a[2003-03-14-16-42-08].txt"},
+      {"yyyy\x94\x4Emm", u"a[2003年03].txt"},  // code page 932, as older files were written
+  };
+  for (const Case& c : cases) {
+    Installed dovrel(u"Dovrel");
+    dovrel.WriteSettings(c.settings);
+    TempFolder docs(u"docs");
+    SetMarch14(MakeFile(docs / u"a.txt"));
+    const Outcome run = RunProgram(dovrel, Quoted(docs / u"a.txt"), L"Form1");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(NamesIn(docs.path()), Names{c.stamped});
+  }
+}
+
+TEST(DovrelCommandLine, UnusableSettingsShowTheirMessageThenTheWindow) {
+  struct Case {
+    bool write;
+    std::string settings;
+    const char16_t* message;
+  } cases[] = {
+      {false, "", texts::kSettingsMissing},
+      {true, "yyyy/mm/dd", texts::kSettingsForbidden},
+      {true, "yyyy\r\n\r\n", texts::kSettingsForbidden},
+  };
+  for (const Case& c : cases) {
+    Installed dovrel(u"Dovrel");
+    if (c.write) dovrel.WriteSettings(c.settings);
+    TempFolder docs(u"docs");
+    MakeFile(docs / u"a.txt");
+    MakeFile(docs / u"b.txt");
+    driver::Process process;
+    const Outcome run =
+        RunProgram(dovrel, Quoted(docs / u"a.txt") + L" " + Quoted(docs / u"b.txt") + L" x",
+                   process, L"Form1");
+    EXPECT_TRUE(run.windowShown);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].title, u"Dovrel");
+    EXPECT_EQ(run.boxes[0].text, c.message);
+    EXPECT_FALSE(run.boxes[0].icon);
+    EXPECT_EQ(NamesIn(docs.path()), (Names{u"a.txt", u"b.txt"}));
+  }
+}
+
+TEST(DovrelCommandLine, NoArgumentShowsTheWindowWithoutAMessage) {
+  Installed dovrel(u"Dovrel");  // no settings file: it is not read
+  for (const wchar_t* arguments : {L"", L"   "}) {
+    const Outcome run = RunProgram(dovrel, arguments, L"Form1");
+    EXPECT_TRUE(run.windowShown);
+    EXPECT_TRUE(run.boxes.empty());
+  }
+}
+
+TEST(DovrelCommandLine, AFailingPathIsReportedAndTheRestAreStamped) {
+  Installed dovrel(u"Dovrel");
+  dovrel.WriteSettings("yyyymmddhhnnss");
+  TempFolder docs(u"docs");
+  for (const char16_t* name : {u"a.txt", u"taken.txt", u"c.txt"})
+    SetMarch14(MakeFile(docs / name, "mine"));
+  MakeFile(docs / u"taken[20030314164208].txt", "theirs");
+  const Outcome run =
+      RunProgram(dovrel,
+                 Quoted(docs / u"a.txt") + L" " + Quoted(docs / u"gone.txt") + L" " +
+                     Quoted(docs / u"taken.txt") + L" " + Quoted(docs / u"c.txt"),
+                 L"Form1");
+  EXPECT_TRUE(run.exited);
+  EXPECT_NE(run.exitCode, 0u);
+  EXPECT_FALSE(run.windowShown);
+  EXPECT_EQ(NamesIn(docs.path()), (Names{u"a[20030314164208].txt", u"c[20030314164208].txt",
+                                         u"taken.txt", u"taken[20030314164208].txt"}));
+  EXPECT_EQ(ContentOf(docs / u"taken.txt"), "mine");
+  EXPECT_EQ(ContentOf(docs / u"taken[20030314164208].txt"), "theirs");
+  ASSERT_EQ(run.boxes.size(), 1u);
+  const Box& report = run.boxes[0];
+  EXPECT_EQ(report.title, u"Dovrel");
+  EXPECT_TRUE(report.icon);
+  EXPECT_TRUE(report.text.starts_with(texts::kRenameFailed));
+  const std::size_t gone = report.text.find(docs / u"gone.txt");
+  const std::size_t taken = report.text.find(docs / u"taken.txt");
+  EXPECT_NE(gone, Text::npos) << stamp::ToUtf8(report.text);
+  EXPECT_NE(taken, Text::npos);
+  EXPECT_LT(gone, taken);
+  EXPECT_EQ(report.text.find(docs / u"a.txt"), Text::npos);
+}
+
+TEST(DovrelCommandLine, PathsBeyondTheOldLimit) {
+  Installed dovrel(u"Dovrel");
+  dovrel.WriteSettings("yyyymmddhhnnss");
+  TempFolder docs(u"docs");
+  const Text deep = MakeFolder(MakeFolder(docs / Text(120, u'a')) + u"\\" + Text(120, u'b'));
+  const Text file = MakeFile(deep + u"\\long name.txt");
+  ASSERT_GT(file.size(), 260u);
+  SetMarch14(file);
+  const Outcome run = RunProgram(dovrel, Quoted(file), L"Form1");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(NamesIn(deep), Names{u"long name[20030314164208].txt"});
+}
+
+TEST(KestrinCommandLine, StampsTheCurrentDateTime) {
+  Installed kestrin(u"Kestrin");
+  kestrin.WriteSettings("yyyymmddhhnnss");
+  TempFolder docs(u"docs");
+  SetMarch14(MakeFile(docs / u"a.txt"));
+  const auto now = [] {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return stamp::WriteDate({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond},
+                            u"yyyymmddhhnnss");
+  };
+  const Text before = now();
+  const Outcome run = RunProgram(kestrin, Quoted(docs / u"a.txt"), L"Form1");
+  const Text after = now();
+  EXPECT_EQ(run.exitCode, 0u);
+  const Names names = NamesIn(docs.path());
+  ASSERT_EQ(names.size(), 1u);
+  ASSERT_EQ(names[0].size(), Text(u"a[20030314164208].txt").size());
+  const Text stamp = names[0].substr(2, 14);
+  EXPECT_LE(before, stamp);
+  EXPECT_LE(stamp, after);
+}
+
+// The drop route, on the real window.
+class Form1Window : public testing::Test {
+ protected:
+  void Open(bool withSettings = true) {
+    if (withSettings) dovrel_.WriteSettings("yyyymmddhhnnss");
+    const Outcome run = RunProgram(dovrel_, L"", process_, L"Form1");
+    ASSERT_TRUE(run.windowShown);
+    form_ = driver::WaitWindow(process_.Id(), L"Form1", nullptr, 5000);
+    ASSERT_NE(form_, nullptr);
+    frame_ = driver::ControlById(form_, stamp::kForm1Frame);
+    ASSERT_NE(frame_, nullptr) << Narrow(driver::DescribeWindow(form_)).size();
+  }
+  std::vector<Box> DropOnFrame(const std::vector<Text>& paths) {
+    std::vector<std::wstring> wide;
+    for (const Text& p : paths) wide.push_back(Wide(p));
+    EXPECT_EQ(driver::DropOn(frame_, wide), driver::Drop::Delivered);
+    return Settle(process_, form_);
+  }
+
+  Installed dovrel_{u"Dovrel"};
+  TempFolder docs_{u"My Documents"};
+  driver::Process process_;
+  HWND form_ = nullptr;
+  HWND frame_ = nullptr;
+};
+
+TEST_F(Form1Window, LaysOutItsControlsAtNinetySixDpi) {
+  Open();
+  EXPECT_EQ(driver::ClientSize(form_).cx, 312);
+  EXPECT_EQ(driver::ClientSize(form_).cy, 219);
+  const std::vector<driver::ControlInfo> controls = driver::Controls(form_);
+  ASSERT_EQ(controls.size(), 2u) << Narrow(driver::DescribeWindow(form_)).size();
+  struct Expected {
+    int id;
+    const wchar_t* className;
+    const char16_t* caption;
+    RECT rect;
+  } expected[] = {
+      {stamp::kForm1Frame, L"Button", texts::kDropHere, {16, 16, 16 + 273, 16 + 177}},
+      {stamp::kForm1Settings, L"Button", texts::kSettingsButton, {256, 200, 256 + 49, 200 + 17}},
+  };
+  for (const Expected& e : expected) {
+    const driver::ControlInfo c = driver::Describe(driver::ControlById(form_, e.id));
+    EXPECT_EQ(CompareStringOrdinal(c.className.c_str(), -1, e.className, -1, TRUE), CSTR_EQUAL);
+    EXPECT_EQ(Narrow(c.caption), e.caption);
+    EXPECT_EQ((std::array{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}),
+              (std::array{e.rect.left, e.rect.top, e.rect.right, e.rect.bottom}));
+  }
+  EXPECT_EQ(driver::Style(form_) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
+  EXPECT_EQ(Narrow(driver::Text(form_)), u"Dovrel");
+}
+
+TEST_F(Form1Window, OnlyTheFrameTakesDrops) {
+  Open();
+  const RECT frame = driver::ScreenRect(frame_);
+  EXPECT_EQ(driver::DropTargetAt({(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2}),
+            frame_);
+  const RECT button = driver::ScreenRect(driver::ControlById(form_, stamp::kForm1Settings));
+  const RECT form = driver::ScreenRect(form_);
+  for (const POINT outside :
+       {POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2},
+        POINT{form.left + 4, form.bottom - 4}}) {
+    const Text file = MakeFile(docs_ / u"a.txt");
+    EXPECT_EQ(driver::DropAt(outside, {Wide(file)}), driver::Drop::Refused);
+    EXPECT_TRUE(Settle(process_, form_).empty());
+    EXPECT_EQ(NamesIn(docs_.path()), Names{u"a.txt"});
+    RemoveTree(file);
+  }
+}
+
+TEST_F(Form1Window, StampsEveryDroppedPathAndStaysOpen) {
+  Open();
+  const Text a = MakeFile(docs_ / u"a.txt");
+  const Text folder = MakeFolder(docs_ / u"old.files");
+  const Text deep = MakeFolder(MakeFolder(docs_ / Text(130, u'x')) + u"\\" + Text(130, u'y'));
+  const Text longFile = MakeFile(deep + u"\\z.txt");
+  for (const Text& p : {a, folder, longFile}) SetMarch14(p);
+  EXPECT_TRUE(DropOnFrame({a, folder, longFile}).empty());
+  EXPECT_EQ(NamesIn(docs_.path()),
+            (Names{u"a[20030314164208].txt", u"old.files[20030314164208]", Text(130, u'x')}));
+  EXPECT_EQ(NamesIn(deep), Names{u"z[20030314164208].txt"});
+  EXPECT_TRUE(process_.Running());
+  // A second drop on the same window: the stamped name takes a second stamp.
+  EXPECT_TRUE(DropOnFrame({docs_ / u"a[20030314164208].txt"}).empty());
+  EXPECT_TRUE(Exists(docs_ / u"a[20030314164208][20030314164208].txt"));
+  // A drop with no path changes nothing and shows nothing.
+  const std::vector<Box> none = DropOnFrame({});
+  EXPECT_TRUE(none.empty()) << (none.empty() ? "" : stamp::ToUtf8(none[0].text));
+  EXPECT_EQ(NamesIn(docs_.path()).size(), 3u);
+}
+
+TEST_F(Form1Window, MissingSettingsSkipEachDroppedPathWithItsMessage) {
+  Open(false);
+  const Text a = MakeFile(docs_ / u"a.txt"), b = MakeFile(docs_ / u"b.txt"),
+             c = MakeFile(docs_ / u"c.txt");
+  const std::vector<Box> boxes = DropOnFrame({a, b, c});
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const Box& box : boxes) {
+    EXPECT_EQ(box.text, texts::kSettingsMissing);
+    EXPECT_EQ(box.title, u"Dovrel");
+  }
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a.txt", u"b.txt", u"c.txt"}));
+  // Settings written meanwhile count from the next path on.
+  dovrel_.WriteSettings("yyyy");
+  EXPECT_TRUE(DropOnFrame({a}).empty());
+  EXPECT_TRUE(Exists(docs_ / u"a[2026].txt") || Exists(docs_ / u"a[2003].txt"));
+  EXPECT_TRUE(process_.Running());
+}
+
+TEST_F(Form1Window, AFailedRenameIsReportedOnceAndTheDropGoesOn) {
+  Open();
+  const Text a = MakeFile(docs_ / u"a.txt"), b = MakeFile(docs_ / u"b.txt", "mine"),
+             c = MakeFile(docs_ / u"c.txt");
+  for (const Text& p : {a, b, c}) SetMarch14(p);
+  MakeFolder(docs_ / u"b[20030314164208].txt");  // the new name is taken by a folder
+  const std::vector<Box> boxes = DropOnFrame({a, b, c});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].icon);
+  EXPECT_NE(boxes[0].text.find(b), Text::npos);
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a[20030314164208].txt", u"b.txt",
+                                          u"b[20030314164208].txt", u"c[20030314164208].txt"}));
+  EXPECT_EQ(ContentOf(b), "mine");
+  EXPECT_TRUE(process_.Running());
+}
+
+// The settings window, opened from Form1.
+class Form2Window : public Form1Window {
+ protected:
+  void OpenSettings() {
+    Open();
+    ASSERT_TRUE(driver::Click(driver::ControlById(form_, stamp::kForm1Settings)));
+    form2_ = driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000);
+    ASSERT_NE(form2_, nullptr);
+    list_ = driver::ControlById(form2_, stamp::kForm2List);
+    ASSERT_NE(list_, nullptr);
+  }
+  HWND form2_ = nullptr;
+  HWND list_ = nullptr;
+};
+
+TEST_F(Form2Window, ListsTheFourPatternsWithNoneSelected) {
+  OpenSettings();
+  EXPECT_EQ(Narrow(driver::Text(form2_)), texts::kSettingsCaption);
+  EXPECT_EQ(driver::ClientSize(form2_).cx, 312);
+  EXPECT_EQ(driver::ClientSize(form2_).cy, 213);
+  EXPECT_FALSE(IsWindowEnabled(form_));
+  const driver::ControlInfo label =
+      driver::Describe(driver::ControlById(form2_, stamp::kForm2Label));
+  EXPECT_EQ(Narrow(label.caption), texts::kChoosePattern);
+  EXPECT_EQ((std::array{label.rect.left, label.rect.top, label.rect.right, label.rect.bottom}),
+            (std::array{16L, 16L, 169L, 33L}));
+  const driver::ControlInfo list = driver::Describe(list_);
+  EXPECT_EQ((std::array{list.rect.left, list.rect.top, list.rect.right, list.rect.bottom}),
+            (std::array{72L, 40L, 241L, 128L}));
+  const driver::ControlInfo save = driver::Describe(driver::ControlById(form2_, stamp::kForm2Save));
+  EXPECT_EQ(Narrow(save.caption), texts::kSave);
+  EXPECT_EQ((std::array{save.rect.left, save.rect.top, save.rect.right, save.rect.bottom}),
+            (std::array{232L, 136L, 305L, 161L}));
+  const std::vector<std::wstring> items = driver::ListItems(list_);
+  ASSERT_EQ(items.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Narrow(items[i]), stamp::kOfferedPatterns[i]);
+  EXPECT_EQ(driver::ListSelection(list_), -1);
+  // Closed and opened again: four items again, none selected, and the file untouched.
+  driver::Close(form2_);
+  for (int i = 0; i < 100 && IsWindow(form2_); ++i) Sleep(20);
+  EXPECT_FALSE(IsWindow(form2_));
+  EXPECT_TRUE(IsWindowEnabled(form_));
+  ASSERT_TRUE(driver::Click(driver::ControlById(form_, stamp::kForm1Settings)));
+  form2_ = driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000);
+  ASSERT_NE(form2_, nullptr);
+  list_ = driver::ControlById(form2_, stamp::kForm2List);
+  EXPECT_EQ(driver::ListItems(list_).size(), 4u);
+  EXPECT_EQ(driver::ListSelection(list_), -1);
+  EXPECT_EQ(ContentOf(dovrel_.settingsPath()), "yyyymmddhhnnss");
+}
+
+TEST_F(Form2Window, SaveWritesTheSelectedPatternAndEndsTheProgram) {
+  OpenSettings();
+  dovrel_.WriteSettings("a much longer older setting");
+  ASSERT_TRUE(driver::SelectListItem(list_, 2));
+  driver::WaitIdle(form2_, 5000);
+  ASSERT_TRUE(driver::Click(driver::ControlById(form2_, stamp::kForm2Save)));
+  const auto code = driver::WaitExit(process_, 10000);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0u);
+  EXPECT_EQ(ContentOf(dovrel_.settingsPath()), "yyyymmddhhnnss");
+  EXPECT_EQ(NamesIn(dovrel_.folder().path()), (Names{u"Dovrel.exe", u"hidukekeisiki"}));
+}
+
+TEST_F(Form2Window, SaveWithoutASelectionWritesTheFirstPattern) {
+  OpenSettings();
+  RemoveTree(dovrel_.settingsPath());
+  ASSERT_TRUE(driver::Click(driver::ControlById(form2_, stamp::kForm2Save)));
+  ASSERT_TRUE(driver::WaitExit(process_, 10000).has_value());
+  EXPECT_EQ(ContentOf(dovrel_.settingsPath()), stamp::ToUtf8(texts::kPattern1));
+}
+
+TEST_F(Form2Window, KeyboardTabEnterAndEsc) {
+  OpenSettings();
+  HWND save = driver::ControlById(form2_, stamp::kForm2Save);
+  ASSERT_TRUE(driver::Activate(form2_));
+  EXPECT_EQ(driver::FocusedControl(form2_), list_);
+  ASSERT_TRUE(driver::PressKey(form2_, VK_TAB));
+  driver::WaitIdle(form2_, 5000);
+  EXPECT_EQ(driver::FocusedControl(form2_), save);
+  ASSERT_TRUE(driver::PressKey(form2_, VK_TAB));
+  driver::WaitIdle(form2_, 5000);
+  EXPECT_EQ(driver::FocusedControl(form2_), list_);
+  // Esc closes like the close button.
+  ASSERT_TRUE(driver::PressKey(form2_, VK_ESCAPE));
+  for (int i = 0; i < 100 && IsWindow(form2_); ++i) Sleep(20);
+  EXPECT_FALSE(IsWindow(form2_));
+  EXPECT_TRUE(process_.Running());
+  // Form1: the Settings button takes the focus and Enter presses it; in Form2, Down selects
+  // the first pattern and Enter saves.
+  ASSERT_TRUE(driver::Activate(form_));
+  EXPECT_EQ(driver::FocusedControl(form_), driver::ControlById(form_, stamp::kForm1Settings));
+  ASSERT_TRUE(driver::PressKey(form_, VK_RETURN));
+  form2_ = driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000);
+  ASSERT_NE(form2_, nullptr);
+  ASSERT_TRUE(driver::Activate(form2_));
+  ASSERT_TRUE(driver::PressKey(form2_, VK_DOWN));
+  driver::WaitIdle(form2_, 5000);
+  ASSERT_TRUE(driver::PressKey(form2_, VK_RETURN));
+  ASSERT_TRUE(driver::WaitExit(process_, 10000).has_value());
+  EXPECT_EQ(ContentOf(dovrel_.settingsPath()), stamp::ToUtf8(texts::kPattern1));
+}
+
+TEST_F(Form2Window, SaveThatCannotWriteSaysWhyAndStaysOpen) {
+  OpenSettings();
+  RemoveTree(dovrel_.settingsPath());
+  MakeFolder(dovrel_.settingsPath());  // a folder where the file should go
+  ASSERT_TRUE(driver::SelectListItem(list_, 3));
+  ASSERT_TRUE(driver::Click(driver::ControlById(form2_, stamp::kForm2Save)));
+  const std::vector<Box> boxes = Settle(process_, form2_);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, u"Dovrel");
+  EXPECT_TRUE(boxes[0].text.starts_with(Text(texts::kSaveFailed) + u"\r\n" +
+                                        dovrel_.settingsPath() + u"\r\n"));
+  EXPECT_GT(boxes[0].text.size(),
+            Text(texts::kSaveFailed).size() + dovrel_.settingsPath().size() + 4);
+  EXPECT_TRUE(IsWindow(form2_));
+  EXPECT_TRUE(process_.Running());
+  EXPECT_EQ(NamesIn(dovrel_.folder().path()), (Names{u"Dovrel.exe", u"hidukekeisiki"}));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,119 @@
+// The removal rule, its name check and Ombrast's routes over a recording platform.
+#include "removal/strip.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "removal/form.h"
+#include "removal/route.h"
+#include "shared/utf.h"
+
+namespace stamp {
+namespace {
+
+TEST(StripPath, TakesOutTheLastStamp) {
+  struct Case {
+    const char16_t* path;
+    const char16_t* stripped;
+  } cases[] = {
+      {u"C:\\docs\\report[2003／03／14_16：42：08].txt", u"C:\\docs\\report.txt"},
+      {u"C:\\docs\\report[20030314164208].txt", u"C:\\docs\\report.txt"},
+      {u"C:\\docs\\report[2003年03月14日16時42分08秒].txt", u"C:\\docs\\report.txt"},
+      {u"C:\\docs\\README[2003-03-14-16-42-08]", u"C:\\docs\\README"},
+      {u"C:\\data\\photos[2003-03-14-16-42-08]", u"C:\\data\\photos"},
+      {u"C:\\docs\\report[2003／03／14_16：42：08][2003／03／18_09：00：00].txt",
+       u"C:\\docs\\report[2003／03／14_16：42：08].txt"},
+      {u"C:\\docs\\draft[old] notes[20030314164208].txt", u"C:\\docs\\draft[old] notes.txt"},
+      {u"C:\\docs\\a[1]b]c.txt", u"C:\\docs\\ac.txt"},
+      {u"C:\\old[2001]\\notes[20030314164208].txt", u"C:\\old[2001]\\notes.txt"},
+      {u"C:\\docs\\［x］[1].txt", u"C:\\docs\\［x］.txt"},  // full-width brackets are text
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StripPath(c.path), c.stripped) << testing::PrintToString(Text(c.path));
+  }
+}
+
+TEST(CarriesStamp, NeedsBothBracketsInOrder) {
+  for (const char16_t* name : {u"a[1].txt", u"[1]", u"x[]", u"a[1]b]c.txt", u"[a][b]"}) {
+    EXPECT_TRUE(CarriesStamp(name)) << testing::PrintToString(Text(name));
+  }
+  for (const char16_t* name :
+       {u"notes.txt", u"notes[draft.txt", u"notes]draft.txt", u"a]b[c.txt", u"［1］.txt", u""}) {
+    EXPECT_FALSE(CarriesStamp(name)) << testing::PrintToString(Text(name));
+  }
+}
+
+TEST(OmbrastLayout, AtNinetySixDpi) {
+  const WindowLayout layout = OmbrastLayout();
+  EXPECT_EQ(TwipsToPixels(layout.clientWidth, 96), 312);
+  EXPECT_EQ(TwipsToPixels(layout.clientHeight, 96), 215);
+  ASSERT_EQ(layout.controls.size(), 1u);
+  const PixelRect r = ToPixels(layout.controls[0], 96);
+  EXPECT_EQ((std::array{r.left, r.top, r.width, r.height}), (std::array{16, 8, 281, 193}));
+}
+
+class FakeRemoval final : public RemovalPlatform {
+ public:
+  std::map<Text, Text> longNames;
+  std::map<Text, std::uint32_t> refuse;
+  std::vector<std::string> log;
+
+  Text LongName(TextView path) override {
+    const auto it = longNames.find(Text(path));
+    return it == longNames.end() ? Text(path) : it->second;
+  }
+  std::uint32_t Rename(TextView from, TextView to) override {
+    log.push_back("rename " + ToUtf8(from) + " -> " + ToUtf8(to));
+    const auto it = refuse.find(Text(from));
+    return it == refuse.end() ? 0 : it->second;
+  }
+  void ShowNoStamp(TextView name) override { log.push_back("no date: " + ToUtf8(name)); }
+  void ShowFailures(const FailureList& failures) override {
+    std::string line = "failures";
+    for (const Failure& f : failures.listed()) line += " " + ToUtf8(f.path);
+    log.push_back(line);
+  }
+};
+
+using Log = std::vector<std::string>;
+
+TEST(RemovalCommandLine, ChecksTheLongNameAndGoesOnAfterEachReport) {
+  FakeRemoval p;
+  p.longNames[u"C:\\DOCS\\NOTES~1.TXT"] = u"C:\\docs\\notes (old).txt";
+  p.longNames[u"C:\\DOCS\\REPORT~1.TXT"] = u"C:\\docs\\report[20030314164208].txt";
+  const StartResult end = RunRemovalCommandLine(
+      p, {u"C:\\DOCS\\REPORT~1.TXT", u"C:\\DOCS\\NOTES~1.TXT", u"C:\\old[2001]\\notes.txt",
+          u"C:\\d\\a[1].txt"});
+  EXPECT_FALSE(end.showWindow);
+  EXPECT_NE(end.exitCode, 0);
+  EXPECT_EQ(p.log, (Log{
+                       "rename C:\\docs\\report[20030314164208].txt -> C:\\docs\\report.txt",
+                       "no date: notes (old).txt",
+                       "no date: notes.txt",
+                       "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
+                   }));
+}
+
+TEST(RemovalCommandLine, EndsWithZeroOnlyWhenEveryPathWasStripped) {
+  FakeRemoval p;
+  EXPECT_EQ(RunRemovalCommandLine(p, {u"C:\\a[1].txt", u"C:\\b[2]"}).exitCode, 0);
+  const StartResult empty = RunRemovalCommandLine(p, {});
+  EXPECT_TRUE(empty.showWindow);
+  EXPECT_EQ(p.log.size(), 2u);
+}
+
+TEST(RemovalDrop, AFailedRenameIsReportedOnceTheBatchEnds) {
+  FakeRemoval p;
+  p.refuse[u"C:\\d\\b[1].txt"] = 183;
+  RunRemovalDrop(p, {u"C:\\d\\a[1].txt", u"C:\\d\\b[1].txt", u"C:\\d\\[1]", u"C:\\d\\c[1].txt"});
+  EXPECT_EQ(p.log, (Log{
+                       "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
+                       "rename C:\\d\\b[1].txt -> C:\\d\\b.txt",
+                       "rename C:\\d\\c[1].txt -> C:\\d\\c.txt",
+                       "failures C:\\d\\b[1].txt C:\\d\\[1]",
+                   }));
+}
+
+}  // namespace
+}  // namespace stamp
