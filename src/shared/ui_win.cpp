@@ -125,10 +125,64 @@ void ApplyLayout(Form& form, UINT dpi) {
   if (form.font) DeleteObject(form.font);
   form.font = font;
   form.dpi = dpi;
+  FitLists(form);
   const SIZE size = WindowSizeFor(form.hwnd, TwipsToPixels(form.layout.clientWidth, d),
                                   TwipsToPixels(form.layout.clientHeight, d), dpi);
   SetWindowPos(form.hwnd, nullptr, 0, 0, size.cx, size.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+namespace {
+
+int WidestItem(HWND list, HFONT font) {
+  HDC dc = GetDC(list);
+  HGDIOBJ previous = SelectObject(dc, font);
+  int widest = 0;
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  std::wstring text;
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length <= 0) continue;
+    text.assign(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(length), &size);
+    widest = size.cx > widest ? size.cx : widest;
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(list, dc);
+  return widest;
+}
+
+}  // namespace
+
+void FitLists(Form& form) {
+  HFONT fitted = nullptr;
+  for (const ControlLayout& control : form.layout.controls) {
+    if (control.kind != ControlKind::kList) continue;
+    HWND list = GetDlgItem(form.hwnd, control.id);
+    RECT client{};
+    GetClientRect(list, &client);
+    // The list draws each item a few pixels in from its edge.
+    const int room = client.right - MulDiv(6, static_cast<int>(form.dpi), 96);
+    HFONT font = form.font;
+    LOGFONTW face{};
+    GetObjectW(form.font, sizeof(face), &face);
+    // One step of the height at a time, so the font stays as large as the widest item allows.
+    for (LONG height = face.lfHeight; room > 0 && WidestItem(list, font) > room;) {
+      height += height < 0 ? 1 : -1;
+      if (height == 0) break;
+      LOGFONTW smaller = face;
+      smaller.lfHeight = height;
+      smaller.lfWidth = 0;
+      if (fitted) DeleteObject(fitted);
+      fitted = CreateFontIndirectW(&smaller);
+      font = fitted;
+    }
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  if (form.listFont) DeleteObject(form.listFont);
+  form.listFont = fitted;
 }
 
 void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam) {
@@ -140,7 +194,8 @@ void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam) {
 
 void DestroyForm(Form& form) {
   if (form.font) DeleteObject(form.font);
-  form.font = nullptr;
+  if (form.listFont) DeleteObject(form.listFont);
+  form.font = form.listFont = nullptr;
   form.hwnd = nullptr;
 }
 

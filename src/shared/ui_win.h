@@ -20,6 +20,7 @@ struct Form {
   WindowLayout layout{};
   UINT dpi = 96;
   HFONT font = nullptr;
+  HFONT listFont = nullptr;  // the UI font, made smaller where a list's widest item needs it
 };
 
 constexpr DWORD kFixedWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
@@ -30,6 +31,9 @@ HWND CreateForm(Form& form, const wchar_t* className, DWORD style, HWND owner);
 void BuildControls(Form& form);
 // Sizes the window and places every control for dpi, with the system's UI font at that DPI.
 void ApplyLayout(Form& form, UINT dpi);
+// Gives each list the UI font, or as much smaller a size of it as its widest item needs to be
+// shown whole: the layout's widths are fixed and no text may be cut off.
+void FitLists(Form& form);
 // WM_DPICHANGED: the new DPI and the system's suggested rectangle.
 void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam);
 void DestroyForm(Form& form);

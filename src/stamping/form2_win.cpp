@@ -24,6 +24,7 @@ LRESULT OnCreate(Form2& self) {
     const Text item(pattern);
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item)));
   }
+  FitLists(self.form);
   // Enter anywhere in the window means Save.
   SendMessageW(GetDlgItem(self.form.hwnd, kForm2Save), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   return 0;
