@@ -66,9 +66,14 @@ add_executable(platform_tests
   tests/stamping/time_win_test.cpp
   src/stamping/date_source_file_win.cpp
 )
-target_link_libraries(platform_tests PRIVATE stamping_win gtest_main test_options)
+target_link_libraries(platform_tests PRIVATE stamping_win gtest_main test_options version)
+add_dependencies(platform_tests Dovrel Kestrin Ombrast)
 set_target_properties(platform_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_test(NAME platform_tests COMMAND platform_tests)
+
+# The programs import nothing but Windows' own DLLs.
+add_test(NAME imports COMMAND ${CMAKE_SOURCE_DIR}/tests/imports_check.sh
+  ${STAMP_BIN_DIR}/Dovrel.exe ${STAMP_BIN_DIR}/Kestrin.exe ${STAMP_BIN_DIR}/Ombrast.exe)
 
 # End to end: the real programs, driven as a user drives them, on real files.
 add_executable(e2e_tests

@@ -341,6 +341,43 @@ TEST_F(Form1Window, AFailedRenameIsReportedOnceAndTheDropGoesOn) {
   EXPECT_TRUE(process_.Running());
 }
 
+TEST_F(Form1Window, SettingsButtonTakesTabAndSpace) {
+  Open();
+  HWND button = driver::ControlById(form_, stamp::kForm1Settings);
+  ASSERT_TRUE(driver::Activate(form_));
+  EXPECT_EQ(driver::FocusedControl(form_), button);
+  ASSERT_TRUE(driver::PressKey(form_, VK_TAB));
+  driver::WaitIdle(form_, 5000);
+  EXPECT_EQ(driver::FocusedControl(form_), button);  // the only stop
+  ASSERT_TRUE(driver::PressKey(form_, VK_SPACE));
+  EXPECT_NE(driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000), nullptr);
+}
+
+// At another DPI the same tables give larger, crisp layouts.
+class HighDpi : public Form1Window {
+ protected:
+  void SetUp() override {
+    previous_ = driver::LogPixels();
+    ASSERT_TRUE(driver::SetLogPixels(144));
+  }
+  void TearDown() override { driver::SetLogPixels(previous_.value_or(96)); }
+  std::optional<DWORD> previous_;
+};
+
+TEST_F(HighDpi, LayoutsScaleWithTheWindowsDpi) {
+  Open();
+  EXPECT_EQ(driver::ClientSize(form_).cx, 468);
+  EXPECT_EQ(driver::ClientSize(form_).cy, 329);
+  const driver::ControlInfo frame = driver::Describe(frame_);
+  EXPECT_EQ((std::array{frame.rect.left, frame.rect.top, frame.rect.right, frame.rect.bottom}),
+            (std::array{24L, 24L, 24L + 410, 24L + 266}));
+  ASSERT_TRUE(driver::Click(driver::ControlById(form_, stamp::kForm1Settings)));
+  HWND form2 = driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000);
+  ASSERT_NE(form2, nullptr);
+  EXPECT_EQ(driver::ClientSize(form2).cx, 468);
+  EXPECT_EQ(driver::ClientSize(form2).cy, 320);  // 3195 twips: 319.5 rounds up
+}
+
 // The settings window, opened from Form1.
 class Form2Window : public Form1Window {
  protected:

@@ -148,5 +148,34 @@ TEST(SplitArguments, AgreesWithTheSystem) {
   }
 }
 
+// Every program carries its icon at both classic sizes and a version resource naming it.
+TEST(Resources, EachProgramHasItsIconAndVersion) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  Text bin = FromW(self, length);
+  bin.resize(LastPos(bin, u'\\') - 1);
+  bin.resize(LastPos(bin, u'\\'));
+  for (const char16_t* name : {u"Dovrel", u"Kestrin", u"Ombrast"}) {
+    const Text exe = bin + u"bin\\" + name + u".exe";
+    HMODULE module = LoadLibraryExW(W(exe), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << GetLastError();
+    for (const int size : {16, 32}) {
+      HANDLE icon = LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0);
+      EXPECT_NE(icon, nullptr) << size;
+      if (icon) DestroyIcon(static_cast<HICON>(icon));
+    }
+    FreeLibrary(module);
+    DWORD ignored = 0;
+    std::string info(GetFileVersionInfoSizeW(W(exe), &ignored), '\0');
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(W(exe), 0, static_cast<DWORD>(info.size()), info.data()));
+    wchar_t* product = nullptr;
+    UINT productLength = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904b0\\ProductName",
+                               reinterpret_cast<void**>(&product), &productLength));
+    EXPECT_EQ(FromW(product, wcslen(product)), name);
+  }
+}
+
 }  // namespace
 }  // namespace stamp
