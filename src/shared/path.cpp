@@ -20,11 +20,23 @@ PathPieces Pieces(TextView path) {
   return pieces;
 }
 
+namespace {
+
+// A name the rename may take or give: not empty, not "." or "..", and without ":", which
+// would name a drive or a stream rather than an item in the folder.
+bool IsItemName(TextView name) {
+  return !name.empty() && name != u"." && name != u".." &&
+         name.find_first_of(u"\\/:") == TextView::npos;
+}
+
+}  // namespace
+
 bool StaysInFolder(TextView oldPath, TextView newPath) {
   const TextView folder = oldPath.substr(0, LastPos(oldPath, u'\\'));
+  if (!IsItemName(oldPath.substr(folder.size()))) return false;
   if (newPath.size() <= folder.size() || newPath.substr(0, folder.size()) != folder) return false;
   // "/" separates folders on Windows as well as "\".
-  return newPath.substr(folder.size()).find_first_of(u"\\/") == TextView::npos;
+  return IsItemName(newPath.substr(folder.size()));
 }
 
 }  // namespace stamp

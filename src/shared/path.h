@@ -33,7 +33,8 @@ constexpr bool IsFolder(std::uint32_t attributes) {
 }
 
 // A rename keeps an item in its folder: the new path must share everything up to and including
-// the old path's last "\" and add a name that is neither empty nor holds a separator.
+// the old path's last "\" and add a name of its own. The old path must itself end in such a
+// name: a drive root, a drive alone ("C:") or a stream is no item that a stamp can rename.
 bool StaysInFolder(TextView oldPath, TextView newPath);
 
 }  // namespace stamp

@@ -60,6 +60,12 @@ TEST(StaysInFolder, RefusesAnyNewPathOutsideTheOldFolderOrWithoutAName) {
   EXPECT_FALSE(StaysInFolder(u"C:\\d\\a.txt", u"C:\\d\\a[x/y].txt"));
   EXPECT_FALSE(StaysInFolder(u"C:\\d\\a]b.txt", u"b.txt"));  // lost its drive and folders
   EXPECT_FALSE(StaysInFolder(u"C:\\d\\a.txt", u""));
+  // Old paths that name no item of a folder.
+  EXPECT_FALSE(StaysInFolder(u"C:\\", u"C:\\[S]"));  // a drive root
+  EXPECT_FALSE(StaysInFolder(u"C:", u"C:[S]"));      // the current folder of a drive
+  EXPECT_FALSE(StaysInFolder(u"C:\\d\\a.txt:s", u"C:\\d\\a.txt:s[S]"));  // a stream
+  EXPECT_FALSE(StaysInFolder(u"C:\\d\\..", u"C:\\d\\..[S]"));
+  EXPECT_FALSE(StaysInFolder(u"C:\\d\\a.txt", u"C:\\d\\a:[S].txt"));
 }
 
 }  // namespace
