@@ -216,6 +216,34 @@ TEST(KestrinCommandLine, StampsTheCurrentDateTime) {
   EXPECT_LE(stamp, after);
 }
 
+TEST(KestrinWindow, StampsEachDroppedPathWithTheTimeItIsHandled) {
+  Installed kestrin(u"Kestrin");
+  kestrin.WriteSettings("yyyymmddhhnnss");
+  TempFolder docs(u"docs");
+  driver::Process process;
+  ASSERT_TRUE(RunProgram(kestrin, L"", process, L"Form1").windowShown);
+  HWND form = driver::WaitWindow(process.Id(), L"Form1", nullptr, 5000);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Narrow(driver::Text(form)), u"Kestrin");
+  std::vector<std::wstring> paths;
+  for (const char16_t* name : {u"a.txt", u"b.txt", u"c"}) {
+    SetMarch14(MakeFile(docs / name));
+    paths.push_back(Wide(docs / name));
+  }
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  const Text before = stamp::WriteDate({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond},
+                                       u"yyyymmddhhnnss");
+  ASSERT_EQ(driver::DropOn(driver::ControlById(form, stamp::kForm1Frame), paths),
+            driver::Drop::Delivered);
+  EXPECT_TRUE(Settle(process, form).empty());
+  for (const Text& name : NamesIn(docs.path())) {
+    const std::size_t open = name.find(u'[');
+    ASSERT_NE(open, Text::npos) << stamp::ToUtf8(name);
+    EXPECT_GE(name.substr(open + 1, 14), before) << stamp::ToUtf8(name);
+  }
+}
+
 // The drop route, on the real window.
 class Form1Window : public testing::Test {
  protected:
