@@ -29,6 +29,9 @@ PatternRead DecodeSettings(std::string_view bytes, AnsiDecoder ansi) {
     read.pattern.clear();
     return read;
   }
+  // A file that was given its byte-order mark twice still holds the same pattern; the mark is
+  // never part of a name.
+  while (read.pattern.starts_with(u'\uFEFF')) read.pattern.erase(0, 1);
   if (read.pattern.ends_with(u"\r\n")) {
     read.pattern.resize(read.pattern.size() - 2);
   } else if (read.pattern.ends_with(u'\n')) {

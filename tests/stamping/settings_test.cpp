@@ -37,6 +37,8 @@ TEST(DecodeSettings, AcceptsEveryEncodingTheReaderKnows) {
       Utf16(pattern, false),
       Utf16(pattern, true),
       Utf16(pattern + u"\r\n", false),
+      "\xEF\xBB\xBF\xEF\xBB\xBF" + utf8,  // the mark written twice
+      Utf16(u"\uFEFF" + pattern, false),
   };
   for (const std::string& bytes : cases) {
     const PatternRead read = DecodeSettings(bytes, Latin1);

@@ -1,0 +1,288 @@
+// Fuzzes where a stamp goes in a path, how it comes out again, and the folder guard that every
+// rename of the three programs passes.
+//
+// Input: the first byte holds flags: bit 0, the item is a folder; bit 1, the platform's rename
+// fails (with "access denied") rather than succeeding. The bytes after it are UTF-16LE code
+// units (an odd last byte is dropped): the path up to the first U+0000, then the stamp text.
+// Without a U+0000 all of it is the path and the stamp text is "20030314164208".
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "removal/route.h"
+#include "removal/strip.h"
+#include "shared/batch.h"
+#include "stamping/route.h"
+#include "stamping/stamp.h"
+
+namespace {
+
+using stamp::Text;
+using stamp::TextView;
+
+// --- checking and reporting, the same in every target ---
+
+struct Property {
+  const char* what;
+  unsigned long long checks = 0;
+};
+
+Property kStripsBack{
+    "a name without brackets, stamped with a text without brackets or \\, strips back to the path "
+    "and carries a stamp"};
+Property kStampStaysInFolder{
+    "stamping an item name with a text without brackets, \\, / or : keeps it in its folder"};
+Property kStripInName{
+    "a stripped path keeps the folder, and the guard refuses it exactly when the name left is "
+    "empty, \".\" or \"..\""};
+Property kGuard{
+    "the platform is asked to rename only within the folder, from an item name to an item name; "
+    "else kErrorInvalidName"};
+Property kRemovalRoute{
+    "Ombrast reports a name without a stamp and renames any other only to its stripped path, "
+    "through the guard"};
+Property kStampRoute{
+    "with a readable pattern, Dovrel renames an item name once, within its folder, and a "
+    "bracket-free stamp strips back"};
+Property* const kProperties[] = {&kStripsBack, &kStampStaysInFolder, &kStripInName,
+                                 &kGuard,      &kRemovalRoute,       &kStampRoute};
+
+// libFuzzer ends a bounded run with exit(), so this report comes after its final stats.
+struct Report {
+  ~Report() {
+    for (const Property* p : kProperties)
+      std::printf("property: %s: %llu checks\n", p->what, p->checks);
+  }
+} report;
+
+void Print(const char* label, TextView text) {
+  std::fprintf(stderr, "%s: \"", label);
+  for (const char16_t c : text) {
+    if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\') {
+      std::fputc(c, stderr);
+    } else {
+      std::fprintf(stderr, "\\u%04X", static_cast<unsigned>(c));
+    }
+  }
+  std::fprintf(stderr, "\"\n");
+}
+
+struct Input {
+  Text path;
+  Text stampText;
+  bool folder = false;
+  bool renameFails = false;
+};
+
+void Check(Property& property, bool holds, const Input& input) {
+  ++property.checks;
+  if (holds) return;
+  std::fprintf(stderr, "property broken: %s\n", property.what);
+  Print("path", input.path);
+  Print("stamp text", input.stampText);
+  std::fprintf(stderr, "folder: %d, rename fails: %d\n", input.folder, input.renameFails);
+  std::abort();
+}
+
+// --- the target ---
+
+constexpr std::uint32_t kAccessDenied = 5;
+
+TextView FolderOf(TextView path) {
+  return path.substr(0, path.size() - stamp::NameOf(path).size());
+}
+
+// What the programs may rename from and to: a name of the folder's own, not empty, "." or "..",
+// without ":" (a drive or a stream) and without "/" (a separator on Windows too).
+bool IsItemName(TextView name) {
+  return !name.empty() && name != u"." && name != u".." &&
+         name.find_first_of(u"\\/:") == TextView::npos;
+}
+
+bool Holds(TextView text, TextView characters) {
+  return text.find_first_of(characters) != TextView::npos;
+}
+
+// Whether a rename from -> to keeps the item in its folder with a name of its own.
+bool WithinFolder(TextView from, TextView to) {
+  const TextView folder = FolderOf(from);
+  return IsItemName(stamp::NameOf(from)) && to.starts_with(folder) &&
+         IsItemName(to.substr(folder.size()));
+}
+
+struct RenameCall {
+  Text from;
+  Text to;
+};
+
+// The platform's side of every rename: recorded, done or refused as the input says.
+class RecordingRenamer : public stamp::Renamer {
+ public:
+  explicit RecordingRenamer(bool fails) : fails_(fails) {}
+  std::uint32_t Rename(TextView from, TextView to) override {
+    renames.push_back({Text(from), Text(to)});
+    return fails_ ? kAccessDenied : 0;
+  }
+  std::vector<RenameCall> renames;
+
+ private:
+  bool fails_;
+};
+
+class FakeRemovalPlatform final : public stamp::RemovalPlatform {
+ public:
+  explicit FakeRemovalPlatform(bool fails) : renamer_(fails) {}
+  Text LongName(TextView path) override { return Text(path); }
+  void ShowNoStamp(TextView name) override { noStamp.emplace_back(name); }
+  void ShowFailures(const stamp::FailureList& list) override { failures.push_back(list.listed()); }
+  std::uint32_t Rename(TextView from, TextView to) override { return renamer_.Rename(from, to); }
+  const std::vector<RenameCall>& renames() const { return renamer_.renames; }
+  std::vector<Text> noStamp;
+  std::vector<std::vector<stamp::Failure>> failures;
+
+ private:
+  RecordingRenamer renamer_;
+};
+
+constexpr stamp::DateTime kStampTime{2003, 3, 14, 16, 42, 8};
+
+class FakeStampPlatform final : public stamp::StampPlatform {
+ public:
+  explicit FakeStampPlatform(const Input& input) : renamer_(input.renameFails), input_(input) {}
+  Text LongName(TextView path) override { return Text(path); }
+  stamp::Read<std::uint32_t> Attributes(TextView) override {
+    return {0, input_.folder ? stamp::kDirectoryAttribute : 0u};
+  }
+  std::optional<std::string> LoadSettings() override {
+    return stamp::EncodeSettings(input_.stampText);
+  }
+  stamp::AnsiDecoder Ansi() override { return nullptr; }
+  stamp::Read<stamp::DateTime> StampTime(TextView) override { return {0, kStampTime}; }
+  void ShowSettingsProblem(stamp::PatternStatus) override { ++settingsProblems; }
+  void ShowFailures(const stamp::FailureList& list) override { failures.push_back(list.listed()); }
+  std::uint32_t Rename(TextView from, TextView to) override { return renamer_.Rename(from, to); }
+  const std::vector<RenameCall>& renames() const { return renamer_.renames; }
+  int settingsProblems = 0;
+  std::vector<std::vector<stamp::Failure>> failures;
+
+ private:
+  RecordingRenamer renamer_;
+  const Input& input_;
+};
+
+void CheckGuard(const Input& input, TextView from, TextView to) {
+  RecordingRenamer renamer(input.renameFails);
+  const std::uint32_t result = stamp::RenameInFolder(renamer, from, to);
+  if (WithinFolder(from, to)) {
+    Check(kGuard,
+          renamer.renames.size() == 1 && renamer.renames[0].from == from &&
+              renamer.renames[0].to == to && result == (input.renameFails ? kAccessDenied : 0u),
+          input);
+  } else {
+    Check(kGuard, renamer.renames.empty() && result == stamp::kErrorInvalidName, input);
+  }
+}
+
+bool ListsOnly(const std::vector<std::vector<stamp::Failure>>& reports, TextView path,
+               std::uint32_t code) {
+  return reports.size() == 1 && reports[0].size() == 1 && reports[0][0].path == path &&
+         reports[0][0].code == code;
+}
+
+void CheckRemovalRoute(const Input& input) {
+  const TextView path = input.path;
+  const TextView name = stamp::NameOf(path);
+  FakeRemovalPlatform platform(input.renameFails);
+  stamp::RunRemovalDrop(platform, {input.path});
+  if (!stamp::CarriesStamp(name)) {
+    Check(kRemovalRoute,
+          platform.noStamp == std::vector<Text>{Text(name)} && platform.renames().empty() &&
+              platform.failures.empty(),
+          input);
+    return;
+  }
+  const Text stripped = stamp::StripPath(path);
+  const bool allowed = WithinFolder(path, stripped);
+  Check(kRemovalRoute, platform.noStamp.empty() && platform.renames().size() == (allowed ? 1u : 0u),
+        input);
+  if (allowed) Check(kRemovalRoute, platform.renames()[0].to == stripped, input);
+  if (!allowed) {
+    Check(kRemovalRoute, ListsOnly(platform.failures, path, stamp::kErrorInvalidName), input);
+  } else if (input.renameFails) {
+    Check(kRemovalRoute, ListsOnly(platform.failures, path, kAccessDenied), input);
+  } else {
+    Check(kRemovalRoute, platform.failures.empty(), input);
+  }
+}
+
+void CheckStampRoute(const Input& input) {
+  FakeStampPlatform platform(input);
+  stamp::RunDrop(platform, {input.path});
+  const stamp::PatternRead read =
+      stamp::DecodeSettings(stamp::EncodeSettings(input.stampText), nullptr);
+  if (read.status != stamp::PatternStatus::kOk) {
+    Check(kStampRoute, platform.settingsProblems == 1 && platform.renames().empty(), input);
+    return;
+  }
+  for (const RenameCall& call : platform.renames())
+    Check(kStampRoute, WithinFolder(call.from, call.to), input);
+  if (!IsItemName(stamp::NameOf(input.path))) return;
+  Check(kStampRoute, platform.settingsProblems == 0 && platform.renames().size() == 1, input);
+  if (!Holds(stamp::NameOf(input.path), u"[]") && !Holds(read.pattern, u"[]")) {
+    Check(kStampRoute, stamp::StripPath(platform.renames()[0].to) == input.path, input);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  Input input;
+  input.folder = (data[0] & 1) != 0;
+  input.renameFails = (data[0] & 2) != 0;
+  Text text;
+  for (std::size_t i = 1; i + 1 < size; i += 2) {
+    text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+  }
+  if (const std::size_t nul = text.find(u'\0'); nul != Text::npos) {
+    input.path = text.substr(0, nul);
+    input.stampText = text.substr(nul + 1);
+  } else {
+    input.path = text;
+    input.stampText = u"20030314164208";
+  }
+  const TextView path = input.path;
+  const TextView name = stamp::NameOf(path);
+  const TextView folder = FolderOf(path);
+
+  const Text stamped = stamp::InsertStamp(path, input.folder, input.stampText);
+  if (!Holds(name, u"[]") && !Holds(input.stampText, u"[]\\")) {
+    Check(kStripsBack,
+          stamp::StripPath(stamped) == path && stamp::CarriesStamp(stamp::NameOf(stamped)), input);
+    if (IsItemName(name) && !Holds(input.stampText, u"/:")) {
+      Check(kStampStaysInFolder, stamp::StaysInFolder(path, stamped), input);
+    }
+  }
+
+  const Text stripped = stamp::StripPath(path);
+  if (stamp::CarriesStamp(name)) {
+    const bool keepsFolder = stripped.starts_with(folder) &&
+                             stamp::NameOf(stripped).size() == stripped.size() - folder.size();
+    Check(kStripInName, keepsFolder, input);
+    if (IsItemName(name)) {
+      const TextView left = stamp::NameOf(stripped);
+      const bool refusable = left.empty() || left == u"." || left == u"..";
+      Check(kStripInName, stamp::StaysInFolder(path, stripped) == !refusable, input);
+    }
+  }
+
+  CheckGuard(input, path, stamped);
+  CheckGuard(input, path, stripped);
+  CheckGuard(input, path, input.stampText);
+  CheckRemovalRoute(input);
+  CheckStampRoute(input);
+  return 0;
+}
