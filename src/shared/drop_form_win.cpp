@@ -29,19 +29,8 @@ void OnDrop(DropForm& self, HDROP drop) {
   self.handler->OnDrop(paths);
 }
 
-void OnDestroy(DropForm& self) {
-  self.handler->OnWindow(nullptr);
-  DestroyForm(self.form);
-  PostQuitMessage(0);
-}
-
 LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<DropForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->form.hwnd = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<DropForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  DropForm* self = FormState<DropForm>(hwnd, message, lParam);
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
@@ -55,40 +44,25 @@ LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case DM_GETDEFID:
       return self->spec->defaultButtonId ? MAKELRESULT(self->spec->defaultButtonId, DC_HASDEFID)
                                          : 0;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) FocusFirstControl(hwnd);
-      return 0;
-    case WM_DPICHANGED:
-      OnDpiChanged(self->form, wParam, lParam);
-      return 0;
     case WM_DESTROY:
-      OnDestroy(*self);
+      self->handler->OnWindow(nullptr);
+      PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      break;
   }
+  if (OnFormMessage(self->form, message, wParam, lParam)) return 0;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
 
 HWND ShowDropForm(const DropFormSpec& spec, DropFormHandler& handler, int show) {
-  WNDCLASSEXW cls{};
-  cls.cbSize = sizeof(cls);
-  cls.lpfnWndProc = DropFormProc;
-  cls.hInstance = GetModuleHandleW(nullptr);
-  cls.hIcon = LoadIconW(cls.hInstance, MAKEINTRESOURCEW(1));
-  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  cls.lpszClassName = spec.className;
-  RegisterClassExW(&cls);
-
+  RegisterFormClass(spec.className, DropFormProc);
   static DropForm self;
   self.form.layout = spec.layout;
   self.spec = &spec;
   self.handler = &handler;
-  HWND hwnd = CreateForm(self.form, spec.className, kFixedWindowStyle | WS_MINIMIZEBOX, nullptr);
+  HWND hwnd =
+      CreateForm(self.form, spec.className, kFixedWindowStyle | WS_MINIMIZEBOX, nullptr, &self);
   if (hwnd) ShowWindow(hwnd, show);
   return hwnd;
 }

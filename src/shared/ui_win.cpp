@@ -96,10 +96,40 @@ UINT DpiOf(HWND window) {
   return dpi != 0 ? dpi : SystemDpi();
 }
 
-HWND CreateForm(Form& form, const wchar_t* className, DWORD style, HWND owner) {
+void RegisterFormClass(const wchar_t* className, WNDPROC procedure) {
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof(cls);
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), className, &cls)) return;
+  cls.cbSize = sizeof(cls);
+  cls.lpfnWndProc = procedure;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.hIcon = LoadIconW(cls.hInstance, MAKEINTRESOURCEW(1));
+  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  cls.lpszClassName = className;
+  RegisterClassExW(&cls);
+}
+
+HWND CreateForm(Form& form, const wchar_t* className, DWORD style, HWND owner, void* state) {
   const Text caption(form.layout.caption);
   return CreateWindowExW(0, className, W(caption), style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner,
-                         nullptr, GetModuleHandleW(nullptr), &form);
+                         nullptr, GetModuleHandleW(nullptr), state);
+}
+
+bool OnFormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) FocusFirstControl(form.hwnd);
+      return true;
+    case WM_DPICHANGED:
+      OnDpiChanged(form, wParam, lParam);
+      return true;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(form.hwnd, GWLP_USERDATA, 0);
+      DestroyForm(form);
+      return true;
+  }
+  return false;
 }
 
 void BuildControls(Form& form) {

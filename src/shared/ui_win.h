@@ -25,9 +25,26 @@ struct Form {
 
 constexpr DWORD kFixedWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
 
-// Creates the window of class className (registered by the caller) with the form as its
-// creation parameter; the window procedure calls BuildControls from WM_CREATE.
-HWND CreateForm(Form& form, const wchar_t* className, DWORD style, HWND owner);
+// Registers a form's window class once, with the programs' icon.
+void RegisterFormClass(const wchar_t* className, WNDPROC procedure);
+// Creates the window of class className with state (which holds form) as its creation
+// parameter; the window procedure calls BuildControls from WM_CREATE.
+HWND CreateForm(Form& form, const wchar_t* className, DWORD style, HWND owner, void* state);
+
+// A form's state reaches its window procedure through lpCreateParams and then GWLP_USERDATA;
+// nullptr before WM_NCCREATE and after WM_NCDESTROY.
+template <typename State>
+State* FormState(HWND hwnd, UINT message, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* state = static_cast<State*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    state->form.hwnd = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  }
+  return reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+// What every form does alike: focus on activation, a new layout on a DPI change, and letting
+// go of its state when the window is gone. True when the message was one of these.
+bool OnFormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam);
 void BuildControls(Form& form);
 // Sizes the window and places every control for dpi, with the system's UI font at that DPI.
 void ApplyLayout(Form& form, UINT dpi);

@@ -58,12 +58,7 @@ void OnSave(Form2& self) {
 }
 
 LRESULT CALLBACK Form2Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<Form2*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->form.hwnd = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Form2*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  Form2* self = FormState<Form2>(hwnd, message, lParam);
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
@@ -77,41 +72,18 @@ LRESULT CALLBACK Form2Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CLOSE:
       Close(*self);
       return 0;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) FocusFirstControl(hwnd);
-      return 0;
-    case WM_DPICHANGED:
-      OnDpiChanged(self->form, wParam, lParam);
-      return 0;
-    case WM_NCDESTROY:
-      DestroyForm(self->form);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      return 0;
   }
+  if (OnFormMessage(self->form, message, wParam, lParam)) return 0;
   return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void RegisterForm2() {
-  static bool registered = false;
-  if (registered) return;
-  WNDCLASSEXW cls{};
-  cls.cbSize = sizeof(cls);
-  cls.lpfnWndProc = Form2Proc;
-  cls.hInstance = GetModuleHandleW(nullptr);
-  cls.hIcon = LoadIconW(cls.hInstance, MAKEINTRESOURCEW(1));
-  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  cls.lpszClassName = kForm2Class;
-  registered = RegisterClassExW(&cls) != 0;
 }
 
 }  // namespace
 
 void ShowForm2(HWND owner) {
-  RegisterForm2();
+  RegisterFormClass(kForm2Class, Form2Proc);
   Form2 self;
   self.form.layout = Form2Layout();
-  HWND hwnd = CreateForm(self.form, kForm2Class, kFixedWindowStyle, owner);
+  HWND hwnd = CreateForm(self.form, kForm2Class, kFixedWindowStyle, owner, &self);
   if (hwnd) RunModal(hwnd, owner);
 }
 
