@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "property.h"
 #include "shared/cmdline.h"
 
 namespace {
@@ -15,12 +16,9 @@ namespace {
 using stamp::Text;
 using stamp::TextView;
 
-// --- checking and reporting, the same in every target ---
+// --- the properties ---
 
-struct Property {
-  const char* what;
-  unsigned long long checks = 0;
-};
+using fuzz::Property;
 
 Property kPlainSplit{
     "without a quote, the arguments are the blank-separated runs after the program name"};
@@ -28,33 +26,10 @@ Property kArgumentBound{"never more arguments than blank-separated runs of the l
 Property kSplitRequoted{
     "the split's arguments, quoted again into a line, split back to themselves"};
 Property kListRequoted{"any argument list, quoted into a line, splits back to itself"};
-Property* const kProperties[] = {&kPlainSplit, &kArgumentBound, &kSplitRequoted, &kListRequoted};
-
-// libFuzzer ends a bounded run with exit(), so this report comes after its final stats.
-struct Report {
-  ~Report() {
-    for (const Property* p : kProperties)
-      std::printf("property: %s: %llu checks\n", p->what, p->checks);
-  }
-} report;
-
-void Print(const char* label, TextView text) {
-  std::fprintf(stderr, "%s: \"", label);
-  for (const char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\') {
-      std::fputc(c, stderr);
-    } else {
-      std::fprintf(stderr, "\\u%04X", static_cast<unsigned>(c));
-    }
-  }
-  std::fprintf(stderr, "\"\n");
-}
 
 void Check(Property& property, bool holds, TextView input) {
-  ++property.checks;
-  if (holds) return;
-  std::fprintf(stderr, "property broken: %s\n", property.what);
-  Print("input", input);
+  if (property.Holds(holds)) return;
+  fuzz::PrintText("input", input);
   std::abort();
 }
 

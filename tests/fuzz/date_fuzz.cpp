@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "property.h"
 #include "stamping/settings.h"
 #include "stamping/stamp.h"
 
@@ -18,12 +19,9 @@ using stamp::DateTime;
 using stamp::Text;
 using stamp::TextView;
 
-// --- checking and reporting, the same in every target ---
+// --- the properties ---
 
-struct Property {
-  const char* what;
-  unsigned long long checks = 0;
-};
+using fuzz::Property;
 
 Property kNoTokenUnchanged{"a pattern without y, m, d, h, n or s comes back unchanged"};
 Property kLength{
@@ -35,37 +33,13 @@ Property kNoForbiddenAdded{"a pattern without a forbidden character gives a text
 Property kOfferedReadBack{
     "each offered pattern gives its own length, its own separators, and digits that read back as "
     "the date-time"};
-Property* const kProperties[] = {&kNoTokenUnchanged, &kLength, &kOthersCopied, &kNoForbiddenAdded,
-                                 &kOfferedReadBack};
-
-// libFuzzer ends a bounded run with exit(), so this report comes after its final stats.
-struct Report {
-  ~Report() {
-    for (const Property* p : kProperties)
-      std::printf("property: %s: %llu checks\n", p->what, p->checks);
-  }
-} report;
-
-void Print(const char* label, TextView text) {
-  std::fprintf(stderr, "%s: \"", label);
-  for (const char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\') {
-      std::fputc(c, stderr);
-    } else {
-      std::fprintf(stderr, "\\u%04X", static_cast<unsigned>(c));
-    }
-  }
-  std::fprintf(stderr, "\"\n");
-}
 
 void Check(Property& property, bool holds, const DateTime& t, TextView pattern) {
-  ++property.checks;
-  if (holds) return;
-  std::fprintf(stderr, "property broken: %s\n", property.what);
+  if (property.Holds(holds)) return;
   std::fprintf(stderr, "date-time: %d-%d-%d %d:%d:%d\n", t.year, t.month, t.day, t.hour, t.minute,
                t.second);
-  Print("pattern", pattern);
-  Print("written", stamp::WriteDate(t, pattern));
+  fuzz::PrintText("pattern", pattern);
+  fuzz::PrintText("written", stamp::WriteDate(t, pattern));
   std::abort();
 }
 

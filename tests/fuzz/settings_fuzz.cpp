@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "property.h"
 #include "shared/utf.h"
 #include "stamping/settings.h"
 
@@ -19,12 +20,9 @@ using stamp::PatternStatus;
 using stamp::Text;
 using stamp::TextView;
 
-// --- checking and reporting, the same in every target ---
+// --- the properties ---
 
-struct Property {
-  const char* what;
-  unsigned long long checks = 0;
-};
+using fuzz::Property;
 
 Property kStatusMatchesPattern{
     "kOk gives a non-empty pattern without a forbidden character, kForbidden one with, kUnreadable "
@@ -42,31 +40,10 @@ Property kStrictUtf8{"bytes that FromUtf8 takes are the UTF-8 form of what it gi
 Property kStrictUtf16{
     "bytes that FromUtf16 takes hold no unpaired surrogate and are the UTF-16 form of what it "
     "gives"};
-Property* const kProperties[] = {
-    &kStatusMatchesPattern, &kAnsiOnlyForNonUtf8, &kSavedPatternReadsBack,
-    &kEditorFormsReadBack,  &kUtf8RoundTrip,      &kStrictUtf8,
-    &kStrictUtf16};
-
-// libFuzzer ends a bounded run with exit(), so this report comes after its final stats.
-struct Report {
-  ~Report() {
-    for (const Property* p : kProperties)
-      std::printf("property: %s: %llu checks\n", p->what, p->checks);
-  }
-} report;
-
-void PrintBytes(const char* label, std::string_view bytes) {
-  std::fprintf(stderr, "%s:", label);
-  for (const char b : bytes)
-    std::fprintf(stderr, " %02X", static_cast<unsigned>(static_cast<unsigned char>(b)));
-  std::fprintf(stderr, "\n");
-}
 
 void Check(Property& property, bool holds, std::string_view input) {
-  ++property.checks;
-  if (holds) return;
-  std::fprintf(stderr, "property broken: %s\n", property.what);
-  PrintBytes("input bytes", input);
+  if (property.Holds(holds)) return;
+  fuzz::PrintBytes("input bytes", input);
   std::abort();
 }
 

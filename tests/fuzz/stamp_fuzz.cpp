@@ -14,6 +14,7 @@
 
 #include "removal/route.h"
 #include "removal/strip.h"
+#include "property.h"
 #include "shared/batch.h"
 #include "stamping/route.h"
 #include "stamping/stamp.h"
@@ -23,12 +24,9 @@ namespace {
 using stamp::Text;
 using stamp::TextView;
 
-// --- checking and reporting, the same in every target ---
+// --- the properties ---
 
-struct Property {
-  const char* what;
-  unsigned long long checks = 0;
-};
+using fuzz::Property;
 
 Property kStripsBack{
     "a name without brackets, stamped with a text without brackets or \\, strips back to the path "
@@ -47,28 +45,6 @@ Property kRemovalRoute{
 Property kStampRoute{
     "with a readable pattern, Dovrel renames an item name once, within its folder, and a "
     "bracket-free stamp strips back"};
-Property* const kProperties[] = {&kStripsBack, &kStampStaysInFolder, &kStripInName,
-                                 &kGuard,      &kRemovalRoute,       &kStampRoute};
-
-// libFuzzer ends a bounded run with exit(), so this report comes after its final stats.
-struct Report {
-  ~Report() {
-    for (const Property* p : kProperties)
-      std::printf("property: %s: %llu checks\n", p->what, p->checks);
-  }
-} report;
-
-void Print(const char* label, TextView text) {
-  std::fprintf(stderr, "%s: \"", label);
-  for (const char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\') {
-      std::fputc(c, stderr);
-    } else {
-      std::fprintf(stderr, "\\u%04X", static_cast<unsigned>(c));
-    }
-  }
-  std::fprintf(stderr, "\"\n");
-}
 
 struct Input {
   Text path;
@@ -78,11 +54,9 @@ struct Input {
 };
 
 void Check(Property& property, bool holds, const Input& input) {
-  ++property.checks;
-  if (holds) return;
-  std::fprintf(stderr, "property broken: %s\n", property.what);
-  Print("path", input.path);
-  Print("stamp text", input.stampText);
+  if (property.Holds(holds)) return;
+  fuzz::PrintText("path", input.path);
+  fuzz::PrintText("stamp text", input.stampText);
   std::fprintf(stderr, "folder: %d, rename fails: %d\n", input.folder, input.renameFails);
   std::abort();
 }
