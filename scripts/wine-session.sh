@@ -28,3 +28,6 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 [ -f "$WINEPREFIX/system.reg" ] || echo "Creating the Wine prefix $WINEPREFIX (once)"
 wineboot -i </dev/null >/dev/null 2>&1
+# Without a window manager on the display, a managed window waits for an answer from one each
+# time it is shown, about two seconds a message box; the test display has none.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1

@@ -7,13 +7,62 @@
 
 namespace stamp {
 
-Text SystemPath(TextView path) {
-  constexpr std::size_t kOldLimit = 248;  // CreateDirectory's limit, below MAX_PATH
-  if (path.size() < kOldLimit || path.starts_with(u"\\\\?\\") || path.starts_with(u"\\\\.\\")) {
-    return Text(path);
-  }
+namespace {
+
+Text ExtendedForm(TextView path) {
   if (path.size() > 2 && path[1] == u':' && path[2] == u'\\') return u"\\\\?\\" + Text(path);
   if (path.starts_with(u"\\\\")) return u"\\\\?\\UNC\\" + Text(path.substr(2));
+  return Text(path);
+}
+
+// A full path whose every name is an item's own: no "." or ".." step and no "/" for the system
+// to resolve, so that the extended form names the same item.
+bool IsPlainFullPath(TextView path) {
+  const bool full =
+      (path.size() > 2 && path[1] == u':' && path[2] == u'\\') ||
+      (path.starts_with(u"\\\\") && !path.starts_with(u"\\\\?\\") && !path.starts_with(u"\\\\.\\"));
+  if (!full || path.find(u'/') != TextView::npos) return false;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find(u'\\', start);
+    const TextView name = path.substr(start, end == TextView::npos ? TextView::npos : end - start);
+    if (name == u"." || name == u"..") return false;
+    if (end == TextView::npos) return true;
+    start = end + 1;
+  }
+}
+
+// The system trims the dots and spaces that end a name, so "report.txt." would name
+// "report.txt", another item or none.
+bool HoldsNameTheSystemTrims(TextView path) {
+  for (std::size_t end = 0; end <= path.size(); ++end) {
+    if ((end == path.size() || path[end] == u'\\') && end > 0 &&
+        (path[end - 1] == u'.' || path[end - 1] == u' ')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// "CON", "aux.txt", "com1.log": a last name that the system takes for a device, whatever its
+// extension.
+bool HoldsDeviceName(TextView path) {
+  TextView name = path.substr(LastPos(path, u'\\'));
+  name = name.substr(0, name.find(u'.'));
+  while (!name.empty() && (name.back() == u' ' || name.back() == u':')) name.remove_suffix(1);
+  Text upper(name);
+  for (char16_t& c : upper) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+  if (upper == u"CON" || upper == u"PRN" || upper == u"AUX" || upper == u"NUL") return true;
+  return upper.size() == 4 && (upper.starts_with(u"COM") || upper.starts_with(u"LPT")) &&
+         upper[3] >= u'1' && upper[3] <= u'9';
+}
+
+}  // namespace
+
+Text SystemPath(TextView path) {
+  constexpr std::size_t kOldLimit = 248;  // CreateDirectory's limit, below MAX_PATH
+  if (path.starts_with(u"\\\\?\\") || path.starts_with(u"\\\\.\\")) return Text(path);
+  if (path.size() >= kOldLimit) return ExtendedForm(path);
+  if (IsPlainFullPath(path) && HoldsNameTheSystemTrims(path)) return ExtendedForm(path);
   return Text(path);
 }
 
@@ -30,7 +79,10 @@ FileFacts ReadFacts(TextView path) {
 }
 
 Text LongName(TextView path) {
-  const Text query = SystemPath(path);
+  // Asked in the ordinary form about a device name, the system answers with the device ("aux.txt"
+  // becomes "aux"); the extended form keeps the item's own name.
+  const Text query =
+      IsPlainFullPath(path) && HoldsDeviceName(path) ? ExtendedForm(path) : SystemPath(path);
   const bool extended = query.size() != path.size();
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
@@ -48,7 +100,15 @@ Text LongName(TextView path) {
 }
 
 std::uint32_t RenameItem(TextView from, TextView to) {
-  if (MoveFileExW(W(SystemPath(from)), W(SystemPath(to)), 0)) return 0;
+  // A name beyond 255 characters fits no file system, and a path beyond 32,767 cannot be given
+  // to the system at all (Wine cuts it short and renames the item to what is left): both are
+  // refused here with the reason that says so.
+  constexpr std::size_t kLongestName = 255, kLongestPath = 32767;
+  const Text target = SystemPath(to);
+  if (NameOf(to).size() > kLongestName || target.size() > kLongestPath) {
+    return ERROR_FILENAME_EXCED_RANGE;
+  }
+  if (MoveFileExW(W(SystemPath(from)), W(target), 0)) return 0;
   return GetLastError();
 }
 
@@ -88,6 +148,11 @@ std::optional<std::string> ReadWholeFile(TextView path) {
 }
 
 std::uint32_t ReplaceWholeFile(TextView path, const std::string& bytes) {
+  // A read-only file is kept as it is, as Windows keeps it; Wine would replace it regardless.
+  const DWORD attributes = GetFileAttributesW(W(SystemPath(path)));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    return ERROR_ACCESS_DENIED;
+  }
   const Text temporary = Text(path) + u".new";
   HANDLE file = CreateFileW(W(SystemPath(temporary)), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

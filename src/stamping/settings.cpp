@@ -8,7 +8,11 @@ namespace stamp {
 
 bool HoldsForbiddenCharacter(TextView pattern) {
   for (const char16_t c : pattern) {
-    if (c < 0x20 || TextView(u"<>:\"/\\|?*").find(c) != TextView::npos) return true;
+    // Control characters are C0, DEL and C1 alike: none of them belongs in a stamp.
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
+        TextView(u"<>:\"/\\|?*").find(c) != TextView::npos) {
+      return true;
+    }
   }
   return false;
 }
