@@ -25,7 +25,7 @@ class WinRemovalPlatform final : public RemovalPlatform, public DropFormHandler 
   }
 
   void OnWindow(HWND hwnd) override { owner_ = hwnd; }
-  void OnDrop(const std::vector<Text>& paths) override { RunRemovalDrop(*this, paths); }
+  void OnDrop(const std::vector<TextView>& paths) override { RunRemovalDrop(*this, paths); }
   void OnCommand(HWND, int) override {}
 
  private:

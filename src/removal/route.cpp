@@ -38,9 +38,9 @@ StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<T
   return {false, tally.reported || !tally.failures.empty() ? 1 : 0};
 }
 
-void RunRemovalDrop(RemovalPlatform& platform, const std::vector<Text>& paths) {
+void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths) {
   Tally tally;
-  for (const Text& path : paths) StripOne(platform, path, tally);
+  for (const TextView path : paths) StripOne(platform, path, tally);
   Finish(platform, tally);
 }
 

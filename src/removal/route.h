@@ -22,6 +22,6 @@ class RemovalPlatform : public Renamer {
 StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<Text>& args);
 
 // One drop: each path, as delivered, is checked and stripped in order.
-void RunRemovalDrop(RemovalPlatform& platform, const std::vector<Text>& paths);
+void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths);
 
 }  // namespace stamp

@@ -23,10 +23,9 @@ LRESULT OnCreate(DropForm& self) {
 }
 
 void OnDrop(DropForm& self, HDROP drop) {
-  const std::vector<Text> paths = DroppedPaths(drop);
-  DragFinish(drop);
+  const DroppedPaths dropped(drop);
   const WaitCursor wait;
-  self.handler->OnDrop(paths);
+  self.handler->OnDrop(dropped.paths());
 }
 
 LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

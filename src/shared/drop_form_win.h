@@ -10,7 +10,7 @@ class DropFormHandler {
   // The form's window once it exists, and nullptr when it is gone: messages are owned by it.
   virtual void OnWindow(HWND hwnd) = 0;
   // The paths of one drop, in the order the shell delivered them.
-  virtual void OnDrop(const std::vector<Text>& paths) = 0;
+  virtual void OnDrop(const std::vector<TextView>& paths) = 0;
   virtual void OnCommand(HWND hwnd, int id) = 0;
 
  protected:

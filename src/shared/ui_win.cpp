@@ -5,7 +5,9 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
+#include "fs_win.h"
 #include "wide_win.h"
 
 namespace stamp {
@@ -234,19 +236,42 @@ void MakeDropFrame(HWND frame) {
   DragAcceptFiles(frame, TRUE);
 }
 
-std::vector<Text> DroppedPaths(HDROP drop) {
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  std::vector<Text> paths;
-  paths.reserve(count);
-  std::wstring buffer;
-  for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-    buffer.resize(length + 1);
-    const UINT copied = DragQueryFileW(drop, i, buffer.data(), length + 1);
-    // A drop never names an empty path; Wine counts one in a drop that holds none.
-    if (copied != 0) paths.push_back(FromW(buffer.data(), copied));
+DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {
+  if (!block_) return;
+  const auto* header = static_cast<const DROPFILES*>(block_);
+  const auto* base = static_cast<const BYTE*>(block_);
+  // The list ends with an empty name; a block whose size is known is never read beyond it.
+  const SIZE_T size = GlobalSize(drop);
+  const BYTE* end = size > header->pFiles ? base + size : nullptr;
+  if (header->fWide) {
+    for (const auto* name = reinterpret_cast<const char16_t*>(base + header->pFiles);
+         (!end || reinterpret_cast<const BYTE*>(name + 1) <= end) && *name != 0;) {
+      std::size_t length = 0;
+      while ((!end || reinterpret_cast<const BYTE*>(name + length + 1) <= end) &&
+             name[length] != 0) {
+        ++length;
+      }
+      views_.emplace_back(name, length);
+      name += length + 1;
+    }
+    return;
   }
-  return paths;
+  for (const auto* name = reinterpret_cast<const char*>(base + header->pFiles);
+       (!end || reinterpret_cast<const BYTE*>(name + 1) <= end) && *name != 0;) {
+    std::size_t length = 0;
+    while ((!end || reinterpret_cast<const BYTE*>(name + length + 1) <= end) && name[length] != 0) {
+      ++length;
+    }
+    Text path;
+    if (DecodeAnsi(std::string_view(name, length), path)) converted_.push_back(std::move(path));
+    name += length + 1;
+  }
+  for (const Text& path : converted_) views_.emplace_back(path);
+}
+
+DroppedPaths::~DroppedPaths() {
+  if (block_) GlobalUnlock(drop_);
+  DragFinish(drop_);
 }
 
 void ShowMessage(HWND owner, TextView text, TextView title, UINT icon) {

@@ -59,7 +59,23 @@ void DestroyForm(Form& form);
 // transparent to hit tests, so the shell would give its drops to the window behind it; the
 // frame answers them itself and hands WM_DROPFILES to its parent.
 void MakeDropFrame(HWND frame);
-std::vector<Text> DroppedPaths(HDROP drop);
+// The paths of one drop, read in place from the shell's block in one pass (DragQueryFileW
+// walks the block from its start for every index, which makes a large drop quadratic). The
+// views stay valid while this lives; it ends the drop with DragFinish.
+class DroppedPaths {
+ public:
+  explicit DroppedPaths(HDROP drop);
+  ~DroppedPaths();
+  DroppedPaths(const DroppedPaths&) = delete;
+  DroppedPaths& operator=(const DroppedPaths&) = delete;
+  const std::vector<TextView>& paths() const { return views_; }
+
+ private:
+  HDROP drop_;
+  const void* block_ = nullptr;
+  std::vector<Text> converted_;  // the paths of an ANSI block, in UTF-16
+  std::vector<TextView> views_;
+};
 
 void ShowMessage(HWND owner, TextView text, TextView title, UINT icon);
 

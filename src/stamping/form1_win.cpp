@@ -11,7 +11,7 @@ class Form1 final : public DropFormHandler {
  public:
   explicit Form1(WinStampPlatform& platform) : platform_(platform) {}
   void OnWindow(HWND hwnd) override { platform_.owner = hwnd; }
-  void OnDrop(const std::vector<Text>& paths) override { RunDrop(platform_, paths); }
+  void OnDrop(const std::vector<TextView>& paths) override { RunDrop(platform_, paths); }
   void OnCommand(HWND hwnd, int id) override {
     if (id == kForm1Settings) ShowForm2(hwnd);
   }

@@ -4,6 +4,7 @@
 
 #include "../shared/texts.h"
 #include "../shared/ui_win.h"
+#include "../shared/wide_win.h"
 #include "time_win.h"
 
 namespace stamp {

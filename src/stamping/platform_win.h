@@ -28,6 +28,10 @@ class WinStampPlatform final : public StampPlatform {
   // The attributes and the modification time come from one read of the item.
   Text factsPath_;
   FileFacts facts_;
+  // The settings file as last read, and what told it apart: it is read again as soon as any of
+  // these changes.
+  std::optional<std::string> settings_;
+  WIN32_FILE_ATTRIBUTE_DATA settingsFacts_{};
 };
 
 }  // namespace stamp

@@ -47,9 +47,9 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
   return {false, 1};
 }
 
-void RunDrop(StampPlatform& platform, const std::vector<Text>& paths) {
+void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths) {
   FailureList failures;
-  for (const Text& path : paths) StampOne(platform, path, nullptr, failures);
+  for (const TextView path : paths) StampOne(platform, path, nullptr, failures);
   if (!failures.empty()) platform.ShowFailures(failures);
 }
 

@@ -43,6 +43,6 @@ PatternRead ReadPattern(StampPlatform& platform);
 StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& args);
 
 // One drop: every path is stamped in order, the settings file being read anew for each.
-void RunDrop(StampPlatform& platform, const std::vector<Text>& paths);
+void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths);
 
 }  // namespace stamp

@@ -335,6 +335,23 @@ TEST_F(Form1Window, StampsEveryDroppedPathAndStaysOpen) {
   EXPECT_EQ(NamesIn(docs_.path()).size(), 3u);
 }
 
+TEST_F(Form1Window, SettingsRewrittenBetweenPathsCountFromTheNextPath) {
+  Open();
+  const Text a = MakeFile(docs_ / u"a.txt"), b = MakeFile(docs_ / u"b.txt");
+  SetMarch14(a);
+  SetMarch14(b);
+  EXPECT_TRUE(DropOnFrame({a}).empty());
+  // Rewritten in place with a text of the same length: only its time tells it changed.
+  HANDLE h = CreateFileW(stamp::W(dovrel_.settingsPath()), GENERIC_WRITE, 0, nullptr,
+                         TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(h, "ddmmyyyyhhnnss", 14, &written, nullptr);
+  CloseHandle(h);
+  EXPECT_TRUE(DropOnFrame({b}).empty());
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a[20030314164208].txt", u"b[14032003164208].txt"}));
+}
+
 TEST_F(Form1Window, MissingSettingsSkipEachDroppedPathWithItsMessage) {
   Open(false);
   const Text a = MakeFile(docs_ / u"a.txt"), b = MakeFile(docs_ / u"b.txt"),
