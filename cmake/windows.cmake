@@ -13,9 +13,12 @@ target_compile_options(program_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections -fdata-sections -fno-exceptions -fno-rtti>)
 target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti)
 
+include(cmake/delayload.cmake)
+
 # The Win32 layer shared by the three programs.
 add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp)
-target_link_libraries(winlayer PUBLIC core program_options user32 gdi32 shell32 comctl32)
+target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
+  comctl32_delay)
 
 add_library(stamping_win STATIC
   src/stamping/platform_win.cpp

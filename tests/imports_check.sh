@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Each program must import only DLLs that every Windows installation has: no compiler runtime.
+# Each program must load only DLLs that every Windows installation has: no compiler runtime.
+# The window DLLs are imported with delayed loading, so every DLL name the file holds counts,
+# not only those of its import table.
 set -euo pipefail
-allowed=' KERNEL32.dll USER32.dll GDI32.dll SHELL32.dll COMCTL32.dll msvcrt.dll ADVAPI32.dll '
+allowed=' KERNEL32.dll USER32.dll GDI32.dll SHELL32.dll COMCTL32.dll msvcrt.dll '
 status=0
 for exe in "$@"; do
-  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}')
-  [ -n "$dlls" ] || { echo "$exe: no imports read"; status=1; }
-  for dll in $dlls; do
-    case "$allowed" in *" $dll "*) ;; *) echo "$exe imports $dll"; status=1 ;; esac
+  imported=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}')
+  [ -n "$imported" ] || { echo "$exe: no imports read"; status=1; }
+  named=$(strings -a "$exe" | grep -ioE '^[a-z0-9_.-]+\.dll$' | sort -u)
+  for dll in $imported $named; do
+    case "$allowed" in *" $dll "*) ;; *) echo "$exe loads $dll"; status=1 ;; esac
   done
-  echo "$(basename "$exe"): $(stat -c %s "$exe") bytes, imports: $(echo $dlls)"
+  echo "$(basename "$exe"): $(stat -c %s "$exe") bytes; imports at start: $(echo $imported);" \
+    "loaded when needed: $(echo $named | tr ' ' '\n' | grep -vxF -f <(echo "$imported" | tr ' ' '\n') | tr '\n' ' ')"
 done
 exit $status

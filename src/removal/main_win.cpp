@@ -38,14 +38,14 @@ class WinRemovalPlatform final : public RemovalPlatform, public DropFormHandler 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   // The program is often run from a downloads folder: no DLL is taken from there.
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-
   static stamp::WinRemovalPlatform platform;
   const wchar_t* line = GetCommandLineW();
   const stamp::StartResult start = stamp::RunRemovalCommandLine(
       platform, stamp::SplitArguments(stamp::FromW(line, wcslen(line))));
   if (!start.showWindow) return start.exitCode;
+
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
 
   static const stamp::DropFormSpec spec{L"Ombrast", stamp::OmbrastLayout(), stamp::kOmbrastFrame,
                                         0};

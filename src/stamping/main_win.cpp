@@ -13,14 +13,14 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   // The programs are often run from a downloads folder: no DLL is taken from there.
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-
   stamp::WinStampPlatform platform;
   const wchar_t* line = GetCommandLineW();
   const stamp::StartResult start =
       stamp::RunCommandLine(platform, stamp::SplitArguments(stamp::FromW(line, wcslen(line))));
   if (!start.showWindow) return start.exitCode;
+
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
 
   if (!stamp::ShowForm1(platform, show)) return 1;
   return stamp::RunMessageLoop();
