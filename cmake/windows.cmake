@@ -92,3 +92,6 @@ target_compile_options(e2e_tests PRIVATE -Wno-conversion)
 set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_dependencies(e2e_tests Dovrel Kestrin Ombrast)
 add_test(NAME e2e_tests COMMAND e2e_tests)
+
+include(cmake/bench.cmake)
+include(cmake/package.cmake)

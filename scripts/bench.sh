@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The benchmark: times Dovrel and Ombrast on their drop route against a renamer that does nothing
+# else (1,000, 10,000 and 100,000 files in folders of 100), Dovrel's command line against a
+# program that renames one file, Dovrel's peak working set, and the size and imports of each
+# program. Runs under Wine in a prefix of its own (build/benchprefix), so that it never disturbs
+# a test run; prints one report and keeps it in build/windows/bench/results.txt.
+#
+#   scripts/bench.sh
+#   BENCH_SIZES="1000:5 10000:3" BENCH_RUNS=10 scripts/bench.sh    # a shorter run
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+sizes=${BENCH_SIZES:-1000:5 10000:3 100000:1}
+runs=${BENCH_RUNS:-30}
+
+scripts/prereqs.sh
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target bench Dovrel Kestrin Ombrast >/dev/null
+
+export WINEPREFIX="$repo/build/benchprefix"
+source scripts/wine-session.sh
+
+bench="$WINEPREFIX/drive_c/bench"
+rm -rf "$bench"
+mkdir -p "$bench/app" "$bench/tools" "$bench/files/cmd" "$bench/work"
+cp build/windows/bin/Dovrel.exe build/windows/bin/Ombrast.exe "$bench/app/"
+cp build/windows/bench/bench_baseline.exe build/windows/bench/bench_one_rename.exe \
+  build/windows/bench/bench_one_rename_ui.exe build/windows/bench/bench_driver.exe "$bench/tools/"
+printf '%s' 'yyyymmddhhnnss' >"$bench/app/hidukekeisiki"
+
+# Every file gets the same modification time (in the session's zone, as Wine shows it), so that
+# every stamp is known beforehand.
+when="2003-03-14 16:42:08"
+stamp=$(date -d "$when" +%Y%m%d%H%M%S)
+
+# Made from Linux: creating 100,000 files through Wine would take longer than the benchmark.
+make_files() {
+  local n=$1 top sub d j
+  printf -v top '%s/files/n%06d' "$bench" "$n"
+  for ((d = 0; d < n / 100; d++)); do
+    printf -v sub '%s/d%04d' "$top" "$d"
+    mkdir -p "$sub"
+    for ((j = 0; j < 100; j++)); do
+      printf -v f '%s/f%06d.txt' "$sub" $((d * 100 + j))
+      : >"$f"
+    done
+  done
+  find "$top" -type f -exec touch -d "$when" {} +
+}
+for size in $sizes; do make_files "${size%%:*}"; done
+: >"$bench/files/cmd/report.txt"
+touch -d "$when" "$bench/files/cmd/report.txt"
+
+results=build/windows/bench/results.txt
+{
+  echo "Benchmark of $(git describe --always --dirty 2>/dev/null || echo 'this tree')"
+  echo "Machine: $(nproc) cores, $(wine --version), $(uname -sr)"
+  echo
+  wine 'C:\bench\tools\bench_driver.exe' 'C:\bench' "$stamp" "$runs" $sizes
+
+  echo
+  echo "Programs (build/windows/bin): size and imported DLLs (x86_64-w64-mingw32-objdump -p)"
+  echo
+  allowed=' KERNEL32.dll USER32.dll GDI32.dll SHELL32.dll COMCTL32.dll msvcrt.dll ADVAPI32.dll '
+  imports_met=met
+  size_met=met
+  for program in Dovrel Kestrin Ombrast; do
+    exe=build/windows/bin/$program.exe
+    bytes=$(stat -c %s "$exe")
+    dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}')
+    foreign=""
+    for dll in $dlls; do
+      case "$allowed" in *" $dll "*) ;; *) foreign="$foreign $dll" ;; esac
+    done
+    [ -z "$foreign" ] || imports_met=MISSED
+    [ "$bytes" -lt $((256 * 1024)) ] || size_met=MISSED
+    printf '  %-12s %8d bytes (%6.1f KiB)  imports: %s%s\n' "$program.exe" "$bytes" \
+      "$(awk "BEGIN {print $bytes / 1024}")" "$(echo $dlls)" "${foreign:+  not Windows DLLs:$foreign}"
+  done
+  echo
+  echo "GOAL each program under 256 KiB: $size_met"
+  echo "GOAL each program imports only Windows' own DLLs: $imports_met"
+} 2>&1 | tee "$results"
+
+rm -rf "$bench"
+echo
+echo "Kept in $results"
+! grep -q '^GOAL.*MISSED' "$results" || echo "Some goals were missed (see GOAL lines above)."
