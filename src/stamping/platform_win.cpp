@@ -22,8 +22,34 @@ Read<std::uint32_t> WinStampPlatform::Attributes(TextView path) {
   return {facts_.error, facts_.attributes};
 }
 
+namespace {
+
+bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
+  const auto same = [](const FILETIME& x, const FILETIME& y) {
+    return x.dwLowDateTime == y.dwLowDateTime && x.dwHighDateTime == y.dwHighDateTime;
+  };
+  return a.dwFileAttributes == b.dwFileAttributes && a.nFileSizeLow == b.nFileSizeLow &&
+         a.nFileSizeHigh == b.nFileSizeHigh && same(a.ftLastWriteTime, b.ftLastWriteTime) &&
+         same(a.ftCreationTime, b.ftCreationTime);
+}
+
+}  // namespace
+
+// Looked at anew for every path: a file written, replaced or removed meanwhile counts from the
+// next path on. Only its facts are read while it stays the same file; opening and reading it
+// costs several times a rename under Wine.
 std::optional<std::string> WinStampPlatform::LoadSettings() {
-  return ReadWholeFile(SettingsPath());
+  WIN32_FILE_ATTRIBUTE_DATA facts;
+  if (!GetFileAttributesExW(W(SystemPath(SettingsPath())), GetFileExInfoStandard, &facts) ||
+      (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    settings_.reset();
+    return std::nullopt;
+  }
+  if (!settings_ || !SameFile(facts, settingsFacts_)) {
+    settings_ = ReadWholeFile(SettingsPath());
+    settingsFacts_ = facts;
+  }
+  return settings_;
 }
 
 AnsiDecoder WinStampPlatform::Ansi() { return DecodeAnsi; }
