@@ -681,8 +681,8 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("  %-32s median %8.1f ms   min %8.1f ms\n", "one-rename program \"old\" \"new\"",
               oneMedian * 1e3, *std::min_element(oneStarts.begin(), oneStarts.end()) * 1e3);
   std::printf("  ratio %.2f, goal <= %.1fx: %s\n", startRatio, kCommandLineGoal, Verdict(startMet));
-  std::printf("\n  Breakdown: the one-rename program again, after the start the stamp programs make\n"
-              "  (InitCommonControlsEx) and importing their DLLs (USER32, GDI32, SHELL32, COMCTL32):\n");
+  std::printf("\n  Breakdown: the one-rename program again, with the DLLs the windows need (USER32,\n"
+              "  GDI32, SHELL32, COMCTL32) imported and set up at its start (InitCommonControlsEx):\n");
   const double uiMedian = Median(oneUiStarts);
   std::printf("  %-32s median %8.1f ms   min %8.1f ms\n", "one-rename + UI DLLs", uiMedian * 1e3,
               *std::min_element(oneUiStarts.begin(), oneUiStarts.end()) * 1e3);

@@ -5,9 +5,10 @@
 //
 // Exit code 0 when renamed, else the system's error code (2 for a malformed command line).
 //
-// Built a second time with BENCH_UI_DLLS as bench_one_rename_ui.exe: the same rename after the
-// start the stamp programs make (SetDefaultDllDirectories, InitCommonControlsEx) and importing
-// the same DLLs, so that the benchmark can tell what loading them costs a start.
+// Built a second time with BENCH_UI_DLLS as bench_one_rename_ui.exe: the same rename with the
+// DLLs the stamp programs' windows need (USER32, GDI32, SHELL32, COMCTL32) imported and set up
+// at the start (InitCommonControlsEx), so that the benchmark can tell what loading them costs a
+// start.
 #include <windows.h>
 
 #ifdef BENCH_UI_DLLS

@@ -17,6 +17,11 @@ scripts/prereqs.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target bench Dovrel Kestrin Ombrast >/dev/null
 
+# One benchmark at a time: a second run would remove the first one's files and stop its server.
+mkdir -p build
+exec 9>build/bench.lock
+flock -n 9 || { echo "Waiting for the benchmark that is running already..."; flock 9; }
+
 export WINEPREFIX="$repo/build/benchprefix"
 source scripts/wine-session.sh
 
@@ -56,26 +61,36 @@ results=build/windows/bench/results.txt
   echo "Benchmark of $(git describe --always --dirty 2>/dev/null || echo 'this tree')"
   echo "Machine: $(nproc) cores, $(wine --version), $(uname -sr)"
   echo
-  wine 'C:\bench\tools\bench_driver.exe' 'C:\bench' "$stamp" "$runs" $sizes
+  status=0
+  wine 'C:\bench\tools\bench_driver.exe' 'C:\bench' "$stamp" "$runs" $sizes || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "BENCHMARK FAILED: the bench driver ended with exit code $status"
+    exit 1
+  fi
 
   echo
-  echo "Programs (build/windows/bin): size and imported DLLs (x86_64-w64-mingw32-objdump -p)"
+  echo "Programs (build/windows/bin): size, the DLLs of the import table (x86_64-w64-mingw32-objdump -p)"
+  echo "and the other DLL names the file holds (delay-loaded, or loaded by name when needed)"
   echo
-  allowed=' KERNEL32.dll USER32.dll GDI32.dll SHELL32.dll COMCTL32.dll msvcrt.dll ADVAPI32.dll '
+  allowed=' KERNEL32.DLL USER32.DLL GDI32.DLL SHELL32.DLL COMCTL32.DLL MSVCRT.DLL ADVAPI32.DLL '
   imports_met=met
   size_met=met
   for program in Dovrel Kestrin Ombrast; do
     exe=build/windows/bin/$program.exe
     bytes=$(stat -c %s "$exe")
-    dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}')
+    imported=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}')
+    named=$(strings -a "$exe" | grep -ioE '^[a-z0-9_.-]+\.dll$' | sort -fu |
+      grep -vixF -f <(echo "$imported") || true)
     foreign=""
-    for dll in $dlls; do
-      case "$allowed" in *" $dll "*) ;; *) foreign="$foreign $dll" ;; esac
+    for dll in $imported $named; do
+      case "$allowed" in *" ${dll^^} "*) ;; *) foreign="$foreign $dll" ;; esac
     done
-    [ -z "$foreign" ] || imports_met=MISSED
+    [ -n "$imported" ] && [ -z "$foreign" ] || imports_met=MISSED
     [ "$bytes" -lt $((256 * 1024)) ] || size_met=MISSED
-    printf '  %-12s %8d bytes (%6.1f KiB)  imports: %s%s\n' "$program.exe" "$bytes" \
-      "$(awk "BEGIN {print $bytes / 1024}")" "$(echo $dlls)" "${foreign:+  not Windows DLLs:$foreign}"
+    printf '  %-12s %8d bytes (%6.1f KiB)  imports: %s\n' "$program.exe" "$bytes" \
+      "$(awk "BEGIN {print $bytes / 1024}")" "$(echo $imported)"
+    printf '  %-12s %31s  when needed: %s%s\n' "" "" "$(echo $named)" \
+      "${foreign:+  not Windows DLLs:$foreign}"
   done
   echo
   echo "GOAL each program under 256 KiB: $size_met"
