@@ -32,6 +32,7 @@ cp build/windows/bin/Dovrel.exe build/windows/bin/Ombrast.exe "$bench/app/"
 cp build/windows/bench/bench_baseline.exe build/windows/bench/bench_one_rename.exe \
   build/windows/bench/bench_one_rename_ui.exe build/windows/bench/bench_driver.exe "$bench/tools/"
 printf '%s' 'yyyymmddhhnnss' >"$bench/app/hidukekeisiki"
+cp "$bench/app/hidukekeisiki" "$bench/tools/"
 
 # Every file gets the same modification time (in the session's zone, as Wine shows it), so that
 # every stamp is known beforehand.

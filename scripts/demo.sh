@@ -33,23 +33,23 @@ echo
 echo "Files (modification times in $TZ):"
 ls -l --time-style='+%Y-%m-%d %H:%M:%S' | tail -n +2 | awk '{print "  " $6 " " $7 "  " substr($0, index($0,$8))}'
 
-args=()
-while IFS= read -r name; do args+=("C:\\demo\\files\\$name"); done <<<"$before"
-set +e
-wine 'C:\demo\app\Dovrel.exe' "${args[@]}"
-status=$?
-set -e
+# Runs a program of the demonstration with every name given, as Windows paths.
+run() {
+  local program=$1 names=$2 args=() name
+  while IFS= read -r name; do args+=("C:\\demo\\files\\$name"); done <<<"$names"
+  set +e
+  wine "C:\\demo\\app\\$program" "${args[@]}"
+  status=$?
+  set -e
+}
+
+run Dovrel.exe "$before"
 echo
 echo "Dovrel ended with exit code $status. Stamped names:"
 ls -1 | sed 's/^/  /'
 stamped=$(ls -1)
 
-args=()
-while IFS= read -r name; do args+=("C:\\demo\\files\\$name"); done <<<"$stamped"
-set +e
-wine 'C:\demo\app\Ombrast.exe' "${args[@]}"
-status=$?
-set -e
+run Ombrast.exe "$stamped"
 echo
 echo "Ombrast ended with exit code $status. Names after removing the stamps:"
 ls -1 | sed 's/^/  /'

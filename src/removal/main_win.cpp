@@ -47,8 +47,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
-  static const stamp::DropFormSpec spec{L"Ombrast", stamp::OmbrastLayout(), stamp::kOmbrastFrame,
-                                        0};
-  if (!stamp::ShowDropForm(spec, platform, show)) return 1;
+  static const stamp::DropFormDesign design{L"Ombrast", stamp::OmbrastLayout(),
+                                            stamp::kOmbrastFrame, 0};
+  if (!stamp::ShowDropForm(design, platform, show)) return 1;
   return stamp::RunMessageLoop();
 }

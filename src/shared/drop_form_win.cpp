@@ -7,15 +7,15 @@ namespace {
 
 struct DropForm {
   Form form;
-  const DropFormSpec* spec;
+  const DropFormDesign* design;
   DropFormHandler* handler;
 };
 
 LRESULT OnCreate(DropForm& self) {
   BuildControls(self.form);
-  MakeDropFrame(GetDlgItem(self.form.hwnd, self.spec->frameId));
-  if (self.spec->defaultButtonId != 0) {
-    SendMessageW(GetDlgItem(self.form.hwnd, self.spec->defaultButtonId), BM_SETSTYLE,
+  MakeDropFrame(GetDlgItem(self.form.hwnd, self.design->frameId));
+  if (self.design->defaultButtonId != 0) {
+    SendMessageW(GetDlgItem(self.form.hwnd, self.design->defaultButtonId), BM_SETSTYLE,
                  BS_DEFPUSHBUTTON, TRUE);
   }
   self.handler->OnWindow(self.form.hwnd);
@@ -41,8 +41,8 @@ LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       self->handler->OnCommand(hwnd, LOWORD(wParam));
       return 0;
     case DM_GETDEFID:
-      return self->spec->defaultButtonId ? MAKELRESULT(self->spec->defaultButtonId, DC_HASDEFID)
-                                         : 0;
+      return self->design->defaultButtonId ? MAKELRESULT(self->design->defaultButtonId, DC_HASDEFID)
+                                           : 0;
     case WM_DESTROY:
       self->handler->OnWindow(nullptr);
       PostQuitMessage(0);
@@ -54,14 +54,14 @@ LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-HWND ShowDropForm(const DropFormSpec& spec, DropFormHandler& handler, int show) {
-  RegisterFormClass(spec.className, DropFormProc);
+HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int show) {
+  RegisterFormClass(design.className, DropFormProc);
   static DropForm self;
-  self.form.layout = spec.layout;
-  self.spec = &spec;
+  self.form.layout = design.layout;
+  self.design = &design;
   self.handler = &handler;
   HWND hwnd =
-      CreateForm(self.form, spec.className, kFixedWindowStyle | WS_MINIMIZEBOX, nullptr, &self);
+      CreateForm(self.form, design.className, kFixedWindowStyle | WS_MINIMIZEBOX, nullptr, &self);
   if (hwnd) ShowWindow(hwnd, show);
   return hwnd;
 }

@@ -17,7 +17,7 @@ class DropFormHandler {
   ~DropFormHandler() = default;
 };
 
-struct DropFormSpec {
+struct DropFormDesign {
   const wchar_t* className;
   WindowLayout layout;
   int frameId;
@@ -25,6 +25,6 @@ struct DropFormSpec {
 };
 
 // Registers the class, creates and shows the form; the caller runs the message loop.
-HWND ShowDropForm(const DropFormSpec& spec, DropFormHandler& handler, int show);
+HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int show);
 
 }  // namespace stamp

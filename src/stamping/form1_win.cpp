@@ -24,8 +24,9 @@ class Form1 final : public DropFormHandler {
 
 HWND ShowForm1(WinStampPlatform& platform, int show) {
   static Form1 handler(platform);
-  static const DropFormSpec spec{L"Form1", Form1Layout(kProgramName), kForm1Frame, kForm1Settings};
-  return ShowDropForm(spec, handler, show);
+  static const DropFormDesign design{L"Form1", Form1Layout(kProgramName), kForm1Frame,
+                                     kForm1Settings};
+  return ShowDropForm(design, handler, show);
 }
 
 }  // namespace stamp

@@ -126,10 +126,7 @@ class OmbrastWindow : public testing::Test {
     ASSERT_NE(frame_, nullptr);
   }
   std::vector<Box> DropOnFrame(const std::vector<Text>& paths) {
-    std::vector<std::wstring> wide;
-    for (const Text& p : paths) wide.push_back(Wide(p));
-    EXPECT_EQ(driver::DropOn(frame_, wide), driver::Drop::Delivered);
-    return Settle(process_, window_);
+    return DropAndSettle(process_, window_, frame_, paths);
   }
 
   Installed ombrast_{u"Ombrast"};

@@ -87,6 +87,14 @@ std::vector<Box> Settle(const driver::Process& process, HWND window) {
   return boxes;
 }
 
+std::vector<Box> DropAndSettle(const driver::Process& process, HWND window, HWND frame,
+                               const std::vector<Text>& paths) {
+  std::vector<std::wstring> wide;
+  for (const Text& p : paths) wide.push_back(Wide(p));
+  EXPECT_EQ(driver::DropOn(frame, wide), driver::Drop::Delivered);
+  return Settle(process, window);
+}
+
 std::wstring Quoted(const Text& path) { return L"\"" + Wide(path) + L"\""; }
 
 Text ShortForm(const Text& path) {

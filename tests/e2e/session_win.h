@@ -57,6 +57,10 @@ Outcome RunProgram(const Installed& program, const std::wstring& arguments,
 // recording each message box it shows meanwhile.
 std::vector<Box> Settle(const driver::Process& process, HWND window);
 
+// Drops paths on frame as the shell does, then settles as above.
+std::vector<Box> DropAndSettle(const driver::Process& process, HWND window, HWND frame,
+                               const std::vector<Text>& paths);
+
 // Quotes an argument the way the shell does for a path with spaces.
 std::wstring Quoted(const Text& path);
 Text ShortForm(const Text& path);

@@ -257,10 +257,7 @@ class Form1Window : public testing::Test {
     ASSERT_NE(frame_, nullptr) << Narrow(driver::DescribeWindow(form_)).size();
   }
   std::vector<Box> DropOnFrame(const std::vector<Text>& paths) {
-    std::vector<std::wstring> wide;
-    for (const Text& p : paths) wide.push_back(Wide(p));
-    EXPECT_EQ(driver::DropOn(frame_, wide), driver::Drop::Delivered);
-    return Settle(process_, form_);
+    return DropAndSettle(process_, form_, frame_, paths);
   }
 
   Installed dovrel_{u"Dovrel"};
