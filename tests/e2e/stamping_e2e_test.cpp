@@ -15,6 +15,13 @@ using namespace stamp::testing_win;
 namespace texts = stamp::texts;
 using Names = std::vector<Text>;
 
+// The focus a window's activation gives arrives shortly after the activation itself.
+HWND FocusOnceSettled(HWND topLevel, HWND expected) {
+  HWND focus = nullptr;
+  for (int i = 0; i < 100 && (focus = driver::FocusedControl(topLevel)) != expected; ++i) Sleep(20);
+  return focus;
+}
+
 // 14 March 2003, 16:42:08 in the suite's zone (Europe/Berlin, UTC+1 in winter).
 void SetMarch14(const Text& path) { ASSERT_TRUE(SetModified(path, 2003, 3, 14, 15, 42, 8)); }
 const std::string kPattern2 = stamp::ToUtf8(texts::kPattern2);
@@ -387,7 +394,7 @@ TEST_F(Form1Window, SettingsButtonTakesTabAndSpace) {
   Open();
   HWND button = driver::ControlById(form_, stamp::kForm1Settings);
   ASSERT_TRUE(driver::Activate(form_));
-  EXPECT_EQ(driver::FocusedControl(form_), button);
+  EXPECT_EQ(FocusOnceSettled(form_, button), button);
   ASSERT_TRUE(driver::PressKey(form_, VK_TAB));
   driver::WaitIdle(form_, 5000);
   EXPECT_EQ(driver::FocusedControl(form_), button);  // the only stop
@@ -496,7 +503,7 @@ TEST_F(Form2Window, KeyboardTabEnterAndEsc) {
   OpenSettings();
   HWND save = driver::ControlById(form2_, stamp::kForm2Save);
   ASSERT_TRUE(driver::Activate(form2_));
-  EXPECT_EQ(driver::FocusedControl(form2_), list_);
+  EXPECT_EQ(FocusOnceSettled(form2_, list_), list_);
   ASSERT_TRUE(driver::PressKey(form2_, VK_TAB));
   driver::WaitIdle(form2_, 5000);
   EXPECT_EQ(driver::FocusedControl(form2_), save);
@@ -511,7 +518,8 @@ TEST_F(Form2Window, KeyboardTabEnterAndEsc) {
   // Form1: the Settings button takes the focus and Enter presses it; in Form2, Down selects
   // the first pattern and Enter saves.
   ASSERT_TRUE(driver::Activate(form_));
-  EXPECT_EQ(driver::FocusedControl(form_), driver::ControlById(form_, stamp::kForm1Settings));
+  HWND settings = driver::ControlById(form_, stamp::kForm1Settings);
+  EXPECT_EQ(FocusOnceSettled(form_, settings), settings);
   ASSERT_TRUE(driver::PressKey(form_, VK_RETURN));
   form2_ = driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000);
   ASSERT_NE(form2_, nullptr);
