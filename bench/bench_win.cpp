@@ -7,6 +7,8 @@
 //   app\Dovrel.exe, app\Ombrast.exe, app\hidukekeisiki   the programs and Dovrel's settings
 //   tools\bench_baseline.exe, tools\bench_one_rename.exe, tools\bench_one_rename_ui.exe
 //                                                         the yardsticks
+//   tools\hidukekeisiki                                   the same settings, which this program
+//                                                         takes beside itself as Dovrel does
 //   files\nNNNNNN\dDDDD\fIIIIII.txt                       N empty files, 100 to a folder, all with
 //                                                         the modification time that STAMP spells
 //   files\cmd\report.txt                                  the file of the command-line route
@@ -32,6 +34,8 @@
 #include "removal/strip.h"
 #include "shared/fs_win.h"
 #include "shared/wide_win.h"
+#include "shared/ui_win.h"
+#include "stamping/platform_win.h"
 #include "stamping/settings.h"
 #include "stamping/stamp.h"
 #include "stamping/time_win.h"
@@ -254,23 +258,26 @@ DropRun RunDrop(const Text& exe, const wchar_t* formClass, const std::vector<Tex
 // Where a path's time goes: the program's own calls, one phase at a time over the same files.
 
 struct Breakdown {
-  double dropRead = 0;  // the drop read with DragQueryFileW, index by index
-  double dropOnePass = 0;  // the drop's block walked once
-  double facts = 0;     // GetFileAttributesExW
-  double settings = 0;  // reading and decoding the settings file
-  double date = 0;      // file time to local date-time
-  double name = 0;      // date text and new path (portable)
-  double renameOn = 0;  // MoveFileExW to the stamped name
-  double strip = 0;     // Ombrast's check and new path (portable)
-  double renameOff = 0; // MoveFileExW back
-  // What the changes proposed for the programs would cost instead, on the same files:
-  double settingsLean = 0;   // the settings file read without asking its size first
-  double settingsCheck = 0;  // only GetFileAttributesExW on the settings file
-  double dateCached = 0;     // the zone's rules read once per year, not once per path
+  // The programs' own steps, as a drop runs them for each path:
+  double dropRead = 0;   // the paths read from the drop's block (once per drop)
+  double facts = 0;      // GetFileAttributesExW on the path
+  double settings = 0;   // the settings file as Dovrel takes it for each path, decoded
+  double date = 0;       // file time to local date-time
+  double name = 0;       // date text and new path (portable)
+  double renameOn = 0;   // MoveFileExW to the stamped name
+  double strip = 0;      // Ombrast's check and new path (portable)
+  double renameOff = 0;  // MoveFileExW back
+  // The plain Win32 ways of the same steps, which the programs avoid:
+  double dragQuery = -1;     // DragQueryFileW index by index; -1 when not measured
+  double settingsWhole = 0;  // the settings file opened and read whole for each path
+  double zoneEach = 0;       // the zone's rules read for each path
 };
 
+// Index by index, the drop's block is walked from its start for every call: at 100,000 paths
+// that takes minutes and tells nothing new.
+constexpr std::size_t kDragQueryLimit = 10000;
+
 // The paths of a drop as DragQueryFileW gives them: for each index its length, then the path.
-// Each call walks the block from its start to the index asked.
 std::vector<Text> ReadDropPerIndex(HDROP drop) {
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   std::vector<Text> paths;
@@ -283,42 +290,6 @@ std::vector<Text> ReadDropPerIndex(HDROP drop) {
     paths.push_back(stamp::FromW(buffer.data(), copied));
   }
   return paths;
-}
-
-// The paths of a drop read in one walk over its block. Wide blocks only: the bench's drops are
-// wide.
-std::vector<Text> ReadDropOnce(HDROP drop) {
-  std::vector<Text> paths;
-  const auto* header = static_cast<const DROPFILES*>(GlobalLock(drop));
-  if (!header) return paths;
-  if (header->fWide) {
-    const auto* name = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(header) +
-                                                        header->pFiles);
-    while (*name) {
-      const std::size_t length = std::wcslen(name);
-      paths.push_back(stamp::FromW(name, length));
-      name += length + 1;
-    }
-  }
-  GlobalUnlock(drop);
-  return paths;
-}
-
-// Reads a small file with one ReadFile into a buffer: no size query. A short read of a disk
-// file is its end.
-std::optional<std::string> ReadLean(const Text& path) {
-  HANDLE file = CreateFileW(stamp::W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
-    bytes.append(buffer, got);
-    if (got < sizeof(buffer)) break;
-  }
-  CloseHandle(file);
-  return bytes;
 }
 
 HGLOBAL MakeDropBlock(const std::vector<Text>& paths) {
@@ -338,57 +309,61 @@ HGLOBAL MakeDropBlock(const std::vector<Text>& paths) {
   return block;
 }
 
-Breakdown Measure(const Text& settingsPath, const Layout& layout) {
+// The settings are Dovrel's own way, beside this program: scripts/bench.sh puts the same
+// settings file there.
+Breakdown Measure(const Layout& layout) {
   const std::vector<Text>& paths = layout.plain;
   const std::size_t n = paths.size();
   Breakdown b;
 
-  HGLOBAL block = MakeDropBlock(paths);
-  double t = Now();
-  const std::vector<Text> dropped = ReadDropPerIndex(static_cast<HDROP>(block));
-  b.dropRead = Now() - t;
-  if (dropped != paths) Fail("the drop read back other paths");
-  t = Now();
-  const std::vector<Text> walked = ReadDropOnce(static_cast<HDROP>(block));
-  b.dropOnePass = Now() - t;
-  GlobalFree(block);
-  if (walked != paths) Fail("the one-pass drop read gives other paths");
+  {
+    const double t = Now();
+    const stamp::DroppedPaths dropped(static_cast<HDROP>(MakeDropBlock(paths)));  // ends the drop
+    b.dropRead = Now() - t;
+    const std::vector<stamp::TextView>& read = dropped.paths();
+    if (!std::equal(read.begin(), read.end(), paths.begin(), paths.end())) {
+      Fail("the drop read back other paths");
+    }
+  }
+  if (n <= kDragQueryLimit) {
+    HGLOBAL block = MakeDropBlock(paths);
+    const double t = Now();
+    const std::vector<Text> read = ReadDropPerIndex(static_cast<HDROP>(block));
+    b.dragQuery = Now() - t;
+    GlobalFree(block);
+    if (read != paths) Fail("DragQueryFileW read back other paths");
+  }
 
   std::vector<stamp::FileFacts> facts(n);
-  t = Now();
+  double t = Now();
   for (std::size_t i = 0; i < n; ++i) facts[i] = stamp::ReadFacts(paths[i]);
   b.facts = Now() - t;
   for (const stamp::FileFacts& f : facts) {
     if (f.error != 0) Fail("GetFileAttributesExW failed on a bench file");
   }
 
+  stamp::WinStampPlatform platform;
   Text pattern;
   t = Now();
   for (std::size_t i = 0; i < n; ++i) {
-    const std::optional<std::string> bytes = stamp::ReadWholeFile(settingsPath);
-    const stamp::PatternRead read =
-        bytes ? stamp::DecodeSettings(*bytes, stamp::DecodeAnsi) : stamp::PatternRead{};
-    if (read.status != stamp::PatternStatus::kOk) Fail("the settings file cannot be used");
+    const stamp::PatternRead read = stamp::ReadPattern(platform);
+    if (read.status != stamp::PatternStatus::kOk) {
+      Fail("the settings file beside bench_driver.exe cannot be used");
+    }
     if (i == 0) pattern = read.pattern;
   }
   b.settings = Now() - t;
 
   t = Now();
   for (std::size_t i = 0; i < n; ++i) {
-    const std::optional<std::string> bytes = ReadLean(settingsPath);
+    const std::optional<std::string> bytes = stamp::ReadWholeFile(stamp::SettingsPath());
     const stamp::PatternRead read =
         bytes ? stamp::DecodeSettings(*bytes, stamp::DecodeAnsi) : stamp::PatternRead{};
     if (read.status != stamp::PatternStatus::kOk || read.pattern != pattern) {
-      Fail("the lean read of the settings file gives another pattern");
+      Fail("reading the settings file whole gives another pattern");
     }
   }
-  b.settingsLean = Now() - t;
-
-  t = Now();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (stamp::ReadFacts(settingsPath).error != 0) Fail("the settings file has no attributes");
-  }
-  b.settingsCheck = Now() - t;
+  b.settingsWhole = Now() - t;
 
   std::vector<stamp::DateTime> times(n);
   t = Now();
@@ -400,25 +375,21 @@ Breakdown Measure(const Text& settingsPath, const Layout& layout) {
   b.date = Now() - t;
 
   t = Now();
-  {
-    TIME_ZONE_INFORMATION zone{};
-    int zoneYear = -1;
-    for (std::size_t i = 0; i < n; ++i) {
-      SYSTEMTIME utc, local;
-      if (!FileTimeToSystemTime(&facts[i].lastWrite, &utc)) Fail("a file time did not convert");
-      if (utc.wYear != zoneYear) {
-        if (!GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone)) Fail("no zone rules");
-        zoneYear = utc.wYear;
-      }
-      if (!SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) Fail("no local time");
-      const stamp::DateTime cached{local.wYear, local.wMonth,  local.wDay,
-                                   local.wHour, local.wMinute, local.wSecond};
-      if (std::memcmp(&cached, &times[i], sizeof(cached)) != 0) {
-        Fail("the cached zone gives another local time");
-      }
+  for (std::size_t i = 0; i < n; ++i) {
+    SYSTEMTIME utc, local;
+    TIME_ZONE_INFORMATION zone;
+    if (!FileTimeToSystemTime(&facts[i].lastWrite, &utc) ||
+        !GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone) ||
+        !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) {
+      Fail("a file time did not convert");
+    }
+    const stamp::DateTime each{local.wYear, local.wMonth,  local.wDay,
+                               local.wHour, local.wMinute, local.wSecond};
+    if (std::memcmp(&each, &times[i], sizeof(each)) != 0) {
+      Fail("the zone read for each path gives another local time");
     }
   }
-  b.dateCached = Now() - t;
+  b.zoneEach = Now() - t;
 
   std::vector<Text> renamed(n);
   t = Now();
@@ -509,7 +480,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   const Text dovrel = root + u"\\app\\Dovrel.exe";
   const Text ombrast = root + u"\\app\\Ombrast.exe";
-  const Text settings = root + u"\\app\\hidukekeisiki";
   const Text oneRename = root + u"\\tools\\bench_one_rename.exe";
   const Text oneRenameUi = root + u"\\tools\\bench_one_rename_ui.exe";
 
@@ -539,7 +509,7 @@ int wmain(int argc, wchar_t** argv) {
     result.baselineOff = Median(off);
     result.dovrel = Median(dv);
     result.ombrast = Median(om);
-    result.breakdown = Measure(settings, layout);
+    result.breakdown = Measure(layout);
     results.push_back(result);
   }
 
@@ -628,47 +598,42 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("  Dovrel's peak at %zu paths: %.1f MiB, goal < %.0f MiB: %s\n", largest.n, peak,
               kPeakGoalMiB, Verdict(memoryMet));
 
-  std::printf("\nPer-path breakdown, measured in this program on the same files, one step at a time\n"
-              "with the programs' own functions (us per path). rest = the program's time beyond\n"
-              "these steps: reading the drop, the window, the loop. The last two columns read the\n"
-              "same drop two ways: DragQueryFileW index by index (length, then path; each call\n"
-              "walks the block from its start) and one walk over the block.\n\n");
-  std::printf("%8s %10s %10s %10s %10s %10s %8s %10s %10s | %10s %10s\n", "N", "GetAttrEx",
-              "settings", "date conv", "new name", "MoveFileEx", "sum", "Dovrel", "rest",
-              "DragQuery", "one pass");
+  std::printf("\nPer-path breakdown: the programs' own steps, timed one at a time in this program on\n"
+              "the same files (us per path; the drop is read once, its time shared out). rest =\n"
+              "the program's time beyond these steps: the window, the loop, the drop's delivery.\n\n");
+  std::printf("%8s %10s %10s %10s %10s %10s %10s %8s %10s %8s\n", "N", "drop read", "GetAttrEx",
+              "settings", "date conv", "new name", "MoveFileEx", "sum", "Dovrel", "rest");
   for (const DropResult& r : results) {
     const Breakdown& b = r.breakdown;
-    const double sum = b.facts + b.settings + b.date + b.name + b.renameOn;
-    std::printf("%8zu %10.1f %10.1f %10.1f %10.1f %10.1f %8.1f %10.1f %10.1f | %10.1f %10.2f\n",
-                r.n, PerPathUs(b.facts, r.n), PerPathUs(b.settings, r.n), PerPathUs(b.date, r.n),
-                PerPathUs(b.name, r.n), PerPathUs(b.renameOn, r.n), PerPathUs(sum, r.n),
-                PerPathUs(r.dovrel, r.n), PerPathUs(r.dovrel - sum, r.n),
-                PerPathUs(b.dropRead, r.n), PerPathUs(b.dropOnePass, r.n));
+    const double sum = b.dropRead + b.facts + b.settings + b.date + b.name + b.renameOn;
+    std::printf("%8zu %10.2f %10.1f %10.1f %10.2f %10.1f %10.1f %8.1f %10.1f %8.1f\n", r.n,
+                PerPathUs(b.dropRead, r.n), PerPathUs(b.facts, r.n), PerPathUs(b.settings, r.n),
+                PerPathUs(b.date, r.n), PerPathUs(b.name, r.n), PerPathUs(b.renameOn, r.n),
+                PerPathUs(sum, r.n), PerPathUs(r.dovrel, r.n), PerPathUs(r.dovrel - sum, r.n));
   }
-  std::printf("\n%8s %10s %10s %8s %10s %10s | %10s %10s\n", "N", "strip", "MoveFileEx", "sum",
-              "Ombrast", "rest", "DragQuery", "one pass");
+  std::printf("\n%8s %10s %10s %10s %8s %10s %8s\n", "N", "drop read", "strip", "MoveFileEx",
+              "sum", "Ombrast", "rest");
   for (const DropResult& r : results) {
     const Breakdown& b = r.breakdown;
-    const double sum = b.strip + b.renameOff;
-    std::printf("%8zu %10.1f %10.1f %8.1f %10.1f %10.1f | %10.1f %10.2f\n", r.n,
+    const double sum = b.dropRead + b.strip + b.renameOff;
+    std::printf("%8zu %10.2f %10.1f %10.1f %8.1f %10.1f %8.1f\n", r.n, PerPathUs(b.dropRead, r.n),
                 PerPathUs(b.strip, r.n), PerPathUs(b.renameOff, r.n), PerPathUs(sum, r.n),
-                PerPathUs(r.ombrast, r.n), PerPathUs(r.ombrast - sum, r.n),
-                PerPathUs(b.dropRead, r.n), PerPathUs(b.dropOnePass, r.n));
+                PerPathUs(r.ombrast, r.n), PerPathUs(r.ombrast - sum, r.n));
   }
 
-  std::printf("\nThe settings file and the date done as proposed for the programs (us per path):\n\n");
-  std::printf("%8s %10s %10s %12s | %10s %12s\n", "N", "settings", "lean read", "change check",
-              "date conv", "zone cached");
+  std::printf("\nThe plain Win32 ways of three of those steps, which the programs avoid (us per path):\n"
+              "DragQueryFileW index by index (each call walks the drop from its start; not timed\n"
+              "above %zu paths), the settings file opened and read whole for every path, the\n"
+              "zone's rules read for every path.\n\n",
+              kDragQueryLimit);
+  std::printf("%8s %12s %14s %12s\n", "N", "DragQuery", "settings whole", "zone each");
   for (const DropResult& r : results) {
     const Breakdown& b = r.breakdown;
-    std::printf("%8zu %10.1f %10.1f %12.1f | %10.1f %12.2f\n", r.n, PerPathUs(b.settings, r.n),
-                PerPathUs(b.settingsLean, r.n), PerPathUs(b.settingsCheck, r.n),
-                PerPathUs(b.date, r.n), PerPathUs(b.dateCached, r.n));
+    char dragQuery[32] = "-";
+    if (b.dragQuery >= 0) std::snprintf(dragQuery, sizeof(dragQuery), "%.1f", PerPathUs(b.dragQuery, r.n));
+    std::printf("%8zu %12s %14.1f %12.1f\n", r.n, dragQuery, PerPathUs(b.settingsWhole, r.n),
+                PerPathUs(b.zoneEach, r.n));
   }
-  std::printf("  lean read: the settings file opened, read and closed without a size query; change\n"
-              "  check: only GetFileAttributesExW on the settings file (read again when its size or\n"
-              "  time changed); zone cached: the zone's rules read once per year of the file times\n"
-              "  instead of once per path.\n");
 
   const double dovrelMedian = Median(dovrelStarts);
   const double oneMedian = Median(oneStarts);
