@@ -651,9 +651,9 @@ int wmain(int argc, wchar_t** argv) {
   const double uiMedian = Median(oneUiStarts);
   std::printf("  %-32s median %8.1f ms   min %8.1f ms\n", "one-rename + UI DLLs", uiMedian * 1e3,
               *std::min_element(oneUiStarts.begin(), oneUiStarts.end()) * 1e3);
-  std::printf("  (one-rename + UI DLLs) - one-rename: %7.1f ms, what loading those DLLs costs a start\n"
-              "  Dovrel - (one-rename + UI DLLs):      %7.1f ms\n",
-              (uiMedian - oneMedian) * 1e3, (dovrelMedian - uiMedian) * 1e3);
+  std::printf("  loading those DLLs at the start (one-rename + UI DLLs - one-rename): %7.1f ms\n"
+              "  Dovrel's own work beyond one rename (Dovrel - one-rename):         %7.1f ms\n",
+              (uiMedian - oneMedian) * 1e3, (dovrelMedian - oneMedian) * 1e3);
 
   std::printf("\nGOAL drop route within %.1fx of the baseline at every N: %s\n", kDropGoal,
               Verdict(dropMet));

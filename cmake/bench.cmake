@@ -16,7 +16,8 @@ add_executable(bench_one_rename WIN32 EXCLUDE_FROM_ALL bench/one_rename_win.cpp)
 target_link_libraries(bench_one_rename PRIVATE program_options warnings)
 target_link_options(bench_one_rename PRIVATE -static -municode -Wl,--gc-sections -s)
 
-# The same, after the start the stamp programs make and with the DLLs they import.
+# The same with the DLLs the stamp programs' windows need, imported and set up at its start:
+# what loading them would cost a start.
 add_executable(bench_one_rename_ui WIN32 EXCLUDE_FROM_ALL bench/one_rename_win.cpp)
 target_compile_definitions(bench_one_rename_ui PRIVATE BENCH_UI_DLLS)
 target_link_libraries(bench_one_rename_ui PRIVATE program_options warnings

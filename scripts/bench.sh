@@ -10,7 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
-sizes=${BENCH_SIZES:-1000:5 10000:3 100000:1}
+# Five rounds where a round takes seconds: Wine's own rename time varies from run to run.
+sizes=${BENCH_SIZES:-1000:5 10000:5 100000:2}
 runs=${BENCH_RUNS:-30}
 
 scripts/prereqs.sh
