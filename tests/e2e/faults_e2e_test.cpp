@@ -22,6 +22,7 @@
 #include "removal/form.h"
 #include "shared/batch.h"
 #include "shared/fs_win.h"
+#include "../shared/clock_win.h"
 #include "session_win.h"
 #include "shared/texts.h"
 #include "shared/utf.h"
@@ -224,36 +225,10 @@ Report ParseReport(const Text& text) {
   return report;
 }
 
-// Local date-times from one to the other, a second either side.
-std::vector<stamp::DateTime> SecondsBetween(SYSTEMTIME from, SYSTEMTIME to) {
-  FILETIME a, b;
-  SystemTimeToFileTime(&from, &a);
-  SystemTimeToFileTime(&to, &b);
-  const auto ticks = [](FILETIME f) {
-    return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
-  };
-  constexpr ULONGLONG kSecond = 10000000;
-  std::vector<stamp::DateTime> seconds;
-  for (ULONGLONG t = ticks(a) - kSecond; t <= ticks(b) + kSecond; t += kSecond) {
-    const FILETIME f{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
-    SYSTEMTIME s;
-    FileTimeToSystemTime(&f, &s);
-    seconds.push_back({s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute, s.wSecond});
-  }
-  return seconds;
-}
-
 // The date-times of the next few seconds, for names that a run starting now may give.
 std::vector<stamp::DateTime> SecondsFromNow(int seconds) {
-  SYSTEMTIME now, later;
-  GetLocalTime(&now);
-  FILETIME f;
-  SystemTimeToFileTime(&now, &f);
-  ULARGE_INTEGER t{{f.dwLowDateTime, f.dwHighDateTime}};
-  t.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000;
-  f = {t.LowPart, t.HighPart};
-  FileTimeToSystemTime(&f, &later);
-  return SecondsBetween(now, later);
+  const SYSTEMTIME now = UtcNow();
+  return LocalSecondsBetween(now, UtcPlus(now, seconds));
 }
 
 // --- a job: one row, for one program, on one route --------------------------------------------
@@ -408,7 +383,7 @@ class Job {
   bool stayedOpen = false;
   DWORD exitCode = 0;
   std::vector<Box> boxes;
-  SYSTEMTIME from{}, to{};
+  SYSTEMTIME from{}, to{};  // UTC, read around the run
   std::vector<stamp::DateTime> secondsOfRun;
 };
 
@@ -469,7 +444,7 @@ void Answer(Job& job, const driver::MessageBoxInfo& info) {
 void Finish(Job& job) {
   job.done = true;
   job.stayedOpen = job.process.Running();
-  GetLocalTime(&job.to);
+  job.to = UtcNow();
 }
 
 // One look at a running job: answers a box, or notes that it is done.
@@ -533,7 +508,7 @@ void DropStep(DropSlot& slot) {
         return;
       std::vector<std::wstring> paths;
       for (const Item& item : job.items) paths.push_back(Wide(item.path));
-      GetLocalTime(&job.from);
+      job.from = UtcNow();
       const driver::Drop drop = driver::DropOn(job.frame, paths);
       EXPECT_NE(drop, driver::Drop::Failed) << job.label();
       if (drop == driver::Drop::Delivered) slot.step = Step::kDelivered;
@@ -566,7 +541,7 @@ bool LineStep(const std::vector<Job*>& lines, std::size_t& next) {
     running += job.done ? 0 : 1;
   }
   for (; next < lines.size() && running < kAtOnce; ++next, ++running) {
-    GetLocalTime(&lines[next]->from);
+    lines[next]->from = UtcNow();
     if (!Start(*lines[next], CommandLine(*lines[next]))) lines[next]->done = true;
   }
   return running == 0 && next == lines.size();
@@ -641,7 +616,7 @@ void CheckInvariant(Job& job) {
   SCOPED_TRACE(job.label());
   ++figures.rows;
   figures.faults += job.settingsFault ? 1 : 0;
-  job.secondsOfRun = SecondsBetween(job.from, job.to);
+  job.secondsOfRun = LocalSecondsBetween(job.from, job.to);
   const Text& root = job.root.path();
   const auto relative = [&](const Text& path) { return path.substr(root.size() + 1); };
   const Tree after = TreeOf(root);

@@ -210,6 +210,8 @@ TEST(RoundTrip, EveryNameComesBackForEveryPattern) {
     }
     paths.push_back(MakeFolder(docs / u"my.folder"));
     original.push_back(u"my.folder");
+    // Fixed times, so that the stamps are the same on every day the test runs.
+    for (const Text& path : paths) ASSERT_TRUE(SetModified(path, 2003, 3, 14, 15, 42, 8));
     std::sort(original.begin(), original.end());
     const Outcome stamped = RunProgram(dovrel, Arguments(paths), L"Form1");
     EXPECT_EQ(stamped.exitCode, 0u);

@@ -2,6 +2,10 @@
 // the real window, and the settings window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "../shared/clock_win.h"
+
 #include "session_win.h"
 #include "shared/texts.h"
 #include "shared/utf.h"
@@ -200,27 +204,28 @@ TEST(DovrelCommandLine, PathsBeyondTheOldLimit) {
   EXPECT_EQ(NamesIn(deep), Names{u"long name[20030314164208].txt"});
 }
 
+// Kestrin reads the clock: its stamp must be one of the seconds between two readings taken
+// around the run.
+bool StampedWithin(const Text& name, const std::vector<Text>& stamps) {
+  const std::size_t open = name.find(u'['), close = name.find(u']');
+  if (open == Text::npos || close == Text::npos || close < open) return false;
+  return std::find(stamps.begin(), stamps.end(), name.substr(open + 1, close - open - 1)) !=
+         stamps.end();
+}
+
 TEST(KestrinCommandLine, StampsTheCurrentDateTime) {
   Installed kestrin(u"Kestrin");
   kestrin.WriteSettings("yyyymmddhhnnss");
   TempFolder docs(u"docs");
   SetMarch14(MakeFile(docs / u"a.txt"));
-  const auto now = [] {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    return stamp::WriteDate({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond},
-                            u"yyyymmddhhnnss");
-  };
-  const Text before = now();
+  const SYSTEMTIME before = UtcNow();
   const Outcome run = RunProgram(kestrin, Quoted(docs / u"a.txt"), L"Form1");
-  const Text after = now();
+  const SYSTEMTIME after = UtcNow();
   EXPECT_EQ(run.exitCode, 0u);
   const Names names = NamesIn(docs.path());
   ASSERT_EQ(names.size(), 1u);
-  ASSERT_EQ(names[0].size(), Text(u"a[20030314164208].txt").size());
-  const Text stamp = names[0].substr(2, 14);
-  EXPECT_LE(before, stamp);
-  EXPECT_LE(stamp, after);
+  EXPECT_TRUE(StampedWithin(names[0], LocalStampsBetween(before, after, u"yyyymmddhhnnss")))
+      << stamp::ToUtf8(names[0]);
 }
 
 TEST(KestrinWindow, StampsEachDroppedPathWithTheTimeItIsHandled) {
@@ -237,17 +242,15 @@ TEST(KestrinWindow, StampsEachDroppedPathWithTheTimeItIsHandled) {
     SetMarch14(MakeFile(docs / name));
     paths.push_back(Wide(docs / name));
   }
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  const Text before = stamp::WriteDate({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond},
-                                       u"yyyymmddhhnnss");
+  const SYSTEMTIME before = UtcNow();
   ASSERT_EQ(driver::DropOn(driver::ControlById(form, stamp::kForm1Frame), paths),
             driver::Drop::Delivered);
   EXPECT_TRUE(Settle(process, form).empty());
-  for (const Text& name : NamesIn(docs.path())) {
-    const std::size_t open = name.find(u'[');
-    ASSERT_NE(open, Text::npos) << stamp::ToUtf8(name);
-    EXPECT_GE(name.substr(open + 1, 14), before) << stamp::ToUtf8(name);
+  const std::vector<Text> stamps = LocalStampsBetween(before, UtcNow(), u"yyyymmddhhnnss");
+  const Names names = NamesIn(docs.path());
+  ASSERT_EQ(names.size(), 3u);
+  for (const Text& name : names) {
+    EXPECT_TRUE(StampedWithin(name, stamps)) << stamp::ToUtf8(name);
   }
 }
 
@@ -360,6 +363,7 @@ TEST_F(Form1Window, MissingSettingsSkipEachDroppedPathWithItsMessage) {
   Open(false);
   const Text a = MakeFile(docs_ / u"a.txt"), b = MakeFile(docs_ / u"b.txt"),
              c = MakeFile(docs_ / u"c.txt");
+  SetMarch14(a);
   const std::vector<Box> boxes = DropOnFrame({a, b, c});
   ASSERT_EQ(boxes.size(), 3u);
   for (const Box& box : boxes) {
@@ -370,7 +374,7 @@ TEST_F(Form1Window, MissingSettingsSkipEachDroppedPathWithItsMessage) {
   // Settings written meanwhile count from the next path on.
   dovrel_.WriteSettings("yyyy");
   EXPECT_TRUE(DropOnFrame({a}).empty());
-  EXPECT_TRUE(Exists(docs_ / u"a[2026].txt") || Exists(docs_ / u"a[2003].txt"));
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a[2003].txt", u"b.txt", u"c.txt"}));
   EXPECT_TRUE(process_.Running());
 }
 

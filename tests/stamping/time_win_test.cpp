@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "../shared/clock_win.h"
+#include "shared/utf.h"
+
 namespace stamp {
 namespace {
 
@@ -45,12 +50,19 @@ TEST(LocalTimeOf, UsesTheOffsetInForceOnThatDate) {
 }
 
 TEST(Now, IsTheLocalClock) {
-  SYSTEMTIME before;
-  GetLocalTime(&before);
+  // Bounds read around the call: whatever second, day or year the call falls in, it is one of
+  // theirs.
+  const SYSTEMTIME before = testing_win::UtcNow();
   const DateTime now = Now();
-  EXPECT_EQ(now.year, before.wYear);
-  EXPECT_EQ(now.month, before.wMonth);
-  EXPECT_LE(std::abs((now.hour * 60 + now.minute) - (before.wHour * 60 + before.wMinute)), 1);
+  const SYSTEMTIME after = testing_win::UtcNow();
+  const auto same = [&](const DateTime& t) {
+    return std::array{t.year, t.month, t.day, t.hour, t.minute, t.second} ==
+           std::array{now.year, now.month, now.day, now.hour, now.minute, now.second};
+  };
+  const std::vector<DateTime> seconds = testing_win::LocalSecondsBetween(before, after);
+  ASSERT_FALSE(seconds.empty());
+  EXPECT_TRUE(std::any_of(seconds.begin(), seconds.end(), same))
+      << ToUtf8(WriteDate(now, u"yyyy-mm-dd hh:nn:ss"));
 }
 
 }  // namespace
