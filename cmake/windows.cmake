@@ -85,6 +85,7 @@ add_executable(e2e_tests
   tests/shared/temp_folder_win.cpp
   tests/e2e/stamping_e2e_test.cpp
   tests/e2e/removal_e2e_test.cpp
+  tests/e2e/fault_table_win.cpp
   tests/e2e/faults_e2e_test.cpp
 )
 target_link_libraries(e2e_tests PRIVATE winlayer gtest_main test_options user32 gdi32 shell32 comctl32)

@@ -446,7 +446,7 @@ RECT ScreenRect(HWND window) {
 LONG Style(HWND window) { return GetWindowLongW(window, GWL_STYLE); }
 LONG ExStyle(HWND window) { return GetWindowLongW(window, GWL_EXSTYLE); }
 
-std::wstring Text(HWND window) {
+std::wstring WindowText(HWND window) {
   LRESULT length = 0;
   if (!Query(window, WM_GETTEXTLENGTH, 0, 0, &length) || length < 0) return {};
   // The length may count more than WM_GETTEXT copies (it is allowed to overestimate).

@@ -122,7 +122,7 @@ LONG Style(HWND window);
 LONG ExStyle(HWND window);
 // The window's text as its own window procedure reports it (WM_GETTEXT), which for an edit
 // control differs from the caption the window manager stores. Empty on failure.
-std::wstring Text(HWND window);
+std::wstring WindowText(HWND window);
 
 // One line per window: the window itself, then every descendant indented under its parent,
 // each with class, caption, ID, rect and styles. For failure messages.

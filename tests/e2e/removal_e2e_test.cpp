@@ -137,12 +137,12 @@ class OmbrastWindow : public testing::Test {
 };
 
 TEST_F(OmbrastWindow, LaysOutItsFrameAndTakesDropsOnItOnly) {
-  EXPECT_EQ(Narrow(driver::Text(window_)), u"Ombrast");
+  EXPECT_EQ(FromWide(driver::WindowText(window_)), u"Ombrast");
   EXPECT_EQ(driver::ClientSize(window_).cx, 312);
   EXPECT_EQ(driver::ClientSize(window_).cy, 215);
   const std::vector<driver::ControlInfo> controls = driver::Controls(window_);
   ASSERT_EQ(controls.size(), 1u);
-  EXPECT_EQ(Narrow(controls[0].caption), texts::kDropHere);
+  EXPECT_EQ(FromWide(controls[0].caption), texts::kDropHere);
   EXPECT_EQ((std::array{controls[0].rect.left, controls[0].rect.top, controls[0].rect.right,
                         controls[0].rect.bottom}),
             (std::array{16L, 8L, 297L, 201L}));

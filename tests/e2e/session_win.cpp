@@ -17,20 +17,19 @@ Text ProgramFolder() {
   return self + u"bin\\";
 }
 
-Box Answer(const driver::MessageBoxInfo& info) {
-  Box box{Narrow(info.title), Narrow(info.text), info.hasIcon};
-  if (!driver::Press(info.hwnd, L"OK")) driver::PressId(info.hwnd, IDOK);
-  // Wait until it is gone, so that the next look finds the next box.
-  for (int i = 0; i < 250 && IsWindow(info.hwnd) && IsWindowVisible(info.hwnd); ++i) Sleep(20);
-  return box;
-}
-
 }  // namespace
 
 Installed::Installed(const char16_t* program) : folder_(program) {
   exe_ = folder_ / (Text(program) + u".exe");
   const Text source = ProgramFolder() + program + u".exe";
   EXPECT_TRUE(CopyFileW(stamp::W(source), stamp::W(exe_), TRUE)) << GetLastError();
+}
+
+Box Answer(const driver::MessageBoxInfo& info) {
+  Box box{FromWide(info.title), FromWide(info.text), info.hasIcon};
+  if (!driver::Press(info.hwnd, L"OK")) driver::PressId(info.hwnd, IDOK);
+  for (int i = 0; i < 500 && IsWindow(info.hwnd) && IsWindowVisible(info.hwnd); ++i) Sleep(10);
+  return box;
 }
 
 void Installed::WriteSettings(const std::string& bytes) const {

@@ -8,6 +8,7 @@
 #include "driver_win.h"
 #include "shared/path.h"
 #include "shared/wide_win.h"
+#include "stamping/settings.h"
 #include "../shared/temp_folder_win.h"
 
 namespace e2e {
@@ -16,7 +17,7 @@ using stamp::Text;
 using stamp::TextView;
 
 inline std::wstring Wide(const Text& text) { return std::wstring(stamp::W(text)); }
-inline Text Narrow(const std::wstring& text) { return stamp::FromW(text.c_str(), text.size()); }
+inline Text FromWide(const std::wstring& text) { return stamp::FromW(text.c_str(), text.size()); }
 
 struct Box {
   Text title;
@@ -30,7 +31,7 @@ class Installed {
   explicit Installed(const char16_t* program);
   const Text& exe() const { return exe_; }
   const stamp::testing_win::TempFolder& folder() const { return folder_; }
-  Text settingsPath() const { return folder_ / u"hidukekeisiki"; }
+  Text settingsPath() const { return folder_ / stamp::kSettingsFileName; }
   void WriteSettings(const std::string& bytes) const;
 
  private:
@@ -44,6 +45,10 @@ struct Outcome {
   bool windowShown = false;
   std::vector<Box> boxes;
 };
+
+// Presses OK on a message box and waits until it is gone, so that the next look finds the next
+// box; returns what the box said.
+Box Answer(const driver::MessageBoxInfo& info);
 
 // Starts exe with the command line "exe" + arguments (the caller quotes as the shell would),
 // presses OK on each message box as it comes, and stops when the program exits or shows its

@@ -236,7 +236,7 @@ TEST(KestrinWindow, StampsEachDroppedPathWithTheTimeItIsHandled) {
   ASSERT_TRUE(RunProgram(kestrin, L"", process, L"Form1").windowShown);
   HWND form = driver::WaitWindow(process.Id(), L"Form1", nullptr, 5000);
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(Narrow(driver::Text(form)), u"Kestrin");
+  EXPECT_EQ(FromWide(driver::WindowText(form)), u"Kestrin");
   std::vector<std::wstring> paths;
   for (const char16_t* name : {u"a.txt", u"b.txt", u"c"}) {
     SetMarch14(MakeFile(docs / name));
@@ -264,7 +264,7 @@ class Form1Window : public testing::Test {
     form_ = driver::WaitWindow(process_.Id(), L"Form1", nullptr, 5000);
     ASSERT_NE(form_, nullptr);
     frame_ = driver::ControlById(form_, stamp::kForm1Frame);
-    ASSERT_NE(frame_, nullptr) << Narrow(driver::DescribeWindow(form_)).size();
+    ASSERT_NE(frame_, nullptr) << driver::DescribeWindow(form_);
   }
   std::vector<Box> DropOnFrame(const std::vector<Text>& paths) {
     return DropAndSettle(process_, form_, frame_, paths);
@@ -282,7 +282,7 @@ TEST_F(Form1Window, LaysOutItsControlsAtNinetySixDpi) {
   EXPECT_EQ(driver::ClientSize(form_).cx, 312);
   EXPECT_EQ(driver::ClientSize(form_).cy, 219);
   const std::vector<driver::ControlInfo> controls = driver::Controls(form_);
-  ASSERT_EQ(controls.size(), 2u) << Narrow(driver::DescribeWindow(form_)).size();
+  ASSERT_EQ(controls.size(), 2u) << driver::DescribeWindow(form_);
   struct Expected {
     int id;
     const wchar_t* className;
@@ -295,12 +295,12 @@ TEST_F(Form1Window, LaysOutItsControlsAtNinetySixDpi) {
   for (const Expected& e : expected) {
     const driver::ControlInfo c = driver::Describe(driver::ControlById(form_, e.id));
     EXPECT_EQ(CompareStringOrdinal(c.className.c_str(), -1, e.className, -1, TRUE), CSTR_EQUAL);
-    EXPECT_EQ(Narrow(c.caption), e.caption);
+    EXPECT_EQ(FromWide(c.caption), e.caption);
     EXPECT_EQ((std::array{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}),
               (std::array{e.rect.left, e.rect.top, e.rect.right, e.rect.bottom}));
   }
   EXPECT_EQ(driver::Style(form_) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
-  EXPECT_EQ(Narrow(driver::Text(form_)), u"Dovrel");
+  EXPECT_EQ(FromWide(driver::WindowText(form_)), u"Dovrel");
 }
 
 TEST_F(Form1Window, OnlyTheFrameTakesDrops) {
@@ -448,25 +448,25 @@ class Form2Window : public Form1Window {
 
 TEST_F(Form2Window, ListsTheFourPatternsWithNoneSelected) {
   OpenSettings();
-  EXPECT_EQ(Narrow(driver::Text(form2_)), texts::kSettingsCaption);
+  EXPECT_EQ(FromWide(driver::WindowText(form2_)), texts::kSettingsCaption);
   EXPECT_EQ(driver::ClientSize(form2_).cx, 312);
   EXPECT_EQ(driver::ClientSize(form2_).cy, 213);
   EXPECT_FALSE(IsWindowEnabled(form_));
   const driver::ControlInfo label =
       driver::Describe(driver::ControlById(form2_, stamp::kForm2Label));
-  EXPECT_EQ(Narrow(label.caption), texts::kChoosePattern);
+  EXPECT_EQ(FromWide(label.caption), texts::kChoosePattern);
   EXPECT_EQ((std::array{label.rect.left, label.rect.top, label.rect.right, label.rect.bottom}),
             (std::array{16L, 16L, 169L, 33L}));
   const driver::ControlInfo list = driver::Describe(list_);
   EXPECT_EQ((std::array{list.rect.left, list.rect.top, list.rect.right, list.rect.bottom}),
             (std::array{72L, 40L, 241L, 128L}));
   const driver::ControlInfo save = driver::Describe(driver::ControlById(form2_, stamp::kForm2Save));
-  EXPECT_EQ(Narrow(save.caption), texts::kSave);
+  EXPECT_EQ(FromWide(save.caption), texts::kSave);
   EXPECT_EQ((std::array{save.rect.left, save.rect.top, save.rect.right, save.rect.bottom}),
             (std::array{232L, 136L, 305L, 161L}));
   const std::vector<std::wstring> items = driver::ListItems(list_);
   ASSERT_EQ(items.size(), 4u);
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Narrow(items[i]), stamp::kOfferedPatterns[i]);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(FromWide(items[i]), stamp::kOfferedPatterns[i]);
   EXPECT_EQ(driver::ListSelection(list_), -1);
   // Closed and opened again: four items again, none selected, and the file untouched.
   driver::Close(form2_);
@@ -492,7 +492,7 @@ TEST_F(Form2Window, SaveWritesTheSelectedPatternAndEndsTheProgram) {
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0u);
   EXPECT_EQ(ContentOf(dovrel_.settingsPath()), "yyyymmddhhnnss");
-  EXPECT_EQ(NamesIn(dovrel_.folder().path()), (Names{u"Dovrel.exe", u"hidukekeisiki"}));
+  EXPECT_EQ(NamesIn(dovrel_.folder().path()), (Names{u"Dovrel.exe", stamp::kSettingsFileName}));
 }
 
 TEST_F(Form2Window, SaveWithoutASelectionWritesTheFirstPattern) {
@@ -550,7 +550,7 @@ TEST_F(Form2Window, SaveThatCannotWriteSaysWhyAndStaysOpen) {
             Text(texts::kSaveFailed).size() + dovrel_.settingsPath().size() + 4);
   EXPECT_TRUE(IsWindow(form2_));
   EXPECT_TRUE(process_.Running());
-  EXPECT_EQ(NamesIn(dovrel_.folder().path()), (Names{u"Dovrel.exe", u"hidukekeisiki"}));
+  EXPECT_EQ(NamesIn(dovrel_.folder().path()), (Names{u"Dovrel.exe", stamp::kSettingsFileName}));
 }
 
 }  // namespace

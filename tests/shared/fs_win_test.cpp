@@ -8,6 +8,7 @@
 #include "shared/cmdline.h"
 #include "shared/texts.h"
 #include "shared/wide_win.h"
+#include "stamping/settings.h"
 #include "temp_folder_win.h"
 
 namespace stamp {
@@ -89,7 +90,7 @@ TEST_F(FileSystem, RenameNeverReplacesAnExistingItem) {
 }
 
 TEST_F(FileSystem, ReplaceWholeFileLeavesOnlyTheNewContent) {
-  const Text path = root_ + u"\\hidukekeisiki";
+  const Text path = root_ + u"\\" + kSettingsFileName;
   EXPECT_EQ(ReplaceWholeFile(path, "a much longer older content"), 0u);
   EXPECT_EQ(ReplaceWholeFile(path, "yyyy"), 0u);
   EXPECT_EQ(Content(path), "yyyy");

@@ -1,5 +1,10 @@
 // A folder of the test's own under the system's temporary folder, removed with all it holds
 // when the test ends; and small helpers for real files in it.
+//
+// The helpers reach every path through the extended form \\?\, never through the programs' own
+// path handling: a fixture is made and read the same way whatever the code under test does, and
+// names the system would trim (trailing dots and spaces) or take for devices (CON, aux.txt) are
+// the items themselves.
 #pragma once
 
 #include <windows.h>
@@ -25,7 +30,11 @@ class TempFolder {
   Text path_;
 };
 
-// Creates a file (failing when it exists) with content; returns its path.
+// The extended form of a full path: \\?\ in front, unless it has a \\ form of its own.
+Text Exact(const Text& path);
+
+// Creates a file (failing when it exists) with content; returns its path, or nothing when the
+// file could not be made or written whole.
 Text MakeFile(const Text& path, const std::string& content = "x");
 Text MakeFolder(const Text& path);
 std::string ContentOf(const Text& path);  // "<none>" when unreadable
