@@ -106,8 +106,7 @@ Layout MakeLayout(const Text& root, const Text& stampText, std::size_t n) {
   layout.plain.reserve(n);
   layout.stamped.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const Text folder =
-        root + Printf(L"\\files\\n%06zu\\d%04zu\\f%06zu", n, i / kPerFolder, i);
+    const Text folder = root + Printf(L"\\files\\n%06zu\\d%04zu\\f%06zu", n, i / kPerFolder, i);
     layout.plain.push_back(folder + u".txt");
     layout.stamped.push_back(folder + u"[" + stampText + u"].txt");
   }
@@ -179,7 +178,8 @@ double RunBaseline(const Text& root, const std::vector<Text>& from, const std::v
   std::string output;
   char chunk[512];
   DWORD got = 0;
-  while (ReadFile(readEnd, chunk, sizeof(chunk), &got, nullptr) && got > 0) output.append(chunk, got);
+  while (ReadFile(readEnd, chunk, sizeof(chunk), &got, nullptr) && got > 0)
+    output.append(chunk, got);
   CloseHandle(readEnd);
   WaitForSingleObject(info.hProcess, INFINITE);
   DWORD code = 1;
@@ -443,149 +443,176 @@ double TimeStart(const Text& exe, const std::wstring& arguments) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The measurements
 
 struct Size {
   std::size_t n;
   int rounds;
 };
 
-struct DropResult {
-  std::size_t n;
-  double baselineOn, dovrel, baselineOff, ombrast;
-  DropRun dovrelRun, ombrastRun;  // the round with the highest peak
-  Breakdown breakdown;
+// What the command line names: the root, the stamp of its files, the starts on the command-line
+// route and the sizes of the drop route.
+struct Bench {
+  Text root;
+  Text stampText;
+  int runs = 0;
+  std::vector<Size> sizes;
+  Text dovrel, ombrast, oneRename, oneRenameUi;
 };
 
-double PerPathUs(double seconds, std::size_t n) { return seconds * 1e6 / static_cast<double>(n); }
-
-const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
-
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  if (argc < 5) {
-    std::printf("usage: bench_driver ROOT STAMP RUNS N[:ROUNDS]...\n");
-    return 2;
-  }
-  const Text root = stamp::FromW(argv[1], std::wcslen(argv[1]));
-  const Text stampText = stamp::FromW(argv[2], std::wcslen(argv[2]));
-  const int runs = _wtoi(argv[3]);
-  std::vector<Size> sizes;
+Bench ReadArguments(int argc, wchar_t** argv) {
+  Bench bench;
+  bench.root = stamp::FromW(argv[1], std::wcslen(argv[1]));
+  bench.stampText = stamp::FromW(argv[2], std::wcslen(argv[2]));
+  bench.runs = _wtoi(argv[3]);
   for (int i = 4; i < argc; ++i) {
     wchar_t* end = nullptr;
     const std::size_t n = std::wcstoull(argv[i], &end, 10);
     const int rounds = (end && *end == L':') ? _wtoi(end + 1) : 1;
     if (n == 0 || n % kPerFolder != 0 || rounds < 1) Fail("each N is a multiple of 100");
-    sizes.push_back({n, rounds});
+    bench.sizes.push_back({n, rounds});
   }
-  const Text dovrel = root + u"\\app\\Dovrel.exe";
-  const Text ombrast = root + u"\\app\\Ombrast.exe";
-  const Text oneRename = root + u"\\tools\\bench_one_rename.exe";
-  const Text oneRenameUi = root + u"\\tools\\bench_one_rename_ui.exe";
+  bench.dovrel = bench.root + u"\\app\\Dovrel.exe";
+  bench.ombrast = bench.root + u"\\app\\Ombrast.exe";
+  bench.oneRename = bench.root + u"\\tools\\bench_one_rename.exe";
+  bench.oneRenameUi = bench.root + u"\\tools\\bench_one_rename_ui.exe";
+  return bench;
+}
 
-  std::vector<DropResult> results;
-  for (const Size& size : sizes) {
-    std::printf("measuring the drop of %zu files (%d round%s)...\n", size.n, size.rounds,
-                size.rounds == 1 ? "" : "s");
-    std::fflush(stdout);
-    const Layout layout = MakeLayout(root, stampText, size.n);
-    for (const Text& path : layout.plain) {
-      if (!Exists(path)) Fail("the bench files are missing: scripts/bench.sh creates them");
-    }
-    std::vector<double> on, off, dv, om;
-    DropResult result{};
-    result.n = size.n;
-    for (int round = 0; round < size.rounds; ++round) {
-      on.push_back(RunBaseline(root, layout.plain, layout.stamped));
-      off.push_back(RunBaseline(root, layout.stamped, layout.plain));
-      const DropRun d = RunDrop(dovrel, L"Form1", layout.plain, layout.stamped, "Dovrel");
-      const DropRun o = RunDrop(ombrast, L"Ombrast", layout.stamped, layout.plain, "Ombrast");
-      dv.push_back(d.seconds);
-      om.push_back(o.seconds);
-      if (d.peakWorkingSet >= result.dovrelRun.peakWorkingSet) result.dovrelRun = d;
-      if (o.peakWorkingSet >= result.ombrastRun.peakWorkingSet) result.ombrastRun = o;
-    }
-    result.baselineOn = Median(on);
-    result.baselineOff = Median(off);
-    result.dovrel = Median(dv);
-    result.ombrast = Median(om);
-    result.breakdown = Measure(layout);
-    results.push_back(result);
-  }
+struct DropResult {
+  std::size_t n;
+  int rounds;
+  double baselineOn, dovrel, baselineOff, ombrast;
+  DropRun dovrelRun, ombrastRun;  // the round with the highest peak
+  Breakdown breakdown;
+};
 
-  std::printf("measuring the command line (%d starts of each program)...\n", runs);
+// The drop route at one size: the baseline and both programs in each round, the medians kept;
+// then the breakdown on the same files.
+DropResult MeasureDropRoute(const Bench& bench, const Size& size) {
+  std::printf("measuring the drop of %zu files (%d round%s)...\n", size.n, size.rounds,
+              size.rounds == 1 ? "" : "s");
   std::fflush(stdout);
-  const Text plain = root + u"\\files\\cmd\\report.txt";
-  const Text stamped = root + u"\\files\\cmd\\report[" + stampText + u"].txt";
+  const Layout layout = MakeLayout(bench.root, bench.stampText, size.n);
+  for (const Text& path : layout.plain) {
+    if (!Exists(path)) Fail("the bench files are missing: scripts/bench.sh creates them");
+  }
+  std::vector<double> on, off, dv, om;
+  DropResult result{};
+  result.n = size.n;
+  result.rounds = size.rounds;
+  for (int round = 0; round < size.rounds; ++round) {
+    on.push_back(RunBaseline(bench.root, layout.plain, layout.stamped));
+    off.push_back(RunBaseline(bench.root, layout.stamped, layout.plain));
+    const DropRun d = RunDrop(bench.dovrel, L"Form1", layout.plain, layout.stamped, "Dovrel");
+    const DropRun o = RunDrop(bench.ombrast, L"Ombrast", layout.stamped, layout.plain, "Ombrast");
+    dv.push_back(d.seconds);
+    om.push_back(o.seconds);
+    if (d.peakWorkingSet >= result.dovrelRun.peakWorkingSet) result.dovrelRun = d;
+    if (o.peakWorkingSet >= result.ombrastRun.peakWorkingSet) result.ombrastRun = o;
+  }
+  result.baselineOn = Median(on);
+  result.baselineOff = Median(off);
+  result.dovrel = Median(dv);
+  result.ombrast = Median(om);
+  result.breakdown = Measure(layout);
+  return result;
+}
+
+struct Starts {
+  std::vector<double> dovrel, oneRename, oneRenameUi;
+};
+
+// The command-line route: Dovrel and the two one-rename programs started in turn on one file.
+Starts MeasureCommandLine(const Bench& bench) {
+  std::printf("measuring the command line (%d starts of each program)...\n", bench.runs);
+  std::fflush(stdout);
+  const Text plain = bench.root + u"\\files\\cmd\\report.txt";
+  const Text stamped = bench.root + u"\\files\\cmd\\report[" + bench.stampText + u"].txt";
   const std::wstring quotedPlain = L"\"" + Wide(plain) + L"\"";
   const std::wstring pair = quotedPlain + L" \"" + Wide(stamped) + L"\"";
-  std::vector<double> dovrelStarts, oneStarts, oneUiStarts;
-  for (int i = -1; i < runs; ++i) {  // the first start of each warms the caches, untimed
-    const double d = TimeStart(dovrel, quotedPlain);
+  Starts starts;
+  for (int i = -1; i < bench.runs; ++i) {  // the first start of each warms the caches, untimed
+    const double d = TimeStart(bench.dovrel, quotedPlain);
     Verify({plain}, {stamped}, "Dovrel");
     RenameAll({stamped}, {plain});
-    const double o = TimeStart(oneRename, pair);
+    const double o = TimeStart(bench.oneRename, pair);
     Verify({plain}, {stamped}, "one-rename program");
     RenameAll({stamped}, {plain});
-    const double u = TimeStart(oneRenameUi, pair);
+    const double u = TimeStart(bench.oneRenameUi, pair);
     Verify({plain}, {stamped}, "one-rename program with the UI DLLs");
     RenameAll({stamped}, {plain});
     if (i < 0) continue;
-    dovrelStarts.push_back(d);
-    oneStarts.push_back(o);
-    oneUiStarts.push_back(u);
+    starts.dovrel.push_back(d);
+    starts.oneRename.push_back(o);
+    starts.oneRenameUi.push_back(u);
   }
+  return starts;
+}
 
-  // -------------------------------------------------------------------------------------------
-  std::printf("\nDrop route: N files in folders of %zu dropped on the frame, from the posted drop\n"
-              "until the window is idle again; baseline = one MoveFileExW per file, same files.\n"
-              "Median of the rounds; every file checked renamed afterwards.\n\n",
-              kPerFolder);
-  std::printf("%8s  %-8s %6s %11s %11s %11s %11s %7s  %s\n", "N", "program", "rounds",
-              "program s", "us/path", "baseline s", "us/path", "ratio", "goal <= 1.3x");
-  bool dropMet = true;
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    const DropResult& r = results[i];
+// ---------------------------------------------------------------------------------------------
+// The report: each part prints its figures and tells whether its goal was met.
+
+double PerPathUs(double seconds, std::size_t n) { return seconds * 1e6 / static_cast<double>(n); }
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+bool ReportDropRoute(const std::vector<DropResult>& results) {
+  std::printf(
+      "\nDrop route: N files in folders of %zu dropped on the frame, from the posted drop\n"
+      "until the window is idle again; baseline = one MoveFileExW per file, same files.\n"
+      "Median of the rounds; every file checked renamed afterwards.\n\n",
+      kPerFolder);
+  std::printf("%8s  %-8s %6s %11s %11s %11s %11s %7s  %s\n", "N", "program", "rounds", "program s",
+              "us/path", "baseline s", "us/path", "ratio", "goal <= 1.3x");
+  bool met = true;
+  for (const DropResult& r : results) {
     const struct {
       const char* name;
       double program, baseline;
     } rows[] = {{"Dovrel", r.dovrel, r.baselineOn}, {"Ombrast", r.ombrast, r.baselineOff}};
     for (const auto& row : rows) {
       const double ratio = row.program / row.baseline;
-      dropMet = dropMet && ratio <= kDropGoal;
-      std::printf("%8zu  %-8s %6d %11.3f %11.1f %11.3f %11.1f %7.2f  %s\n", r.n, row.name,
-                  sizes[i].rounds, row.program, PerPathUs(row.program, r.n), row.baseline,
+      met = met && ratio <= kDropGoal;
+      std::printf("%8zu  %-8s %6d %11.3f %11.1f %11.3f %11.1f %7.2f  %s\n", r.n, row.name, r.rounds,
+                  row.program, PerPathUs(row.program, r.n), row.baseline,
                   PerPathUs(row.baseline, r.n), ratio, Verdict(ratio <= kDropGoal));
     }
   }
-  bool flatMet = true;
-  if (results.size() > 1) {
-    std::printf("\nTime per path across N (largest / smallest per-path time; flat = <= %.1f):\n",
-                kFlatGoal);
-    const auto spread = [&](auto pick) {
-      double low = 1e300, high = 0;
-      for (const DropResult& r : results) {
-        const double us = PerPathUs(pick(r), r.n);
-        low = std::min(low, us);
-        high = std::max(high, us);
-      }
-      return high / low;
-    };
-    const double sd = spread([](const DropResult& r) { return r.dovrel; });
-    const double so = spread([](const DropResult& r) { return r.ombrast; });
-    const double sb = spread([](const DropResult& r) { return r.baselineOn; });
-    flatMet = sd <= kFlatGoal && so <= kFlatGoal;
-    std::printf("  Dovrel %.2f  %s\n  Ombrast %.2f  %s\n  baseline %.2f  (for reference)\n", sd,
-                Verdict(sd <= kFlatGoal), so, Verdict(so <= kFlatGoal), sb);
-  }
+  return met;
+}
 
-  std::printf("\nMemory of the drop route (working set read with GetProcessMemoryInfo; under Wine\n"
-              "it is the Linux resident set of the process, Wine's own libraries included):\n\n");
+// The time per path across the sizes; with one size there is nothing to compare.
+bool ReportSizes(const std::vector<DropResult>& results) {
+  if (results.size() <= 1) return true;
+  std::printf("\nTime per path across N (largest / smallest per-path time; flat = <= %.1f):\n",
+              kFlatGoal);
+  const auto spread = [&](auto pick) {
+    double low = 1e300, high = 0;
+    for (const DropResult& r : results) {
+      const double us = PerPathUs(pick(r), r.n);
+      low = std::min(low, us);
+      high = std::max(high, us);
+    }
+    return high / low;
+  };
+  const double sd = spread([](const DropResult& r) { return r.dovrel; });
+  const double so = spread([](const DropResult& r) { return r.ombrast; });
+  const double sb = spread([](const DropResult& r) { return r.baselineOn; });
+  std::printf("  Dovrel %.2f  %s\n  Ombrast %.2f  %s\n  baseline %.2f  (for reference)\n", sd,
+              Verdict(sd <= kFlatGoal), so, Verdict(so <= kFlatGoal), sb);
+  return sd <= kFlatGoal && so <= kFlatGoal;
+}
+
+bool ReportMemory(const std::vector<DropResult>& results) {
+  std::printf(
+      "\nMemory of the drop route (working set read with GetProcessMemoryInfo; under Wine\n"
+      "it is the Linux resident set of the process, Wine's own libraries included):\n\n");
   std::printf("%8s  %-8s %14s %14s %14s %14s\n", "N", "program", "idle WS MiB", "peak WS MiB",
               "peak-idle MiB", "private MiB");
   for (const DropResult& r : results) {
     const std::pair<const char*, const DropRun*> rows[] = {{"Dovrel", &r.dovrelRun},
-                                                          {"Ombrast", &r.ombrastRun}};
+                                                           {"Ombrast", &r.ombrastRun}};
     for (const auto& [name, run] : rows) {
       std::printf("%8zu  %-8s %14.1f %14.1f %14.1f %14.1f\n", r.n, name, MiB(run->idleWorkingSet),
                   MiB(run->peakWorkingSet), MiB(run->peakWorkingSet - run->idleWorkingSet),
@@ -594,13 +621,17 @@ int wmain(int argc, wchar_t** argv) {
   }
   const DropResult& largest = results.back();
   const double peak = MiB(largest.dovrelRun.peakWorkingSet);
-  const bool memoryMet = peak < kPeakGoalMiB;
+  const bool met = peak < kPeakGoalMiB;
   std::printf("  Dovrel's peak at %zu paths: %.1f MiB, goal < %.0f MiB: %s\n", largest.n, peak,
-              kPeakGoalMiB, Verdict(memoryMet));
+              kPeakGoalMiB, Verdict(met));
+  return met;
+}
 
-  std::printf("\nPer-path breakdown: the programs' own steps, timed one at a time in this program on\n"
-              "the same files (us per path; the drop is read once, its time shared out). rest =\n"
-              "the program's time beyond these steps: the window, the loop, the drop's delivery.\n\n");
+void ReportBreakdown(const std::vector<DropResult>& results) {
+  std::printf(
+      "\nPer-path breakdown: the programs' own steps, timed one at a time in this program on\n"
+      "the same files (us per path; the drop is read once, its time shared out). rest =\n"
+      "the program's time beyond these steps: the window, the loop, the drop's delivery.\n\n");
   std::printf("%8s %10s %10s %10s %10s %10s %10s %8s %10s %8s\n", "N", "drop read", "GetAttrEx",
               "settings", "date conv", "new name", "MoveFileEx", "sum", "Dovrel", "rest");
   for (const DropResult& r : results) {
@@ -611,8 +642,8 @@ int wmain(int argc, wchar_t** argv) {
                 PerPathUs(b.date, r.n), PerPathUs(b.name, r.n), PerPathUs(b.renameOn, r.n),
                 PerPathUs(sum, r.n), PerPathUs(r.dovrel, r.n), PerPathUs(r.dovrel - sum, r.n));
   }
-  std::printf("\n%8s %10s %10s %10s %8s %10s %8s\n", "N", "drop read", "strip", "MoveFileEx",
-              "sum", "Ombrast", "rest");
+  std::printf("\n%8s %10s %10s %10s %8s %10s %8s\n", "N", "drop read", "strip", "MoveFileEx", "sum",
+              "Ombrast", "rest");
   for (const DropResult& r : results) {
     const Breakdown& b = r.breakdown;
     const double sum = b.dropRead + b.strip + b.renameOff;
@@ -621,46 +652,75 @@ int wmain(int argc, wchar_t** argv) {
                 PerPathUs(r.ombrast, r.n), PerPathUs(r.ombrast - sum, r.n));
   }
 
-  std::printf("\nThe plain Win32 ways of three of those steps, which the programs avoid (us per path):\n"
-              "DragQueryFileW index by index (each call walks the drop from its start; not timed\n"
-              "above %zu paths), the settings file opened and read whole for every path, the\n"
-              "zone's rules read for every path.\n\n",
-              kDragQueryLimit);
+  std::printf(
+      "\nThe plain Win32 ways of three of those steps, which the programs avoid (us per path):\n"
+      "DragQueryFileW index by index (each call walks the drop from its start; not timed\n"
+      "above %zu paths), the settings file opened and read whole for every path, the\n"
+      "zone's rules read for every path.\n\n",
+      kDragQueryLimit);
   std::printf("%8s %12s %14s %12s\n", "N", "DragQuery", "settings whole", "zone each");
   for (const DropResult& r : results) {
     const Breakdown& b = r.breakdown;
     char dragQuery[32] = "-";
-    if (b.dragQuery >= 0) std::snprintf(dragQuery, sizeof(dragQuery), "%.1f", PerPathUs(b.dragQuery, r.n));
+    if (b.dragQuery >= 0)
+      std::snprintf(dragQuery, sizeof(dragQuery), "%.1f", PerPathUs(b.dragQuery, r.n));
     std::printf("%8zu %12s %14.1f %12.1f\n", r.n, dragQuery, PerPathUs(b.settingsWhole, r.n),
                 PerPathUs(b.zoneEach, r.n));
   }
+}
 
-  const double dovrelMedian = Median(dovrelStarts);
-  const double oneMedian = Median(oneStarts);
+void ReportStarts(const char* label, const std::vector<double>& starts) {
+  std::printf("  %-32s median %8.1f ms   min %8.1f ms\n", label, Median(starts) * 1e3,
+              *std::min_element(starts.begin(), starts.end()) * 1e3);
+}
+
+bool ReportCommandLine(const Starts& starts, int runs) {
+  const double dovrelMedian = Median(starts.dovrel);
+  const double oneMedian = Median(starts.oneRename);
   const double startRatio = dovrelMedian / oneMedian;
-  const bool startMet = startRatio <= kCommandLineGoal;
-  std::printf("\nCommand-line route: process start to exit with one path, %d starts each,\n"
-              "interleaved; the file is renamed back between starts.\n\n", runs);
-  std::printf("  %-32s median %8.1f ms   min %8.1f ms\n", "Dovrel \"path\"", dovrelMedian * 1e3,
-              *std::min_element(dovrelStarts.begin(), dovrelStarts.end()) * 1e3);
-  std::printf("  %-32s median %8.1f ms   min %8.1f ms\n", "one-rename program \"old\" \"new\"",
-              oneMedian * 1e3, *std::min_element(oneStarts.begin(), oneStarts.end()) * 1e3);
-  std::printf("  ratio %.2f, goal <= %.1fx: %s\n", startRatio, kCommandLineGoal, Verdict(startMet));
-  std::printf("\n  Breakdown: the one-rename program again, with the DLLs the windows need (USER32,\n"
-              "  GDI32, SHELL32, COMCTL32) imported and set up at its start (InitCommonControlsEx):\n");
-  const double uiMedian = Median(oneUiStarts);
-  std::printf("  %-32s median %8.1f ms   min %8.1f ms\n", "one-rename + UI DLLs", uiMedian * 1e3,
-              *std::min_element(oneUiStarts.begin(), oneUiStarts.end()) * 1e3);
-  std::printf("  loading those DLLs at the start (one-rename + UI DLLs - one-rename): %7.1f ms\n"
-              "  Dovrel's own work beyond one rename (Dovrel - one-rename):         %7.1f ms\n",
-              (uiMedian - oneMedian) * 1e3, (dovrelMedian - oneMedian) * 1e3);
+  const bool met = startRatio <= kCommandLineGoal;
+  std::printf(
+      "\nCommand-line route: process start to exit with one path, %d starts each,\n"
+      "interleaved; the file is renamed back between starts.\n\n",
+      runs);
+  ReportStarts("Dovrel \"path\"", starts.dovrel);
+  ReportStarts("one-rename program \"old\" \"new\"", starts.oneRename);
+  std::printf("  ratio %.2f, goal <= %.1fx: %s\n", startRatio, kCommandLineGoal, Verdict(met));
+  std::printf(
+      "\n  Breakdown: the one-rename program again, with the DLLs the windows need (USER32,\n"
+      "  GDI32, SHELL32, COMCTL32) imported and set up at its start (InitCommonControlsEx):\n");
+  const double uiMedian = Median(starts.oneRenameUi);
+  ReportStarts("one-rename + UI DLLs", starts.oneRenameUi);
+  std::printf(
+      "  loading those DLLs at the start (one-rename + UI DLLs - one-rename): %7.1f ms\n"
+      "  Dovrel's own work beyond one rename (Dovrel - one-rename):         %7.1f ms\n",
+      (uiMedian - oneMedian) * 1e3, (dovrelMedian - oneMedian) * 1e3);
+  return met;
+}
 
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 5) {
+    std::printf("usage: bench_driver ROOT STAMP RUNS N[:ROUNDS]...\n");
+    return 2;
+  }
+  const Bench bench = ReadArguments(argc, argv);
+  std::vector<DropResult> results;
+  for (const Size& size : bench.sizes) results.push_back(MeasureDropRoute(bench, size));
+  const Starts starts = MeasureCommandLine(bench);
+
+  const bool dropMet = ReportDropRoute(results);
+  const bool flatMet = ReportSizes(results);
+  const bool memoryMet = ReportMemory(results);
+  ReportBreakdown(results);
+  const bool startMet = ReportCommandLine(starts, bench.runs);
   std::printf("\nGOAL drop route within %.1fx of the baseline at every N: %s\n", kDropGoal,
               Verdict(dropMet));
   std::printf("GOAL drop route time per path flat across N: %s\n", Verdict(flatMet));
   std::printf("GOAL command line within %.1fx of the one-rename program: %s\n", kCommandLineGoal,
               Verdict(startMet));
   std::printf("GOAL Dovrel's peak working set under %.0f MiB at %zu paths: %s\n", kPeakGoalMiB,
-              largest.n, Verdict(memoryMet));
+              results.back().n, Verdict(memoryMet));
   return 0;
 }
