@@ -20,3 +20,6 @@ foreach(target IN LISTS STAMP_FUZZ_TARGETS)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer ${stamp_fuzz_sanitizers})
 endforeach()
 add_custom_target(fuzz_targets DEPENDS ${STAMP_FUZZ_TARGETS})
+# The list for scripts/fuzz.sh, which runs each target named here.
+list(JOIN STAMP_FUZZ_TARGETS "\n" stamp_fuzz_lines)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets.txt CONTENT "${stamp_fuzz_lines}\n")

@@ -2,11 +2,7 @@
 # wineserver for the whole run, and a Wine prefix that is created once and then reused.
 # Stops both when the sourcing script exits.
 
-repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$repo_root/build/wineprefix}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-# A zone with daylight saving, so that the tests see summer and winter times apart.
-export TZ="${TZ:-Europe/Berlin}"
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 wine_session_stop() {
   wineserver -k 2>/dev/null || true
