@@ -1,6 +1,6 @@
 // Both routes check the name before the rule, so that a path without a stamp is never emptied,
-// cut short or moved into another folder; the report of each such path comes at once, the
-// failures' report when the batch ends.
+// cut short or moved into another folder. The first such path of a batch is shown in a box at
+// once, later ones go in the failures' report when the batch ends.
 #include "route.h"
 
 #include "strip.h"
@@ -8,40 +8,41 @@
 namespace stamp {
 namespace {
 
-struct Tally {
-  FailureList failures;
-  bool reported = false;
-};
-
-void StripOne(RemovalPlatform& platform, TextView path, Tally& tally) {
+void StripOne(RemovalPlatform& platform, const Text& path, Batch& batch) {
+  if (HoldsUndecodable(path)) return batch.failures.Add(path, kErrorNoUnicodeTranslation);
   const TextView name = NameOf(path);
   if (!CarriesStamp(name)) {
-    tally.reported = true;
-    return platform.ShowNoStamp(name);
+    if (batch.MeetsFirst(path, kReasonNoDate)) platform.ShowNoStamp(name);
+    return;
   }
   if (const std::uint32_t error = RenameInFolder(platform, path, StripPath(path)); error != 0) {
-    tally.failures.Add(path, error);
+    batch.failures.Add(path, error);
   }
 }
 
-void Finish(RemovalPlatform& platform, const Tally& tally) {
-  if (!tally.failures.empty()) platform.ShowFailures(tally.failures);
+void Finish(RemovalPlatform& platform, const Batch& batch) {
+  if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
 }
 
 }  // namespace
 
 StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<Text>& args) {
   if (args.empty()) return {true, 0};
-  Tally tally;
-  for (const Text& arg : args) StripOne(platform, platform.LongName(arg), tally);
-  Finish(platform, tally);
-  return {false, tally.reported || !tally.failures.empty() ? 1 : 0};
+  Batch batch;
+  for (const Text& arg : args) StripOne(platform, platform.LongName(ItemPath(arg)), batch);
+  Finish(platform, batch);
+  return {false, batch.allDone() ? 0 : 1};
 }
 
 void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths) {
-  Tally tally;
-  for (const TextView path : paths) StripOne(platform, path, tally);
-  Finish(platform, tally);
+  Batch batch;
+  for (const TextView given : paths) {
+    // Paths are taken as delivered, for speed, unless a name may be a short one.
+    Text path = ItemPath(given);
+    if (MayHoldShortName(path)) path = platform.LongName(path);
+    StripOne(platform, path, batch);
+  }
+  Finish(platform, batch);
 }
 
 }  // namespace stamp

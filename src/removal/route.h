@@ -18,10 +18,13 @@ class RemovalPlatform : public Renamer {
   ~RemovalPlatform() = default;
 };
 
-// Started with paths: each is taken to its long form, checked and stripped; the program ends.
+// Started with paths: each is taken to its long form, checked and stripped; the program ends
+// (non-zero when any path was left unchanged). The first name without a stamp is shown in a
+// box; later ones go in the report.
 StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<Text>& args);
 
-// One drop: each path, as delivered, is checked and stripped in order.
+// One drop: each path, as delivered (taken to its long form only when a name may be a short
+// one), is checked and stripped in order; names without a stamp as on the command line.
 void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths);
 
 }  // namespace stamp

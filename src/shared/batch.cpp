@@ -2,8 +2,10 @@
 // any size reports in bounded memory.
 #include "batch.h"
 
+#include <algorithm>
+
+#include "decimal.h"
 #include "texts.h"
-#include "utf.h"
 
 namespace stamp {
 
@@ -12,15 +14,54 @@ void FailureList::Add(TextView path, std::uint32_t code) {
   ++count_;
 }
 
-Text FailureReportHeading() { return texts::kRenameFailed; }
+bool Batch::MeetsFirst(TextView path, std::uint32_t problem) {
+  if (std::find(shown_.begin(), shown_.end(), problem) == shown_.end()) {
+    shown_.push_back(problem);
+    return true;
+  }
+  failures.Add(path, problem);
+  return false;
+}
 
-Text FailureReportTail(std::size_t unlisted) {
-  return texts::kMoreFailedBefore + Decimal(unlisted) + texts::kMoreFailedAfter;
+Text ReasonText(std::uint32_t code, SystemReason systemReason) {
+  switch (code) {
+    case kReasonSettingsMissing:
+      return texts::kSettingsMissing;
+    case kReasonSettingsForbidden:
+      return texts::kSettingsForbidden;
+    case kReasonNoDate:
+      return texts::kNoDate;
+    case kReasonDeviceName:
+      return texts::kDeviceName;
+    default:
+      return systemReason(code);
+  }
+}
+
+Text FailureReport(const FailureList& failures, SystemReason systemReason) {
+  Text report = texts::kRenameFailed;
+  report += u"\r\n";
+  for (const Failure& failure : failures.listed()) {
+    report += u"\r\n";
+    report += failure.path;
+    report += texts::kReasonSeparator;
+    report += ReasonText(failure.code, systemReason);
+  }
+  if (failures.count() > failures.listed().size()) {
+    report += u"\r\n\r\n";
+    report += texts::kMoreFailedBefore;
+    report += Decimal(failures.count() - failures.listed().size());
+    report += texts::kMoreFailedAfter;
+  }
+  return report;
 }
 
 std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to) {
-  if (!StaysInFolder(from, to)) return kErrorInvalidName;
-  return renamer.Rename(from, to);
+  const Text target = TrimmedName(to);
+  if (!StaysInFolder(from, target)) return kErrorInvalidName;
+  if (SameName(NameOf(from), NameOf(target))) return kErrorAlreadyExists;
+  if (IsDeviceName(NameOf(target))) return kReasonDeviceName;
+  return renamer.Rename(from, target);
 }
 
 }  // namespace stamp

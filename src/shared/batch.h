@@ -10,16 +10,31 @@
 namespace stamp {
 
 // Error codes are the system's own (the Windows error codes); the Win32 layer turns them into
-// the system's reasons. This one is also given when a new name would leave the item's folder.
+// the system's reasons.
+// Given when a new name would leave the item's folder or, trimmed, would be empty.
 constexpr std::uint32_t kErrorInvalidName = 123;
+// Given when the new name, trimmed, is the item's own.
+constexpr std::uint32_t kErrorAlreadyExists = 183;
+// Given for a path in which a name could not be decoded (it holds U+FFFD).
+constexpr std::uint32_t kErrorNoUnicodeTranslation = 1113;
+
+// The programs' own reasons, written as application error codes (Windows keeps bit 29 of an
+// error code for those), so that a failure carries one code whichever side gave it. Their
+// texts are the programs' own messages.
+constexpr std::uint32_t kOwnReason = 1u << 29;
+constexpr std::uint32_t kReasonSettingsMissing = kOwnReason | 1;
+constexpr std::uint32_t kReasonSettingsForbidden = kOwnReason | 2;
+constexpr std::uint32_t kReasonNoDate = kOwnReason | 3;
+constexpr std::uint32_t kReasonDeviceName = kOwnReason | 4;
 
 struct Failure {
   Text path;
   std::uint32_t code;
 };
 
-// The report lists this many paths and then how many more failed.
-constexpr std::size_t kReportedFailures = 20;
+// The report lists this many paths, one line each, and then how many more failed: with a line
+// or two for each, the report stays within a message box on a 768-pixel screen.
+constexpr std::size_t kReportedFailures = 10;
 
 class FailureList {
  public:
@@ -34,16 +49,39 @@ class FailureList {
   std::size_t count_ = 0;
 };
 
-// How a program's start ends: with its window shown, or at once with an exit code (non-zero
-// when any path was reported or failed).
+// One batch: its failures, and which of the programs' own problems (the settings file's, a name
+// without a stamp) it has shown in a box. Each problem is shown once a batch, for the first path
+// that meets it; each later path that meets it is listed with it as its reason, so that a drop
+// of any size asks the user once.
+class Batch {
+ public:
+  FailureList failures;
+
+  // path meets problem (an own reason): true the first time in this batch, when the caller
+  // shows its box; after that the path is listed with the problem as its reason.
+  bool MeetsFirst(TextView path, std::uint32_t problem);
+  // Every path of the batch was done: none failed and none was shown in a box.
+  bool allDone() const { return failures.empty() && shown_.empty(); }
+
+ private:
+  std::vector<std::uint32_t> shown_;
+};
+
+// How a program's start ends: with its window shown, or at once, and the exit code it gives
+// when it ends (non-zero when any path was left unchanged).
 struct StartResult {
   bool showWindow;
   int exitCode;
 };
 
-// reason(code) gives the system's text for an error code.
-template <typename Reason>
-Text FailureReport(const FailureList& failures, Reason&& reason);
+// The system's text for an error code; the Win32 layer gives it.
+using SystemReason = Text (*)(std::uint32_t code);
+
+// The reason shown for a failure: the programs' own message, or the system's text.
+Text ReasonText(std::uint32_t code, SystemReason systemReason);
+
+// A heading, each listed path with its reason on one line, and the count of the rest.
+Text FailureReport(const FailureList& failures, SystemReason systemReason);
 
 // The platform's rename: 0 when done, else the system's error code. It never replaces an
 // existing item.
@@ -55,28 +93,10 @@ class Renamer {
   ~Renamer() = default;
 };
 
-// Renames through the platform only when the new path keeps the item in its folder with a name
-// of its own; 0 when done, else the error code.
+// Renames through the platform to the new path with its name trimmed as the system trims it
+// (the extended form of a path, which reaches names that end in a dot or a space, would
+// otherwise create one), and only when that keeps the item in its folder with a name of its
+// own, not a device's. 0 when done, else the error code or own reason.
 std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to);
-
-// --- implementation of the template ---
-Text FailureReportHeading();
-Text FailureReportTail(std::size_t unlisted);
-
-template <typename Reason>
-Text FailureReport(const FailureList& failures, Reason&& reason) {
-  Text report = FailureReportHeading();
-  for (const Failure& failure : failures.listed()) {
-    report += u"\r\n\r\n";
-    report += failure.path;
-    report += u"\r\n";
-    report += reason(failure.code);
-  }
-  if (failures.count() > failures.listed().size()) {
-    report += u"\r\n\r\n";
-    report += FailureReportTail(failures.count() - failures.listed().size());
-  }
-  return report;
-}
 
 }  // namespace stamp

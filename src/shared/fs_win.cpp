@@ -1,8 +1,8 @@
 // Win32 file operations for the routes: wide-character calls only, no buffer of fixed size.
 #include "fs_win.h"
 
+#include "decimal.h"
 #include "texts.h"
-#include "utf.h"
 #include "wide_win.h"
 
 namespace stamp {

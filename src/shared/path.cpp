@@ -1,6 +1,8 @@
 // The pieces of a path, cut at the last "." and the last "\" of the text itself.
 #include "path.h"
 
+#include <algorithm>
+
 namespace stamp {
 
 std::size_t LastPos(TextView text, char16_t c) {
@@ -29,7 +31,75 @@ bool IsItemName(TextView name) {
          name.find_first_of(u"\\/:") == TextView::npos;
 }
 
+// "\\server\share" (or "\\?\UNC\server\share"), or less of it: the root of a share.
+bool IsShareRoot(TextView path) {
+  TextView rest;
+  if (path.starts_with(u"\\\\?\\UNC\\")) {
+    rest = path.substr(8);
+  } else if (path.starts_with(u"\\\\")) {
+    rest = path.substr(2);
+  } else {
+    return false;
+  }
+  return std::count(rest.begin(), rest.end(), u'\\') <= 1;
+}
+
+char16_t Folded(char16_t c) {
+  const auto minus = [c](int offset) { return static_cast<char16_t>(c - offset); };
+  if (c >= u'a' && c <= u'z') return minus(0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return minus(0x20);                // à to þ, not ÷
+  if (c == 0xFF) return 0x178;                                                // ÿ
+  if (c >= 0x101 && c <= 0x137 && c % 2 == 1 && c != 0x131) return minus(1);  // ā to ķ, not ı
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return minus(0x20);             // α to ω
+  if (c == 0x3C2) return 0x3A3;                                               // final ς
+  if (c >= 0x430 && c <= 0x44F) return minus(0x20);                           // а to я
+  if (c >= 0x450 && c <= 0x45F) return minus(0x50);                           // ѐ to џ
+  if (c >= 0xFF41 && c <= 0xFF5A) return minus(0x20);  // full-width ａ to ｚ
+  return c;
+}
+
 }  // namespace
+
+Text ItemPath(TextView given) {
+  Text path(given);
+  std::replace(path.begin(), path.end(), u'/', u'\\');
+  std::size_t end = path.size();
+  while (end > 0 && path[end - 1] == u'\\') --end;
+  const TextView rest = TextView(path).substr(0, end);
+  if (end < path.size() && IsItemName(NameOf(rest)) && !IsShareRoot(rest)) path.resize(end);
+  return path;
+}
+
+bool MayHoldShortName(TextView path) { return path.find(u'~') != TextView::npos; }
+
+bool HoldsUndecodable(TextView path) { return path.find(u'\uFFFD') != TextView::npos; }
+
+Text TrimmedName(TextView path) {
+  const std::size_t name = LastPos(path, u'\\');
+  std::size_t end = path.size();
+  while (end > name && (path[end - 1] == u' ' || path[end - 1] == u'.')) --end;
+  return Text(path.substr(0, end));
+}
+
+bool SameName(TextView a, TextView b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char16_t x, char16_t y) { return Folded(x) == Folded(y); });
+}
+
+bool IsDeviceName(TextView name) {
+  TextView base = name.substr(0, name.find(u'.'));
+  while (base.ends_with(u' ')) base.remove_suffix(1);
+  for (const TextView device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
+    if (SameName(base, device)) return true;
+  }
+  if (base.size() != 4 ||
+      !(SameName(base.substr(0, 3), u"COM") || SameName(base.substr(0, 3), u"LPT"))) {
+    return false;
+  }
+  const char16_t number = base[3];
+  return (number >= u'1' && number <= u'9') || number == u'¹' || number == u'²' || number == u'³';
+}
 
 bool StaysInFolder(TextView oldPath, TextView newPath) {
   const TextView folder = oldPath.substr(0, LastPos(oldPath, u'\\'));

@@ -32,6 +32,34 @@ constexpr bool IsFolder(std::uint32_t attributes) {
   return (attributes & kDirectoryAttribute) != 0;
 }
 
+// A path as the programs take it, from a command line or a drop, before its pieces are found:
+// "/" is a separator as it is to Windows, so it becomes "\"; and the separators that end the
+// path of a folder ("C:\x\photos\", "C:\x\photos\\") are dropped, so that the folder's own name
+// is the last piece. A root ("C:\", "\\server\share\") keeps them and stays no item.
+Text ItemPath(TextView given);
+
+// A name of the path may be a short (8.3) one, which only the long-name lookup can take to the
+// name the user knows: short names hold a "~".
+bool MayHoldShortName(TextView path);
+
+// U+FFFD stands where the system could not decode a name (or a drop's text): renaming such an
+// item would write the replacement character into its name for good.
+bool HoldsUndecodable(TextView path);
+
+// path with its last name trimmed of the spaces and dots that end it, as the system trims a
+// plain path: "Invoice " gives "Invoice", "v2." gives "v2", ". ." gives an empty name.
+Text TrimmedName(TextView path);
+
+// Whether two names are one to the file system, which compares them without regard to case.
+// Letters fold for the Latin, Greek and Cyrillic alphabets and the full-width Latin forms;
+// other characters compare exactly.
+bool SameName(TextView a, TextView b);
+
+// A name that Windows takes for a device whatever folder it stands in: CON, PRN, AUX, NUL,
+// COM1 to COM9, LPT1 to LPT9, COM¹ to COM³, LPT¹ to LPT³, CONIN$ and CONOUT$, in any case,
+// with or without an extension, also with spaces before the extension ("nul .txt").
+bool IsDeviceName(TextView name);
+
 // A rename keeps an item in its folder: the new path must share everything up to and including
 // the old path's last "\" and add a name of its own. The old path must itself end in such a
 // name: a drive root, a drive alone ("C:") or a stream is no item that a stamp can rename.

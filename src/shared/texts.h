@@ -29,10 +29,15 @@ inline constexpr char16_t kSettingsForbidden[] =
     u"設定を右下にある設定ボタンを押し、設定をやり直してください。";
 inline constexpr char16_t kSaveFailed[] = u"設定ファイルを保存できませんでした。";
 inline constexpr char16_t kNoDate[] = u"日付がありません";
+// The reason given for a new name that Windows would take for a device.
+inline constexpr char16_t kDeviceName[] =
+    u"新しい名前が Windows の装置名 (CON、PRN、AUX、NUL、COM1、LPT1 など) になるため、使えません。";
 
-// The report at the end of a batch: a heading, each failed path with the system's reason, and
-// the count of those left out.
+// The report at the end of a batch: a heading, each path left unchanged with its reason on one
+// line, and the count of those left out. A path holds no ":" after its drive, so the first ": "
+// of a line ends the path.
 inline constexpr char16_t kRenameFailed[] = u"次の項目の名前を変更できませんでした。";
+inline constexpr char16_t kReasonSeparator[] = u": ";
 inline constexpr char16_t kMoreFailedBefore[] = u"ほかに ";
 inline constexpr char16_t kMoreFailedAfter[] = u" 件の項目を変更できませんでした。";
 inline constexpr char16_t kErrorCode[] = u"エラー コード ";

@@ -101,13 +101,4 @@ bool FromUtf16(std::string_view bytes, bool bigEndian, Text& out) {
   return true;
 }
 
-Text Decimal(unsigned long long value) {
-  Text digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
 }  // namespace stamp

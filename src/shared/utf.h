@@ -15,6 +15,4 @@ std::string ToUtf8(TextView text);
 bool FromUtf8(std::string_view bytes, Text& out);
 bool FromUtf16(std::string_view bytes, bool bigEndian, Text& out);
 
-Text Decimal(unsigned long long value);
-
 }  // namespace stamp

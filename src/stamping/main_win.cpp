@@ -23,5 +23,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   InitCommonControlsEx(&controls);
 
   if (!stamp::ShowForm1(platform, show)) return 1;
-  return stamp::RunMessageLoop();
+  const int loop = stamp::RunMessageLoop();
+  return start.exitCode != 0 ? start.exitCode : loop;
 }

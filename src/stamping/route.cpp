@@ -12,22 +12,30 @@ PatternRead ReadPattern(StampPlatform& platform) {
 
 namespace {
 
+std::uint32_t ProblemOf(PatternStatus status) {
+  return status == PatternStatus::kForbidden ? kReasonSettingsForbidden : kReasonSettingsMissing;
+}
+
 // Stamps one path with a pattern in hand (command line) or read for this path (drop).
-void StampOne(StampPlatform& platform, TextView path, const Text* pattern, FailureList& failures) {
+void StampOne(StampPlatform& platform, const Text& path, const Text* pattern, Batch& batch) {
+  if (HoldsUndecodable(path)) return batch.failures.Add(path, kErrorNoUnicodeTranslation);
   const Read<std::uint32_t> attributes = platform.Attributes(path);
-  if (attributes.error != 0) return failures.Add(path, attributes.error);
+  if (attributes.error != 0) return batch.failures.Add(path, attributes.error);
   PatternRead read;
   if (!pattern) {
     read = ReadPattern(platform);
-    if (read.status != PatternStatus::kOk) return platform.ShowSettingsProblem(read.status);
+    if (read.status != PatternStatus::kOk) {
+      if (batch.MeetsFirst(path, ProblemOf(read.status))) platform.ShowSettingsProblem(read.status);
+      return;
+    }
     pattern = &read.pattern;
   }
   const Read<DateTime> time = platform.StampTime(path);
-  if (time.error != 0) return failures.Add(path, time.error);
+  if (time.error != 0) return batch.failures.Add(path, time.error);
   const Text renamed =
       InsertStamp(path, IsFolder(attributes.value), WriteDate(time.value, *pattern));
   if (const std::uint32_t error = RenameInFolder(platform, path, renamed); error != 0) {
-    failures.Add(path, error);
+    batch.failures.Add(path, error);
   }
 }
 
@@ -37,20 +45,27 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
   if (args.empty()) return {true, 0};
   const PatternRead read = ReadPattern(platform);
   if (read.status != PatternStatus::kOk) {
+    // Nothing is renamed: the window shows, and the exit code tells a script so when it closes.
     platform.ShowSettingsProblem(read.status);
-    return {true, 0};
+    return {true, 1};
   }
-  FailureList failures;
-  for (const Text& arg : args) StampOne(platform, platform.LongName(arg), &read.pattern, failures);
-  if (failures.empty()) return {false, 0};
-  platform.ShowFailures(failures);
-  return {false, 1};
+  Batch batch;
+  for (const Text& arg : args) {
+    StampOne(platform, platform.LongName(ItemPath(arg)), &read.pattern, batch);
+  }
+  if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
+  return {false, batch.allDone() ? 0 : 1};
 }
 
 void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths) {
-  FailureList failures;
-  for (const TextView path : paths) StampOne(platform, path, nullptr, failures);
-  if (!failures.empty()) platform.ShowFailures(failures);
+  Batch batch;
+  for (const TextView given : paths) {
+    // Paths are taken as delivered, for speed, unless a name may be a short one.
+    Text path = ItemPath(given);
+    if (MayHoldShortName(path)) path = platform.LongName(path);
+    StampOne(platform, path, nullptr, batch);
+  }
+  if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
 }
 
 }  // namespace stamp

@@ -38,11 +38,14 @@ class StampPlatform : public Renamer {
 PatternRead ReadPattern(StampPlatform& platform);
 
 // Started with paths: the settings file is read once, then every path is taken to its long
-// form and stamped; the program ends (non-zero when any path failed). With no argument, or a
-// settings file that cannot be used, the window is shown instead.
+// form and stamped; the program ends (non-zero when any path failed). With no argument the
+// window is shown; with a settings file that cannot be used too, and the program ends with 1
+// when it is closed, as nothing was renamed.
 StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& args);
 
-// One drop: every path is stamped in order, the settings file being read anew for each.
+// One drop: every path is stamped in order, the settings file being read anew for each. A
+// settings problem is shown for the first path that meets it; later paths that meet it go in
+// the report.
 void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths);
 
 }  // namespace stamp

@@ -1,37 +1,15 @@
 // Writing a date-time in a date pattern and inserting the stamp into a path.
 #include "stamp.h"
 
-#include "../shared/texts.h"
+#include "../shared/decimal.h"
 
 namespace stamp {
-
-const std::array<TextView, 4> kOfferedPatterns = {texts::kPattern1, texts::kPattern2,
-                                                  texts::kPattern3, texts::kPattern4};
-const TextView kFallbackPattern = texts::kPattern2;
-const TextView kUnselectedPattern = texts::kPattern1;
-
-namespace {
-
-void AppendDigits(Text& out, int value, int digits) {
-  // A year below 1000 still takes four digits; one beyond 9999 keeps all of its own.
-  char16_t buffer[12];
-  int length = 0;
-  unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-  do {
-    buffer[length++] = static_cast<char16_t>(u'0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  for (int k = length; k < digits; ++k) out.push_back(u'0');
-  while (length > 0) out.push_back(buffer[--length]);
-}
-
-}  // namespace
 
 Text WriteDate(const DateTime& t, TextView pattern) {
   struct Token {
     TextView text;
     int DateTime::*field;
-    int digits;
+    std::size_t digits;
   };
   static constexpr Token kTokens[] = {
       {u"yyyy", &DateTime::year, 4}, {u"mm", &DateTime::month, 2},  {u"dd", &DateTime::day, 2},
@@ -48,7 +26,9 @@ Text WriteDate(const DateTime& t, TextView pattern) {
       }
     }
     if (match) {
-      AppendDigits(out, t.*(match->field), match->digits);
+      // A year below 1000 still takes four digits; one beyond 9999 keeps all of its own.
+      const int value = t.*(match->field);
+      out += Decimal(value < 0 ? 0u : static_cast<unsigned>(value), match->digits);
       i += match->text.size();
     } else {
       out.push_back(pattern[i++]);

@@ -1,9 +1,8 @@
 // The stamp: a date-time written in a date pattern, in brackets, and where it goes in a path.
 #pragma once
 
-#include <array>
-
 #include "../shared/path.h"
+#include "../shared/texts.h"
 
 namespace stamp {
 
@@ -18,11 +17,12 @@ struct DateTime {
 };
 
 // The patterns offered in the settings window, in the order of its list.
-extern const std::array<TextView, 4> kOfferedPatterns;
+inline constexpr TextView kOfferedPatterns[] = {texts::kPattern1, texts::kPattern2,
+                                                texts::kPattern3, texts::kPattern4};
 // Used when the settings file holds an empty text.
-extern const TextView kFallbackPattern;
+inline constexpr TextView kFallbackPattern = texts::kPattern2;
 // Saved when the settings window's Save is pressed with no pattern selected.
-extern const TextView kUnselectedPattern;
+inline constexpr TextView kUnselectedPattern = texts::kPattern1;
 
 // Writes t in pattern: "yyyy", "mm", "dd", "hh", "nn" and "ss" give the year, month, day,
 // hour (00 to 23), minute and second; every other character is copied.

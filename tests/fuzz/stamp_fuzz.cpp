@@ -1,10 +1,11 @@
-// Fuzzes where a stamp goes in a path, how it comes out again, and the folder guard that every
-// rename of the three programs passes.
+// Fuzzes how a given path is taken, where a stamp goes in a path, how it comes out again, and
+// the guard that every rename of the three programs passes.
 //
 // Input: the first byte holds flags: bit 0, the item is a folder; bit 1, the platform's rename
 // fails (with "access denied") rather than succeeding. The bytes after it are UTF-16LE code
 // units (an odd last byte is dropped): the path up to the first U+0000, then the stamp text.
 // Without a U+0000 all of it is the path and the stamp text is "20030314164208".
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,15 +37,18 @@ Property kStampStaysInFolder{
 Property kStripInName{
     "a stripped path keeps the folder, and the guard refuses it exactly when the name left is "
     "empty, \".\" or \"..\""};
+Property kTakenPath{
+    "a taken path holds no /, is taken again unchanged, and loses only separators at its end"};
 Property kGuard{
-    "the platform is asked to rename only within the folder, from an item name to an item name; "
-    "else kErrorInvalidName"};
+    "the platform is asked to rename only within the folder, from an item name to the new name "
+    "trimmed of its final spaces and dots, neither the item's own nor a device's; else the "
+    "refusal says which"};
 Property kRemovalRoute{
-    "Ombrast reports a name without a stamp and renames any other only to its stripped path, "
-    "through the guard"};
+    "Ombrast refuses an undecodable path, reports a name without a stamp and renames any other "
+    "only to its stripped path, through the guard"};
 Property kStampRoute{
-    "with a readable pattern, Dovrel renames an item name once, within its folder, and a "
-    "bracket-free stamp strips back"};
+    "with a readable pattern, Dovrel renames an item name at most once, through the guard, and a "
+    "bracket-free stamp strips back to the path as the system trims it"};
 
 struct Input {
   Text path;
@@ -147,17 +151,57 @@ class FakeStampPlatform final : public stamp::StampPlatform {
   const Input& input_;
 };
 
+// The spaces and dots that end the last name go, as the system trims a plain path.
+Text Trimmed(TextView path) {
+  std::size_t end = path.size();
+  while (end > 0 && (path[end - 1] == u' ' || path[end - 1] == u'.')) --end;
+  return Text(path.substr(0, end));
+}
+
+// What the guard must do with a rename from -> to: ask the platform for target, or refuse.
+struct Verdict {
+  bool asked;
+  Text target;
+  std::uint32_t refusal;
+};
+
+Verdict GuardOf(TextView from, TextView to) {
+  const Text target = Trimmed(to);
+  if (!WithinFolder(from, target)) return {false, target, stamp::kErrorInvalidName};
+  if (stamp::SameName(stamp::NameOf(from), stamp::NameOf(target))) {
+    return {false, target, stamp::kErrorAlreadyExists};
+  }
+  if (stamp::IsDeviceName(stamp::NameOf(target))) return {false, target, stamp::kReasonDeviceName};
+  return {true, target, 0};
+}
+
+bool EndsInSpaceOrDot(TextView path) { return path.ends_with(u' ') || path.ends_with(u'.'); }
+
 void CheckGuard(const Input& input, TextView from, TextView to) {
   RecordingRenamer renamer(input.renameFails);
   const std::uint32_t result = stamp::RenameInFolder(renamer, from, to);
-  if (WithinFolder(from, to)) {
+  const Verdict verdict = GuardOf(from, to);
+  if (verdict.asked) {
     Check(kGuard,
           renamer.renames.size() == 1 && renamer.renames[0].from == from &&
-              renamer.renames[0].to == to && result == (input.renameFails ? kAccessDenied : 0u),
+              renamer.renames[0].to == verdict.target && !EndsInSpaceOrDot(verdict.target) &&
+              result == (input.renameFails ? kAccessDenied : 0u),
           input);
   } else {
-    Check(kGuard, renamer.renames.empty() && result == stamp::kErrorInvalidName, input);
+    Check(kGuard, renamer.renames.empty() && result == verdict.refusal, input);
   }
+}
+
+void CheckTakenPath(const Input& input) {
+  const Text taken = stamp::ItemPath(input.path);
+  Text slashesAsSeparators = input.path;
+  std::replace(slashesAsSeparators.begin(), slashesAsSeparators.end(), u'/', u'\\');
+  const TextView rest = TextView(slashesAsSeparators).substr(taken.size());
+  Check(kTakenPath,
+        !Holds(taken, u"/") && stamp::ItemPath(taken) == taken &&
+            slashesAsSeparators.starts_with(taken) &&
+            rest.find_first_not_of(u'\\') == TextView::npos,
+        input);
 }
 
 bool ListsOnly(const std::vector<std::vector<stamp::Failure>>& reports, TextView path,
@@ -167,10 +211,17 @@ bool ListsOnly(const std::vector<std::vector<stamp::Failure>>& reports, TextView
 }
 
 void CheckRemovalRoute(const Input& input) {
-  const TextView path = input.path;
+  const Text path = stamp::ItemPath(input.path);
   const TextView name = stamp::NameOf(path);
   FakeRemovalPlatform platform(input.renameFails);
   stamp::RunRemovalDrop(platform, {input.path});
+  if (Holds(path, u"\uFFFD")) {
+    Check(kRemovalRoute,
+          platform.noStamp.empty() && platform.renames().empty() &&
+              ListsOnly(platform.failures, path, stamp::kErrorNoUnicodeTranslation),
+          input);
+    return;
+  }
   if (!stamp::CarriesStamp(name)) {
     Check(kRemovalRoute,
           platform.noStamp == std::vector<Text>{Text(name)} && platform.renames().empty() &&
@@ -178,13 +229,12 @@ void CheckRemovalRoute(const Input& input) {
           input);
     return;
   }
-  const Text stripped = stamp::StripPath(path);
-  const bool allowed = WithinFolder(path, stripped);
-  Check(kRemovalRoute, platform.noStamp.empty() && platform.renames().size() == (allowed ? 1u : 0u),
-        input);
-  if (allowed) Check(kRemovalRoute, platform.renames()[0].to == stripped, input);
-  if (!allowed) {
-    Check(kRemovalRoute, ListsOnly(platform.failures, path, stamp::kErrorInvalidName), input);
+  const Verdict verdict = GuardOf(path, stamp::StripPath(path));
+  Check(kRemovalRoute,
+        platform.noStamp.empty() && platform.renames().size() == (verdict.asked ? 1u : 0u), input);
+  if (verdict.asked) Check(kRemovalRoute, platform.renames()[0].to == verdict.target, input);
+  if (!verdict.asked) {
+    Check(kRemovalRoute, ListsOnly(platform.failures, path, verdict.refusal), input);
   } else if (input.renameFails) {
     Check(kRemovalRoute, ListsOnly(platform.failures, path, kAccessDenied), input);
   } else {
@@ -193,20 +243,33 @@ void CheckRemovalRoute(const Input& input) {
 }
 
 void CheckStampRoute(const Input& input) {
+  const Text path = stamp::ItemPath(input.path);
   FakeStampPlatform platform(input);
   stamp::RunDrop(platform, {input.path});
   const stamp::PatternRead read =
       stamp::DecodeSettings(stamp::EncodeSettings(input.stampText), nullptr);
+  if (Holds(path, u"\uFFFD")) {
+    Check(kStampRoute,
+          platform.renames().empty() &&
+              ListsOnly(platform.failures, path, stamp::kErrorNoUnicodeTranslation),
+          input);
+    return;
+  }
   if (read.status != stamp::PatternStatus::kOk) {
     Check(kStampRoute, platform.settingsProblems == 1 && platform.renames().empty(), input);
     return;
   }
-  for (const RenameCall& call : platform.renames())
-    Check(kStampRoute, WithinFolder(call.from, call.to), input);
-  if (!IsItemName(stamp::NameOf(input.path))) return;
-  Check(kStampRoute, platform.settingsProblems == 0 && platform.renames().size() == 1, input);
-  if (!Holds(stamp::NameOf(input.path), u"[]") && !Holds(read.pattern, u"[]")) {
-    Check(kStampRoute, stamp::StripPath(platform.renames()[0].to) == input.path, input);
+  const Verdict verdict = GuardOf(
+      path, stamp::InsertStamp(path, input.folder, stamp::WriteDate(kStampTime, read.pattern)));
+  Check(kStampRoute,
+        platform.settingsProblems == 0 && platform.renames().size() == (verdict.asked ? 1u : 0u),
+        input);
+  if (!verdict.asked) return;
+  Check(kStampRoute,
+        platform.renames()[0].from == path && platform.renames()[0].to == verdict.target, input);
+  if (IsItemName(stamp::NameOf(path)) && !Holds(stamp::NameOf(path), u"[]") &&
+      !Holds(read.pattern, u"[]")) {
+    Check(kStampRoute, Trimmed(stamp::StripPath(verdict.target)) == Trimmed(path), input);
   }
 }
 
@@ -256,6 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckGuard(input, path, stamped);
   CheckGuard(input, path, stripped);
   CheckGuard(input, path, input.stampText);
+  CheckTakenPath(input);
   CheckRemovalRoute(input);
   CheckStampRoute(input);
   return 0;

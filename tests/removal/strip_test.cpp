@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "removal/form.h"
 #include "removal/route.h"
+#include "shared/decimal.h"
 #include "shared/utf.h"
 
 namespace stamp {
@@ -53,54 +55,76 @@ TEST(OmbrastLayout, AtNinetySixDpi) {
   EXPECT_EQ((std::array{r.left, r.top, r.width, r.height}), (std::array{16, 8, 281, 193}));
 }
 
+Text CodeName(std::uint32_t code) {
+  switch (code) {
+    case kReasonNoDate:
+      return u"no date";
+    case kReasonDeviceName:
+      return u"device";
+    default:
+      return Decimal(code);
+  }
+}
+
 class FakeRemoval final : public RemovalPlatform {
  public:
   std::map<Text, Text> longNames;
   std::map<Text, std::uint32_t> refuse;
+  std::set<Text> taken;  // names the rename finds taken
   std::vector<std::string> log;
 
   Text LongName(TextView path) override {
+    log.push_back("long " + ToUtf8(path));
     const auto it = longNames.find(Text(path));
     return it == longNames.end() ? Text(path) : it->second;
   }
   std::uint32_t Rename(TextView from, TextView to) override {
     log.push_back("rename " + ToUtf8(from) + " -> " + ToUtf8(to));
+    if (taken.contains(Text(to))) return 183;
     const auto it = refuse.find(Text(from));
     return it == refuse.end() ? 0 : it->second;
   }
   void ShowNoStamp(TextView name) override { log.push_back("no date: " + ToUtf8(name)); }
   void ShowFailures(const FailureList& failures) override {
-    std::string line = "failures";
-    for (const Failure& f : failures.listed()) line += " " + ToUtf8(f.path);
+    std::string line = "failures " + std::to_string(failures.count()) + ":";
+    for (const Failure& f : failures.listed())
+      line += " " + ToUtf8(f.path) + " (" + ToUtf8(CodeName(f.code)) + ")";
     log.push_back(line);
   }
 };
 
 using Log = std::vector<std::string>;
 
-TEST(RemovalCommandLine, ChecksTheLongNameAndGoesOnAfterEachReport) {
+TEST(RemovalCommandLine, ChecksTheLongNameShowsTheFirstWithoutAStampAndListsTheRest) {
   FakeRemoval p;
   p.longNames[u"C:\\DOCS\\NOTES~1.TXT"] = u"C:\\docs\\notes (old).txt";
   p.longNames[u"C:\\DOCS\\REPORT~1.TXT"] = u"C:\\docs\\report[20030314164208].txt";
-  const StartResult end = RunRemovalCommandLine(
-      p, {u"C:\\DOCS\\REPORT~1.TXT", u"C:\\DOCS\\NOTES~1.TXT", u"C:\\old[2001]\\notes.txt",
-          u"C:\\d\\a[1].txt"});
+  const StartResult end =
+      RunRemovalCommandLine(p, {u"C:\\DOCS\\REPORT~1.TXT", u"C:\\DOCS\\NOTES~1.TXT",
+                                u"C:\\old[2001]\\notes.txt", u"C:\\d\\a[1].txt", u"Z:/data/b.txt"});
   EXPECT_FALSE(end.showWindow);
   EXPECT_NE(end.exitCode, 0);
   EXPECT_EQ(p.log, (Log{
+                       "long C:\\DOCS\\REPORT~1.TXT",
                        "rename C:\\docs\\report[20030314164208].txt -> C:\\docs\\report.txt",
+                       "long C:\\DOCS\\NOTES~1.TXT",
                        "no date: notes (old).txt",
-                       "no date: notes.txt",
+                       "long C:\\old[2001]\\notes.txt",
+                       "long C:\\d\\a[1].txt",
                        "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
+                       "long Z:\\data\\b.txt",
+                       "failures 2: C:\\old[2001]\\notes.txt (no date) Z:\\data\\b.txt (no date)",
                    }));
 }
 
 TEST(RemovalCommandLine, EndsWithZeroOnlyWhenEveryPathWasStripped) {
   FakeRemoval p;
   EXPECT_EQ(RunRemovalCommandLine(p, {u"C:\\a[1].txt", u"C:\\b[2]"}).exitCode, 0);
+  EXPECT_EQ(RunRemovalCommandLine(p, {u"C:\\a.txt"}).exitCode, 1);
+  const std::size_t logged = p.log.size();
   const StartResult empty = RunRemovalCommandLine(p, {});
   EXPECT_TRUE(empty.showWindow);
-  EXPECT_EQ(p.log.size(), 2u);
+  EXPECT_EQ(p.log.size(), logged);
 }
 
 TEST(RemovalDrop, AFailedRenameIsReportedOnceTheBatchEnds) {
@@ -111,8 +135,53 @@ TEST(RemovalDrop, AFailedRenameIsReportedOnceTheBatchEnds) {
                        "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
                        "rename C:\\d\\b[1].txt -> C:\\d\\b.txt",
                        "rename C:\\d\\c[1].txt -> C:\\d\\c.txt",
-                       "failures C:\\d\\b[1].txt C:\\d\\[1]",
+                       "failures 2: C:\\d\\b[1].txt (183) C:\\d\\[1] (123)",
                    }));
+}
+
+// What each dropped path is taken as, and the name the rename is asked for.
+TEST(RemovalDrop, PathsAreTakenAsWindowsTakesThemAndNewNamesAsItTrimsThem) {
+  FakeRemoval p;
+  p.longNames[u"C:\\docs\\REPORT~1.TXT"] = u"C:\\docs\\report 2003[1].txt";
+  p.taken.insert(u"C:\\d\\taken");
+  RunRemovalDrop(p, {
+                        u"C:\\d\\Invoice [paid]",
+                        u"C:\\d\\v2.[beta]",
+                        u"C:\\d\\taken .[x]",  // trimmed, the name is taken
+                        u"C:\\d\\. [x]",       // trimmed, nothing is left
+                        u"C:\\d\\nul[x].txt",
+                        u"C:\\d\\CON [x]",
+                        u"Z:/data/a[1].txt",
+                        u"C:\\x\\photos[1]\\",
+                        u"C:\\x\\film[2]\\\\",
+                        u"C:\\docs\\REPORT~1.TXT",
+                        u"C:\\d\\\uFFFDf\uFFFD[1].txt",
+                    });
+  EXPECT_EQ(p.log, (Log{
+                       "rename C:\\d\\Invoice [paid] -> C:\\d\\Invoice",
+                       "rename C:\\d\\v2.[beta] -> C:\\d\\v2",
+                       "rename C:\\d\\taken .[x] -> C:\\d\\taken",
+                       "rename Z:\\data\\a[1].txt -> Z:\\data\\a.txt",
+                       "rename C:\\x\\photos[1] -> C:\\x\\photos",
+                       "rename C:\\x\\film[2] -> C:\\x\\film",
+                       "long C:\\docs\\REPORT~1.TXT",
+                       "rename C:\\docs\\report 2003[1].txt -> C:\\docs\\report 2003.txt",
+                       "failures 5: C:\\d\\taken .[x] (183) C:\\d\\. [x] (123) "
+                       "C:\\d\\nul[x].txt (device) C:\\d\\CON [x] (device) "
+                       "C:\\d\\\uFFFDf\uFFFD[1].txt (1113)",
+                   }));
+}
+
+TEST(RemovalDrop, NamesWithoutAStampShowOneBoxAndTheRestAreReported) {
+  FakeRemoval p;
+  RunRemovalDrop(p, {u"C:\\d\\a.txt", u"C:\\d\\b.txt", u"C:/d/c.txt"});
+  EXPECT_EQ(p.log, (Log{
+                       "no date: a.txt",
+                       "failures 2: C:\\d\\b.txt (no date) C:\\d\\c.txt (no date)",
+                   }));
+  p.log.clear();
+  RunRemovalDrop(p, {u"Z:/data/notes.txt"});  // a batch of one: its box, titled with the name
+  EXPECT_EQ(p.log, (Log{"no date: notes.txt"}));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// Failure lists, the report that ends a batch, and the guard on every rename.
+// Failure lists, the report that ends a batch, the decimal writer and the guard on every rename.
 #include "shared/batch.h"
 
 #include <gtest/gtest.h>
 
 #include "shared/texts.h"
+#include "shared/decimal.h"
 #include "shared/utf.h"
 
 namespace stamp {
@@ -11,25 +12,85 @@ namespace {
 
 Text Reason(std::uint32_t code) { return u"reason " + Decimal(code); }
 
-TEST(FailureReport, ListsEachPathWithItsReason) {
+std::vector<Text> Lines(const Text& text) {
+  std::vector<Text> lines;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find(u"\r\n", at);
+    lines.push_back(text.substr(at, end == Text::npos ? Text::npos : end - at));
+    if (end == Text::npos) return lines;
+    at = end + 2;
+  }
+}
+
+TEST(FailureReport, ListsEachPathWithItsReasonOnOneLine) {
   FailureList failures;
   failures.Add(u"C:\\a.txt", 5);
   failures.Add(u"C:\\b.txt", 183);
-  EXPECT_EQ(
-      FailureReport(failures, Reason),
-      Text(texts::kRenameFailed) + u"\r\n\r\nC:\\a.txt\r\nreason 5\r\n\r\nC:\\b.txt\r\nreason 183");
+  failures.Add(u"C:\\c.txt", kReasonSettingsMissing);
+  failures.Add(u"C:\\d.txt", kReasonSettingsForbidden);
+  failures.Add(u"C:\\e.txt", kReasonNoDate);
+  failures.Add(u"C:\\nul[1].txt", kReasonDeviceName);
+  EXPECT_EQ(Lines(FailureReport(failures, Reason)),
+            (std::vector<Text>{
+                texts::kRenameFailed,
+                u"",
+                u"C:\\a.txt: reason 5",
+                u"C:\\b.txt: reason 183",
+                Text(u"C:\\c.txt: ") + texts::kSettingsMissing,
+                Text(u"C:\\d.txt: ") + texts::kSettingsForbidden,
+                Text(u"C:\\e.txt: ") + texts::kNoDate,
+                Text(u"C:\\nul[1].txt: ") + texts::kDeviceName,
+            }));
 }
 
-TEST(FailureReport, ListsTwentyThenCountsTheRest) {
+// A message box with more lines than the screen holds puts its OK button off the screen. With
+// the message font, a 768-pixel screen at 96 DPI and a 1080-pixel one at 150 % both hold about
+// 33 lines in the box once the taskbar, the caption and the button row are off; an entry of a
+// long path and a long reason may wrap to a second line.
+TEST(FailureReport, ManyFailuresStillFitTheScreen) {
+  FailureList failures;
+  for (int i = 0; i < 25; ++i) {
+    failures.Add(u"C:\\Users\\someone\\Documents\\p" + Decimal(static_cast<unsigned>(i)) + u".txt",
+                 183);
+  }
+  const std::vector<Text> lines = Lines(FailureReport(failures, Reason));
+  // The heading, a blank line, one line an entry, a blank line and the count of the rest.
+  ASSERT_EQ(lines.size(), kReportedFailures + 4);
+  EXPECT_LE(2 * kReportedFailures + 4, 33u);
+  EXPECT_EQ(lines[2], u"C:\\Users\\someone\\Documents\\p0.txt: reason 183");
+  EXPECT_EQ(lines[kReportedFailures + 1], u"C:\\Users\\someone\\Documents\\p9.txt: reason 183");
+  EXPECT_EQ(lines.back(), Text(texts::kMoreFailedBefore) + u"15" + texts::kMoreFailedAfter);
+}
+
+TEST(FailureList, KeepsTheFirstFewAndCountsAll) {
   FailureList failures;
   for (int i = 0; i < 1000; ++i) failures.Add(u"p" + Decimal(static_cast<unsigned>(i)), 2);
   EXPECT_EQ(failures.count(), 1000u);
   ASSERT_EQ(failures.listed().size(), kReportedFailures);
-  EXPECT_EQ(failures.listed().back().path, u"p19");
-  const Text report = FailureReport(failures, Reason);
-  EXPECT_NE(report.find(u"p19\r\n"), Text::npos);
-  EXPECT_EQ(report.find(u"p20"), Text::npos);
-  EXPECT_TRUE(report.ends_with(Text(texts::kMoreFailedBefore) + u"980" + texts::kMoreFailedAfter));
+  EXPECT_EQ(failures.listed().back().path, u"p" + Decimal(kReportedFailures - 1));
+}
+
+TEST(Batch, ShowsEachProblemOnceAndListsTheLaterPaths) {
+  Batch batch;
+  EXPECT_TRUE(batch.allDone());
+  EXPECT_TRUE(batch.MeetsFirst(u"a", kReasonSettingsMissing));
+  EXPECT_FALSE(batch.allDone());
+  EXPECT_FALSE(batch.MeetsFirst(u"b", kReasonSettingsMissing));
+  EXPECT_TRUE(batch.MeetsFirst(u"c", kReasonSettingsForbidden));  // another problem
+  EXPECT_FALSE(batch.MeetsFirst(u"d", kReasonSettingsMissing));
+  ASSERT_EQ(batch.failures.count(), 2u);
+  EXPECT_EQ(batch.failures.listed()[0].path, u"b");
+  EXPECT_EQ(batch.failures.listed()[1].path, u"d");
+  EXPECT_EQ(batch.failures.listed()[1].code, kReasonSettingsMissing);
+}
+
+TEST(Decimal, WritesDigitsWithLeadingZerosUpToTheWidth) {
+  EXPECT_EQ(Decimal(0), u"0");
+  EXPECT_EQ(Decimal(2147418113), u"2147418113");
+  EXPECT_EQ(Decimal(18446744073709551615ull), u"18446744073709551615");
+  EXPECT_EQ(Decimal(7, 2), u"07");
+  EXPECT_EQ(Decimal(987, 4), u"0987");
+  EXPECT_EQ(Decimal(12345, 4), u"12345");
 }
 
 class RecordingRenamer final : public Renamer {
@@ -41,15 +102,45 @@ class RecordingRenamer final : public Renamer {
   std::vector<std::pair<Text, Text>> calls;
 };
 
-TEST(RenameInFolder, NeverAsksThePlatformToMoveAnItem) {
-  RecordingRenamer renamer;
-  EXPECT_EQ(RenameInFolder(renamer, u"C:\\old[2001]\\notes.txt", u"C:\\old\\notes.txt"),
-            kErrorInvalidName);
-  EXPECT_EQ(RenameInFolder(renamer, u"C:\\d\\[x]", u"C:\\d\\"), kErrorInvalidName);
-  EXPECT_TRUE(renamer.calls.empty());
-  EXPECT_EQ(RenameInFolder(renamer, u"C:\\d\\a.txt", u"C:\\d\\a[1].txt"), 0u);
-  ASSERT_EQ(renamer.calls.size(), 1u);
-  EXPECT_EQ(renamer.calls[0].second, u"C:\\d\\a[1].txt");
+// Every rename of the three programs passes here: what the platform is asked, or why not.
+TEST(RenameInFolder, AsksThePlatformOnlyForATrimmedNameOfTheFolder) {
+  struct Case {
+    const char16_t* from;
+    const char16_t* to;
+    std::uint32_t result;
+    const char16_t* renamedTo;  // nullptr: the platform is not asked
+  } cases[] = {
+      {u"C:\\d\\a.txt", u"C:\\d\\a[1].txt", 0, u"C:\\d\\a[1].txt"},
+      {u"C:\\d\\Invoice [paid]", u"C:\\d\\Invoice ", 0, u"C:\\d\\Invoice"},
+      {u"C:\\d\\v2.[beta]", u"C:\\d\\v2.", 0, u"C:\\d\\v2"},
+      {u"C:\\d\\abc.", u"C:\\d\\abc[S].", 0, u"C:\\d\\abc[S]"},
+      {u"C:\\d\\report.txt ", u"C:\\d\\report[S].txt ", 0, u"C:\\d\\report[S].txt"},
+      // Nothing left once trimmed, or the item's own name in another case.
+      {u"C:\\d\\. [x]", u"C:\\d\\. ", kErrorInvalidName, nullptr},
+      {u"C:\\d\\[x]", u"C:\\d\\", kErrorInvalidName, nullptr},
+      {u"C:\\d\\report", u"C:\\d\\REPORT. ", kErrorAlreadyExists, nullptr},
+      {u"C:\\d\\Ärger.txt", u"C:\\d\\äRGER.TXT", kErrorAlreadyExists, nullptr},
+      // Names that Windows takes for a device.
+      {u"C:\\d\\nul[x].txt", u"C:\\d\\nul.txt", kReasonDeviceName, nullptr},
+      {u"C:\\d\\CON [x]", u"C:\\d\\CON ", kReasonDeviceName, nullptr},
+      {u"C:\\d\\com1[x] .log", u"C:\\d\\com1 .log", kReasonDeviceName, nullptr},
+      {u"C:\\d\\LPT²[x]", u"C:\\d\\LPT²", kReasonDeviceName, nullptr},
+      // Another folder, or none.
+      {u"C:\\old[2001]\\notes.txt", u"C:\\old\\notes.txt", kErrorInvalidName, nullptr},
+      {u"C:\\d\\a]b.txt", u"b.txt", kErrorInvalidName, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.from)));
+    RecordingRenamer renamer;
+    EXPECT_EQ(RenameInFolder(renamer, c.from, c.to), c.result);
+    if (c.renamedTo) {
+      ASSERT_EQ(renamer.calls.size(), 1u);
+      EXPECT_EQ(renamer.calls[0].first, c.from);
+      EXPECT_EQ(renamer.calls[0].second, c.renamedTo);
+    } else {
+      EXPECT_TRUE(renamer.calls.empty());
+    }
+  }
 }
 
 TEST(Utf, RoundTripsAndRefusesMalformedInput) {

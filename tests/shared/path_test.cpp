@@ -51,6 +51,82 @@ TEST(IsFolder, TheDirectoryBitDecidesWhateverElseIsSet) {
   EXPECT_FALSE(IsFolder(1));
 }
 
+// How a given path is taken before its pieces are found.
+TEST(ItemPath, SlashesAreSeparatorsAndAFolderPathMayEndInThem) {
+  struct Case {
+    const char16_t* given;
+    const char16_t* taken;
+  } cases[] = {
+      {u"Z:/data/a.txt", u"Z:\\data\\a.txt"},
+      {u"Z:\\data/a.txt", u"Z:\\data\\a.txt"},
+      {u"C:\\x\\photos\\", u"C:\\x\\photos"},
+      {u"C:\\x\\my photos\\\\", u"C:\\x\\my photos"},
+      {u"C:/x/photos//", u"C:\\x\\photos"},
+      {u"photos\\", u"photos"},
+      // The space before the separator is the folder's own: it stays, as the system keeps it.
+      {u"C:\\x\\abc \\", u"C:\\x\\abc "},
+      {u"\\\\server\\share\\dir\\", u"\\\\server\\share\\dir"},
+      {u"C:\\x\\a.txt", u"C:\\x\\a.txt"},
+      // Roots and steps keep their separators and stay no item.
+      {u"C:\\", u"C:\\"},
+      {u"C:/", u"C:\\"},
+      {u"C:\\\\", u"C:\\\\"},
+      {u"\\\\?\\C:\\", u"\\\\?\\C:\\"},
+      {u"\\\\server\\share\\", u"\\\\server\\share\\"},
+      {u"\\\\?\\UNC\\server\\share\\", u"\\\\?\\UNC\\server\\share\\"},
+      {u"\\\\server\\", u"\\\\server\\"},
+      {u"C:\\x\\..\\", u"C:\\x\\..\\"},
+      {u"\\", u"\\"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ItemPath(c.given), c.taken) << testing::PrintToString(Text(c.given));
+  }
+}
+
+TEST(TrimmedName, TheLastNameLosesTheSpacesAndDotsThatEndIt) {
+  struct Case {
+    const char16_t* path;
+    const char16_t* trimmed;
+  } cases[] = {
+      {u"C:\\d\\Invoice ", u"C:\\d\\Invoice"},
+      {u"C:\\d\\v2.", u"C:\\d\\v2"},
+      {u"C:\\d\\a. . .", u"C:\\d\\a"},
+      {u"C:\\d\\report[S].txt ", u"C:\\d\\report[S].txt"},
+      {u"C:\\d\\ a", u"C:\\d\\ a"},    // a leading space stays
+      {u"C:\\d. \\a", u"C:\\d. \\a"},  // folders are not the new name
+      {u"C:\\d\\. .", u"C:\\d\\"},     // nothing left
+      {u"C:\\d\\a．", u"C:\\d\\a．"},  // the full-width dot is a character
+      {u"a ", u"a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrimmedName(c.path), c.trimmed) << testing::PrintToString(Text(c.path));
+  }
+}
+
+TEST(SameName, ComparesWithoutRegardToCase) {
+  EXPECT_TRUE(SameName(u"Report.TXT", u"report.txt"));
+  EXPECT_TRUE(SameName(u"Ärger ÿ", u"äRGER Ÿ"));
+  EXPECT_TRUE(SameName(u"Ωμέγα", u"ωΜέΓΑ"));
+  EXPECT_TRUE(SameName(u"файл ёж", u"ФАЙЛ ЁЖ"));
+  EXPECT_TRUE(SameName(u"ａｂｃ", u"ＡＢＣ"));
+  EXPECT_FALSE(SameName(u"a.txt", u"a.txt "));
+  EXPECT_FALSE(SameName(u"a.txt", u"b.txt"));
+  EXPECT_FALSE(SameName(u"abc", u"ａｂｃ"));
+}
+
+TEST(IsDeviceName, WithOrWithoutExtensionInAnyCase) {
+  for (const char16_t* name :
+       {u"CON", u"con", u"Prn.txt", u"aux", u"NUL.tar.gz", u"nul .txt", u"COM1", u"com9.log",
+        u"LPT1", u"lpt9", u"COM¹", u"com².txt", u"LPT³", u"CONIN$", u"conout$.log"}) {
+    EXPECT_TRUE(IsDeviceName(name)) << testing::PrintToString(Text(name));
+  }
+  for (const char16_t* name : {u"COM0", u"COM10", u"LPT", u"CONX", u"CON[1]", u"xCON", u"CO N",
+                               u"COM1x.txt", u"CONIN", u"COM⁴", u"ＣＯＮ", u"", u".CON"}) {
+    EXPECT_FALSE(IsDeviceName(name)) << testing::PrintToString(Text(name));
+  }
+}
+
 TEST(StaysInFolder, RefusesAnyNewPathOutsideTheOldFolderOrWithoutAName) {
   EXPECT_TRUE(StaysInFolder(u"C:\\d\\a[x].txt", u"C:\\d\\a.txt"));
   EXPECT_TRUE(StaysInFolder(u"a[x].txt", u"a.txt"));

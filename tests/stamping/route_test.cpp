@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 
+#include "shared/decimal.h"
 #include "shared/utf.h"
 
 namespace stamp {
@@ -12,6 +14,17 @@ namespace {
 
 constexpr std::uint32_t kFileNotFound = 2;
 constexpr std::uint32_t kAlreadyExists = 183;
+
+Text CodeName(std::uint32_t code) {
+  switch (code) {
+    case kReasonSettingsMissing:
+      return u"settings missing";
+    case kReasonSettingsForbidden:
+      return u"settings forbidden";
+    default:
+      return Decimal(code);
+  }
+}
 
 class FakePlatform final : public StampPlatform {
  public:
@@ -22,12 +35,15 @@ class FakePlatform final : public StampPlatform {
   std::map<Text, Item> items;
   std::map<Text, Text> longNames;
   std::optional<std::string> settings = "yyyymmddhhnnss";
+  // When not empty, each read of the settings file takes the next of these instead.
+  std::deque<std::optional<std::string>> settingsInTurn;
   std::uint32_t renameError = 0;  // given for the rename of failRename
   Text failRename;
   std::vector<std::string> log;
   std::vector<Text> reported;
 
   Text LongName(TextView path) override {
+    log.push_back("long " + ToUtf8(path));
     const auto it = longNames.find(Text(path));
     return it == longNames.end() ? Text(path) : it->second;
   }
@@ -39,16 +55,21 @@ class FakePlatform final : public StampPlatform {
   }
   std::optional<std::string> LoadSettings() override {
     log.push_back("settings");
-    return settings;
+    if (settingsInTurn.empty()) return settings;
+    const std::optional<std::string> next = settingsInTurn.front();
+    settingsInTurn.pop_front();
+    return next;
   }
   AnsiDecoder Ansi() override { return nullptr; }
   Read<DateTime> StampTime(TextView path) override {
     log.push_back("time " + ToUtf8(path));
     return {0, items.at(Text(path)).time};
   }
+  // Never replaces an item, as the platform's rename.
   std::uint32_t Rename(TextView from, TextView to) override {
     log.push_back("rename " + ToUtf8(from) + " -> " + ToUtf8(to));
     if (from == failRename) return renameError;
+    if (items.contains(Text(to))) return kAlreadyExists;
     Item item = items.at(Text(from));
     items.erase(Text(from));
     items[Text(to)] = item;
@@ -59,11 +80,17 @@ class FakePlatform final : public StampPlatform {
   }
   void ShowFailures(const FailureList& failures) override {
     log.push_back("failures " + std::to_string(failures.count()));
-    for (const Failure& f : failures.listed()) reported.push_back(f.path + u" " + Decimal(f.code));
+    for (const Failure& f : failures.listed()) reported.push_back(f.path + u" " + CodeName(f.code));
+  }
+
+  long Count(std::string_view start) const {
+    return std::count_if(log.begin(), log.end(),
+                         [start](const std::string& s) { return s.starts_with(start); });
   }
 };
 
 using Log = std::vector<std::string>;
+using Reported = std::vector<Text>;
 constexpr DateTime kMarch{2003, 3, 14, 16, 42, 8};
 constexpr DateTime kApril{2004, 4, 1, 9, 0, 0};
 
@@ -79,10 +106,12 @@ TEST(CommandLine, TakesEachPathToItsLongFormThenStampsIt) {
   EXPECT_EQ(end.exitCode, 0);
   EXPECT_EQ(p.log, (Log{
                        "settings",
+                       "long C:\\PROGRA~1\\REPORT~1.TXT",
                        "attributes C:\\Program Files\\report 2003.txt",
                        "time C:\\Program Files\\report 2003.txt",
                        "rename C:\\Program Files\\report 2003.txt -> "
                        "C:\\Program Files\\report 2003[2003／03／14_16：42：08].txt",
+                       "long C:\\data\\old.files",
                        "attributes C:\\data\\old.files",
                        "time C:\\data\\old.files",
                        "rename C:\\data\\old.files -> C:\\data\\old.files[2004／04／01_09：00：00]",
@@ -94,10 +123,11 @@ TEST(CommandLine, NoArgumentShowsTheWindowWithoutReadingSettings) {
   p.settings.reset();
   const StartResult end = RunCommandLine(p, {});
   EXPECT_TRUE(end.showWindow);
+  EXPECT_EQ(end.exitCode, 0);
   EXPECT_TRUE(p.log.empty());
 }
 
-TEST(CommandLine, UnusableSettingsRenameNothingAndShowTheWindow) {
+TEST(CommandLine, UnusableSettingsRenameNothingShowTheWindowAndEndWithOne) {
   for (const std::optional<std::string>& settings :
        {std::optional<std::string>(), std::optional<std::string>("yyyy/mm")}) {
     FakePlatform p;
@@ -105,6 +135,7 @@ TEST(CommandLine, UnusableSettingsRenameNothingAndShowTheWindow) {
     p.items[u"C:\\a.txt"] = {32, kMarch};
     const StartResult end = RunCommandLine(p, {u"C:\\a.txt", u"C:\\b.txt", u" "});
     EXPECT_TRUE(end.showWindow);
+    EXPECT_EQ(end.exitCode, 1);
     EXPECT_EQ(p.log, (Log{"settings", settings ? "message forbidden" : "message missing"}));
     EXPECT_TRUE(p.items.contains(u"C:\\a.txt"));
   }
@@ -116,7 +147,7 @@ TEST(CommandLine, AFailingPathIsReportedAndTheBatchGoesOn) {
   p.items[u"C:\\b.txt"] = {32, kMarch};
   p.items[u"C:\\c.txt"] = {32, kMarch};
   p.failRename = u"C:\\b.txt";
-  p.renameError = kAlreadyExists;
+  p.renameError = 32;  // in use
   const StartResult end =
       RunCommandLine(p, {u"C:\\a.txt", u"C:\\gone.txt", u"C:\\b.txt", u"C:\\c.txt"});
   EXPECT_FALSE(end.showWindow);
@@ -125,7 +156,61 @@ TEST(CommandLine, AFailingPathIsReportedAndTheBatchGoesOn) {
   EXPECT_TRUE(p.items.contains(u"C:\\b.txt"));
   EXPECT_TRUE(p.items.contains(u"C:\\c[20030314164208].txt"));
   EXPECT_EQ(p.log.back(), "failures 2");
-  EXPECT_EQ(p.reported, (std::vector<Text>{u"C:\\gone.txt 2", u"C:\\b.txt 183"}));
+  EXPECT_EQ(p.reported, (Reported{u"C:\\gone.txt 2", u"C:\\b.txt 32"}));
+}
+
+// Both routes, for the same paths: what each path is taken as, and what it becomes.
+TEST(BothRoutes, PathsAreTakenAsWindowsTakesThemAndNewNamesAsItTrimsThem) {
+  struct Case {
+    const char16_t* given;
+    const char16_t* item;  // the item it names
+    std::uint32_t attributes;
+    const char16_t* renamedTo;  // nullptr: left unchanged
+    std::uint32_t code;         // and reported with
+  } cases[] = {
+      {u"Z:/data/a.txt", u"Z:\\data\\a.txt", 32, u"Z:\\data\\a[20030314164208].txt", 0},
+      {u"Z:\\data/b.txt", u"Z:\\data\\b.txt", 32, u"Z:\\data\\b[20030314164208].txt", 0},
+      {u"C:\\x\\photos\\", u"C:\\x\\photos", 16, u"C:\\x\\photos[20030314164208]", 0},
+      {u"C:\\x\\my photos\\\\", u"C:\\x\\my photos", 16, u"C:\\x\\my photos[20030314164208]", 0},
+      // A name that ends in a dot or a space: the new one does not.
+      {u"C:\\x\\abc.", u"C:\\x\\abc.", 32, u"C:\\x\\abc[20030314164208]", 0},
+      {u"C:\\x\\report.txt ", u"C:\\x\\report.txt ", 32, u"C:\\x\\report[20030314164208].txt", 0},
+      // ... and when the trimmed name is taken, the path is refused.
+      {u"C:\\x\\taken.", u"C:\\x\\taken.", 32, nullptr, kAlreadyExists},
+      // A drive root stays no item.
+      {u"C:\\", u"C:\\", 16, nullptr, kErrorInvalidName},
+      // A name the system could not decode is never written anew, nor its facts read.
+      {u"C:\\x\\\uFFFDf\uFFFD.txt", u"", 0, nullptr, kErrorNoUnicodeTranslation},
+  };
+  for (const bool drop : {false, true}) {
+    FakePlatform p;
+    std::vector<Text> given;
+    Reported expected;
+    for (const Case& c : cases) {
+      if (*c.item) p.items[c.item] = {c.attributes, kMarch};
+      given.emplace_back(c.given);
+      if (c.code) expected.push_back(Text(*c.item ? c.item : c.given) + u" " + Decimal(c.code));
+    }
+    p.items[u"C:\\x\\taken[20030314164208]"] = {32, kMarch};
+    if (drop) {
+      RunDrop(p, std::vector<TextView>(given.begin(), given.end()));
+    } else {
+      EXPECT_EQ(RunCommandLine(p, given).exitCode, 1);
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(Text(c.given)) + (drop ? " dropped" : ""));
+      if (c.renamedTo) {
+        EXPECT_TRUE(p.items.contains(c.renamedTo));
+        EXPECT_FALSE(p.items.contains(c.item));
+      } else if (*c.item) {
+        EXPECT_TRUE(p.items.contains(c.item));
+      }
+    }
+    EXPECT_EQ(p.reported, expected);
+    EXPECT_EQ(p.Count("attributes C:\\x\\\uFFFD"), 0);
+    // Only names that may be short ones are looked up on a drop.
+    EXPECT_EQ(p.Count("long "), drop ? 0 : static_cast<long>(std::size(cases)));
+  }
 }
 
 TEST(Drop, ReadsTheSettingsAnewForEachPathAfterItsAttributes) {
@@ -145,16 +230,46 @@ TEST(Drop, ReadsTheSettingsAnewForEachPathAfterItsAttributes) {
                    }));
 }
 
-TEST(Drop, MissingSettingsSkipEachPathWithItsOwnMessage) {
+TEST(Drop, ADroppedShortNameIsTakenToItsLongForm) {
+  FakePlatform p;
+  p.longNames[u"C:\\docs\\REPORT~1.TXT"] = u"C:\\docs\\report 2003.txt";
+  p.items[u"C:\\docs\\report 2003.txt"] = {32, kMarch};
+  RunDrop(p, {u"C:\\docs\\REPORT~1.TXT"});
+  EXPECT_EQ(p.log.front(), "long C:\\docs\\REPORT~1.TXT");
+  EXPECT_TRUE(p.items.contains(u"C:\\docs\\report 2003[20030314164208].txt"));
+}
+
+TEST(Drop, ASettingsProblemIsShownOnceABatchAndTheLaterPathsAreReported) {
   FakePlatform p;
   p.settings.reset();
   for (const char16_t* path : {u"C:\\a", u"C:\\b", u"C:\\c"}) p.items[path] = {32, kMarch};
   RunDrop(p, {u"C:\\a", u"C:\\b", u"C:\\c"});
-  EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "message missing"), 3);
-  EXPECT_EQ(std::count_if(p.log.begin(), p.log.end(),
-                          [](const std::string& s) { return s.starts_with("rename"); }),
-            0);
-  EXPECT_EQ(p.items.size(), 3u);
+  EXPECT_EQ(p.Count("message"), 1);
+  EXPECT_EQ(p.Count("rename"), 0);
+  EXPECT_EQ(p.reported, (Reported{u"C:\\b settings missing", u"C:\\c settings missing"}));
+  EXPECT_EQ(p.log.back(), "failures 2");
+
+  // A batch of one path: its box alone; and a new batch shows the problem again.
+  p.log.clear();
+  p.reported.clear();
+  RunDrop(p, {u"C:\\a"});
+  EXPECT_EQ(p.log, (Log{"attributes C:\\a", "settings", "message missing"}));
+}
+
+TEST(Drop, SettingsWrittenMeanwhileCountFromTheNextPathOn) {
+  FakePlatform p;
+  // Missing, missing, written, made forbidden, missing again.
+  p.settingsInTurn = {std::nullopt, std::nullopt, "yyyy", "yyyy/mm", std::nullopt};
+  std::vector<TextView> paths;
+  for (const char16_t* path : {u"C:\\1", u"C:\\2", u"C:\\3", u"C:\\4", u"C:\\5"}) {
+    p.items[path] = {32, kMarch};
+    paths.push_back(path);
+  }
+  RunDrop(p, paths);
+  EXPECT_EQ(p.Count("message missing"), 1);
+  EXPECT_EQ(p.Count("message forbidden"), 1);
+  EXPECT_TRUE(p.items.contains(u"C:\\3[2003]"));
+  EXPECT_EQ(p.reported, (Reported{u"C:\\2 settings missing", u"C:\\5 settings missing"}));
 }
 
 TEST(Drop, EmptySettingsUseTheFallbackAndNothingFailsSilently) {
@@ -163,7 +278,7 @@ TEST(Drop, EmptySettingsUseTheFallbackAndNothingFailsSilently) {
   p.items[u"C:\\a.txt"] = {32, kMarch};
   RunDrop(p, {u"C:\\a.txt", u"C:\\missing.txt"});
   EXPECT_TRUE(p.items.contains(u"C:\\a[2003／03／14_16：42：08].txt"));
-  EXPECT_EQ(p.reported, (std::vector<Text>{u"C:\\missing.txt 2"}));
+  EXPECT_EQ(p.reported, (Reported{u"C:\\missing.txt 2"}));
   RunDrop(p, {});
   EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "failures 1"), 1);
 }
