@@ -32,9 +32,10 @@ struct Failure {
   std::uint32_t code;
 };
 
-// The report lists this many paths, one line each, and then how many more failed: with a line
-// or two for each, the report stays within a message box on a 768-pixel screen.
-constexpr std::size_t kReportedFailures = 10;
+// The report lists this many paths, one line each, and then how many more failed: even with
+// each line wrapped to three rows in a narrow box, the report stays within a message box on a
+// 768-pixel screen at 96 DPI and on a 1080-pixel one at 150 %.
+constexpr std::size_t kReportedFailures = 8;
 
 class FailureList {
  public:

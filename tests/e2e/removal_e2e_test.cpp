@@ -3,6 +3,9 @@
 
 #include "removal/form.h"
 #include "session_win.h"
+#include "shared/batch.h"
+#include "shared/decimal.h"
+#include "shared/fs_win.h"
 #include "shared/texts.h"
 #include "shared/utf.h"
 #include "stamping/stamp.h"
@@ -67,7 +70,8 @@ TEST(OmbrastCommandLine, TakesOutTheLastStampOfEachName) {
   EXPECT_EQ(NamesIn(bracketed), Names{u"notes.txt"});
 }
 
-TEST(OmbrastCommandLine, ReportsEachNameWithoutAStampByItsLongName) {
+// The first name without a stamp has its box; the others are listed when the batch ends.
+TEST(OmbrastCommandLine, ShowsTheFirstNameWithoutAStampByItsLongNameAndListsTheRest) {
   Installed ombrast(u"Ombrast");
   TempFolder docs(u"docs");
   const Text noted = MakeFile(docs / u"notes (old).txt");
@@ -85,8 +89,13 @@ TEST(OmbrastCommandLine, ReportsEachNameWithoutAStampByItsLongName) {
   EXPECT_TRUE(run.exited);
   EXPECT_NE(run.exitCode, 0u);
   EXPECT_FALSE(run.windowShown);
-  EXPECT_EQ(Titles(run.boxes), (std::vector<Text>{u"notes (old).txt", u"notes[draft.txt",
-                                                  u"a]b[c.txt", u"notes.txt", u"last.txt"}));
+  ASSERT_EQ(run.boxes.size(), 2u);
+  EXPECT_EQ(Titles({run.boxes[0]}), std::vector<Text>{u"notes (old).txt"});
+  stamp::FailureList rest;
+  for (const Text& path : {open, reversed, inFolder, last}) rest.Add(path, stamp::kReasonNoDate);
+  EXPECT_EQ(run.boxes[1].title, u"Ombrast");
+  EXPECT_TRUE(run.boxes[1].icon);
+  EXPECT_EQ(run.boxes[1].text, stamp::FailureReport(rest, stamp::ErrorText));
   EXPECT_EQ(NamesIn(docs.path()),
             (Names{u"a]b[c.txt", u"first.txt", u"last.txt", u"notes (old).txt", u"notes[draft.txt",
                    u"old[2001]", u"third.txt"}));
@@ -173,16 +182,34 @@ TEST_F(OmbrastWindow, ChecksEachDroppedNameAndReportsFailuresAtTheEnd) {
   MakeFolder(docs_ / u"t.txt");
   const Text good = MakeFile(docs_ / u"g[1].txt");
   const std::vector<Box> boxes = DropOnFrame({plain, inFolder, taken, reversed, good});
-  ASSERT_EQ(boxes.size(), 4u);
-  EXPECT_EQ(Titles({boxes[0], boxes[1], boxes[2]}),
-            (std::vector<Text>{u"notes.txt", u"n.txt", u"a]b[c.txt"}));
-  EXPECT_EQ(boxes[3].title, u"Ombrast");
-  EXPECT_TRUE(boxes[3].icon);
-  EXPECT_NE(boxes[3].text.find(taken), Text::npos);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(Titles({boxes[0]}), std::vector<Text>{u"notes.txt"});
+  EXPECT_EQ(boxes[1].title, u"Ombrast");
+  EXPECT_TRUE(boxes[1].icon);
+  EXPECT_NE(boxes[1].text.find(taken), Text::npos);
+  for (const Text& path : {inFolder, reversed}) {
+    EXPECT_NE(boxes[1].text.find(path + texts::kReasonSeparator + texts::kNoDate), Text::npos);
+  }
   EXPECT_EQ(NamesIn(docs_.path()),
             (Names{u"a]b[c.txt", u"g.txt", u"notes.txt", u"old[2001]", u"t.txt", u"t[1].txt"}));
   EXPECT_EQ(NamesIn(docs_ / u"old[2001]"), Names{u"n.txt"});
   EXPECT_TRUE(process_.Running());
+}
+
+// Many names without a stamp in one drop: one box, nothing renamed, the rest in the report.
+TEST_F(OmbrastWindow, ADropOfNamesWithoutAStampShowsOneBox) {
+  std::vector<Text> paths;
+  stamp::FailureList rest;
+  for (unsigned i = 1; i <= 25; ++i) {
+    paths.push_back(MakeFile(docs_ / (u"n" + stamp::Decimal(i, 2) + u".txt")));
+    if (i > 1) rest.Add(paths.back(), stamp::kReasonNoDate);
+  }
+  const std::vector<Box> boxes = DropOnFrame(paths);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(Titles({boxes[0]}), std::vector<Text>{u"n01.txt"});
+  EXPECT_EQ(boxes[1].text, stamp::FailureReport(rest, stamp::ErrorText));
+  EXPECT_EQ(NamesIn(docs_.path()).size(), paths.size());
+  for (const Text& path : paths) EXPECT_TRUE(Exists(path));
 }
 
 // Dovrel stamps, Ombrast takes the stamp out: every name without brackets comes back exactly.

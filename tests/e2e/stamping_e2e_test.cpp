@@ -7,6 +7,9 @@
 #include "../shared/clock_win.h"
 
 #include "session_win.h"
+#include "shared/batch.h"
+#include "shared/decimal.h"
+#include "shared/fs_win.h"
 #include "shared/texts.h"
 #include "shared/utf.h"
 #include "stamping/forms.h"
@@ -37,7 +40,7 @@ TEST(DovrelCommandLine, StampsEachOfferedPatternOnTheLongName) {
       u"report 2003[20030314164208].txt",
       u"report 2003[2003-03-14-16-42-08].txt",
   };
-  for (std::size_t i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < std::size(stamp::kOfferedPatterns); ++i) {
     Installed dovrel(u"Dovrel");
     dovrel.WriteSettings(stamp::ToUtf8(stamp::kOfferedPatterns[i]));
     TempFolder docs(u"Program Files");
@@ -147,6 +150,11 @@ TEST(DovrelCommandLine, UnusableSettingsShowTheirMessageThenTheWindow) {
     EXPECT_EQ(run.boxes[0].text, c.message);
     EXPECT_FALSE(run.boxes[0].icon);
     EXPECT_EQ(NamesIn(docs.path()), (Names{u"a.txt", u"b.txt"}));
+    // Nothing was renamed: closed, the window ends the program with 1.
+    HWND form = driver::WaitWindow(process.Id(), L"Form1", nullptr, 5000);
+    ASSERT_NE(form, nullptr);
+    driver::Close(form);
+    EXPECT_EQ(driver::WaitExit(process, 10000), std::optional<DWORD>(1));
   }
 }
 
@@ -359,22 +367,32 @@ TEST_F(Form1Window, SettingsRewrittenBetweenPathsCountFromTheNextPath) {
   EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a[20030314164208].txt", u"b[14032003164208].txt"}));
 }
 
-TEST_F(Form1Window, MissingSettingsSkipEachDroppedPathWithItsMessage) {
+// A first-time user dropping many files before choosing a pattern answers one box, not one a
+// file; the report lists the paths left unchanged with the same message.
+TEST_F(Form1Window, MissingSettingsShowOneBoxADropAndTheReportListsTheRest) {
   Open(false);
-  const Text a = MakeFile(docs_ / u"a.txt"), b = MakeFile(docs_ / u"b.txt"),
-             c = MakeFile(docs_ / u"c.txt");
-  SetMarch14(a);
-  const std::vector<Box> boxes = DropOnFrame({a, b, c});
-  ASSERT_EQ(boxes.size(), 3u);
-  for (const Box& box : boxes) {
-    EXPECT_EQ(box.text, texts::kSettingsMissing);
-    EXPECT_EQ(box.title, u"Dovrel");
+  std::vector<Text> paths;
+  stamp::FailureList rest;
+  for (unsigned i = 1; i <= 25; ++i) {
+    paths.push_back(MakeFile(docs_ / (u"f" + stamp::Decimal(i, 2) + u".txt")));
+    if (i > 1) rest.Add(paths.back(), stamp::kReasonSettingsMissing);
   }
-  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a.txt", u"b.txt", u"c.txt"}));
-  // Settings written meanwhile count from the next path on.
+  SetMarch14(paths[0]);
+  const std::vector<Box> boxes = DropOnFrame(paths);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, texts::kSettingsMissing);
+  EXPECT_EQ(boxes[0].title, u"Dovrel");
+  EXPECT_FALSE(boxes[0].icon);
+  EXPECT_EQ(boxes[1].title, u"Dovrel");
+  EXPECT_TRUE(boxes[1].icon);
+  EXPECT_EQ(boxes[1].text, stamp::FailureReport(rest, stamp::ErrorText));
+  EXPECT_EQ(NamesIn(docs_.path()).size(), paths.size());
+  EXPECT_TRUE(Exists(paths[0]));
+  // A drop of one path: its box alone. Settings written meanwhile count from the next path on.
+  EXPECT_EQ(DropOnFrame({paths[0]}).size(), 1u);
   dovrel_.WriteSettings("yyyy");
-  EXPECT_TRUE(DropOnFrame({a}).empty());
-  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a[2003].txt", u"b.txt", u"c.txt"}));
+  EXPECT_TRUE(DropOnFrame({paths[0]}).empty());
+  EXPECT_TRUE(Exists(docs_ / u"f01[2003].txt"));
   EXPECT_TRUE(process_.Running());
 }
 

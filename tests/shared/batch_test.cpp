@@ -45,8 +45,8 @@ TEST(FailureReport, ListsEachPathWithItsReasonOnOneLine) {
 
 // A message box with more lines than the screen holds puts its OK button off the screen. With
 // the message font, a 768-pixel screen at 96 DPI and a 1080-pixel one at 150 % both hold about
-// 33 lines in the box once the taskbar, the caption and the button row are off; an entry of a
-// long path and a long reason may wrap to a second line.
+// 33 rows of text in the box once the taskbar, the caption and the button row are off; a line
+// of a long path and a long reason may wrap to three rows where the box is narrow (as Wine's).
 TEST(FailureReport, ManyFailuresStillFitTheScreen) {
   FailureList failures;
   for (int i = 0; i < 25; ++i) {
@@ -56,10 +56,12 @@ TEST(FailureReport, ManyFailuresStillFitTheScreen) {
   const std::vector<Text> lines = Lines(FailureReport(failures, Reason));
   // The heading, a blank line, one line an entry, a blank line and the count of the rest.
   ASSERT_EQ(lines.size(), kReportedFailures + 4);
-  EXPECT_LE(2 * kReportedFailures + 4, 33u);
+  EXPECT_LE(3 * kReportedFailures + 4, 33u);
   EXPECT_EQ(lines[2], u"C:\\Users\\someone\\Documents\\p0.txt: reason 183");
-  EXPECT_EQ(lines[kReportedFailures + 1], u"C:\\Users\\someone\\Documents\\p9.txt: reason 183");
-  EXPECT_EQ(lines.back(), Text(texts::kMoreFailedBefore) + u"15" + texts::kMoreFailedAfter);
+  EXPECT_EQ(lines[kReportedFailures + 1], u"C:\\Users\\someone\\Documents\\p" +
+                                              Decimal(kReportedFailures - 1) + u".txt: reason 183");
+  EXPECT_EQ(lines.back(), Text(texts::kMoreFailedBefore) + Decimal(25 - kReportedFailures) +
+                              texts::kMoreFailedAfter);
 }
 
 TEST(FailureList, KeepsTheFirstFewAndCountsAll) {
