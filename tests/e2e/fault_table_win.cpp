@@ -37,8 +37,8 @@ class PrintFigures : public testing::Environment {
     if (figures.rows == 0) return;
     std::printf(
         "[ FAULTS   ] rows run: %zu, faults injected: %zu, items checked: %zu, "
-        "items lost or misplaced: %zu\n",
-        figures.rows, figures.faults, figures.items, figures.lost);
+        "items lost or misplaced: %zu, names created ending in a space or dot: %zu\n",
+        figures.rows, figures.faults, figures.items, figures.lost, figures.trailing);
   }
 };
 testing::Environment* const kPrintFigures = testing::AddGlobalTestEnvironment(new PrintFigures);
@@ -115,6 +115,7 @@ std::vector<Text> Job::TargetsOf(TextView marked,
   const auto with = [&](const Text& stamp) {
     Text target(marked);
     target.replace(bar, 1, stamp);
+    while (target.ends_with(u' ') || target.ends_with(u'.')) target.pop_back();
     targets.push_back(target);
   };
   if (!stamps()) {
@@ -130,7 +131,7 @@ std::vector<Text> Job::TargetsOf(TextView marked,
 }
 
 Item& Job::Add(const Text& path, const Text& marked, Expect expect, bool fault) {
-  items.push_back({path, marked, expect, fault});
+  items.push_back({path, marked, expect, fault, 0, Text()});
   return items.back();
 }
 
@@ -185,7 +186,7 @@ std::wstring Argument(const Text& path) {
 
 std::wstring CommandLine(const Job& job) {
   std::wstring line = Quoted(job.installed.exe());
-  for (const Item& item : job.items) line += L" " + Argument(item.path);
+  for (const Item& item : job.items) line += L" " + Argument(item.Given());
   return line;
 }
 
@@ -297,7 +298,7 @@ void DropStep(DropSlot& slot) {
       if (driver::DropTargetAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2}) != run.frame)
         return;
       std::vector<std::wstring> paths;
-      for (const Item& item : job.items) paths.push_back(Wide(item.path));
+      for (const Item& item : job.items) paths.push_back(Wide(item.Given()));
       run.from = UtcNow();
       const driver::Drop drop = driver::DropOn(run.frame, paths);
       EXPECT_NE(drop, driver::Drop::Failed) << job.label();
@@ -402,9 +403,10 @@ void MoveInTree(Tree& tree, const Text& from, const Text& to) {
 }
 
 // What the renames did: the tree the run should leave (the one before, with each renamed item
-// and all it holds under its new name), and the items left unchanged.
+// and all it holds under its new name), the items' new names, and the items left unchanged.
 struct Renames {
   Tree expected;
+  std::vector<Text> newNames;  // below the root
   std::vector<const Item*> unchanged;
 };
 
@@ -413,7 +415,7 @@ Renames CheckRenames(const Job& job, const Tree& after) {
   const Text& root = job.root.path();
   const auto relative = [&](const Text& path) { return path.substr(root.size() + 1); };
   const Tree& before = job.run.before;
-  Renames renames{before, {}};
+  Renames renames{before, {}, {}};
   for (const Item& item : job.items) {
     ++figures.items;
     figures.faults += item.fault ? 1 : 0;
@@ -428,6 +430,7 @@ Renames CheckRenames(const Job& job, const Tree& after) {
     }
     if (renamedTo) {
       MoveInTree(renames.expected, relative(item.path), relative(*renamedTo));
+      renames.newNames.push_back(relative(*renamedTo));
       if (item.expect == Expect::kRefused) ADD_FAILURE() << "renamed: " << U8(item.path);
     } else {
       renames.unchanged.push_back(&item);
@@ -437,8 +440,11 @@ Renames CheckRenames(const Job& job, const Tree& after) {
   return renames;
 }
 
-// Nothing else changed anywhere in the tree: every entry is where the renames put it.
-void CheckTree(const Job& job, const Tree& expected, const Tree& after) {
+// Nothing else changed anywhere in the tree: every entry is where the renames put it, and no new
+// name ends in a space or a dot.
+void CheckTree(const Job& job, const Renames& renames, const Tree& after) {
+  const Tree& expected = renames.expected;
+  std::vector<Text> newNames = renames.newNames;
   std::size_t lost = 0;
   for (const auto& [path, entry] : expected) {
     const auto found = after.find(path);
@@ -451,6 +457,13 @@ void CheckTree(const Job& job, const Tree& expected, const Tree& after) {
     if (!expected.count(path)) {
       ++lost;
       ADD_FAILURE() << "appeared: " << U8(path);
+      newNames.push_back(path);
+    }
+  }
+  for (const Text& path : newNames) {
+    if (path.ends_with(u' ') || path.ends_with(u'.')) {
+      ++figures.trailing;
+      ADD_FAILURE() << "created with a name that ends in a space or a dot: " << U8(path);
     }
   }
   // And the same as a count of contents, which a swap or an overwrite could not pass either.
@@ -466,41 +479,44 @@ void CheckTree(const Job& job, const Tree& expected, const Tree& after) {
   figures.lost += lost;
 }
 
-// The failure report, read back.
+// The failure report, read back: the heading, a blank line, a line for each listed path
+// ("path: reason"), and after a blank line the count of the rest.
 struct Report {
   std::vector<Text> listed;
-  std::vector<Text> reasons;  // the system's reason for each listed path
+  std::vector<Text> reasons;  // the reason given for each listed path
   std::size_t unlisted = 0;
   bool wellFormed = true;
 };
 
 Report ParseReport(const Text& text) {
   Report report;
-  const Text separator = u"\r\n\r\n";
-  std::vector<Text> pieces;
+  std::vector<Text> lines;
   for (std::size_t at = 0;;) {
-    const std::size_t next = text.find(separator, at);
-    pieces.push_back(text.substr(at, next == Text::npos ? Text::npos : next - at));
+    const std::size_t next = text.find(u"\r\n", at);
+    lines.push_back(text.substr(at, next == Text::npos ? Text::npos : next - at));
     if (next == Text::npos) break;
-    at = next + separator.size();
+    at = next + 2;
   }
-  report.wellFormed = pieces[0] == texts::kRenameFailed;
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    const Text& piece = pieces[i];
-    if (i + 1 == pieces.size() && piece.starts_with(texts::kMoreFailedBefore) &&
-        piece.ends_with(texts::kMoreFailedAfter)) {
-      const Text digits =
-          piece.substr(std::u16string_view(texts::kMoreFailedBefore).size(),
-                       piece.size() - std::u16string_view(texts::kMoreFailedBefore).size() -
-                           std::u16string_view(texts::kMoreFailedAfter).size());
-      for (char16_t c : digits) report.unlisted = report.unlisted * 10 + (c - u'0');
-      continue;
+  report.wellFormed = lines.size() >= 3 && lines[0] == texts::kRenameFailed && lines[1].empty();
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    const Text& line = lines[i];
+    if (line.empty() && i + 2 == lines.size()) {
+      const Text& tail = lines[i + 1];
+      const std::size_t before = std::u16string_view(texts::kMoreFailedBefore).size();
+      const std::size_t after = std::u16string_view(texts::kMoreFailedAfter).size();
+      if (!tail.starts_with(texts::kMoreFailedBefore) || !tail.ends_with(texts::kMoreFailedAfter) ||
+          tail.size() <= before + after) {
+        report.wellFormed = false;
+      }
+      for (char16_t c : tail.substr(before, tail.size() - before - after))
+        report.unlisted = report.unlisted * 10 + (c - u'0');
+      break;
     }
-    const std::size_t line = piece.find(u"\r\n");
-    // Each listed path comes with the system's reason.
-    if (line == Text::npos || line + 2 >= piece.size()) report.wellFormed = false;
-    report.listed.push_back(piece.substr(0, line));
-    report.reasons.push_back(line == Text::npos ? Text() : piece.substr(line + 2));
+    // Each listed path comes with its reason; a path holds no ": ".
+    const std::size_t separator = line.find(texts::kReasonSeparator);
+    if (separator == Text::npos || separator + 2 >= line.size()) report.wellFormed = false;
+    report.listed.push_back(line.substr(0, separator));
+    report.reasons.push_back(separator == Text::npos ? Text() : line.substr(separator + 2));
   }
   return report;
 }
@@ -527,18 +543,31 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
       ADD_FAILURE() << "unexpected box " << U8(box.title) << ": " << U8(box.text);
     }
   }
+  // A settings problem is shown in a box for the first path of a batch; a drop lists the others
+  // with the same message as their reason.
   std::vector<Text> listed = report ? report->listed : std::vector<Text>();
+  if (job.settingsMessage) {
+    std::vector<Text> rest;
+    for (std::size_t i = 1; job.drop() && i < job.items.size(); ++i)
+      rest.push_back(job.items[i].path);
+    EXPECT_EQ(listed, rest);
+    for (const Text& reason : report ? report->reasons : std::vector<Text>())
+      EXPECT_EQ(U8(reason), U8(job.settingsMessage));
+    listed.clear();
+  }
   for (const Item& item : job.items) {
     if (!report || item.code == 0) continue;
     const auto at = std::find(report->listed.begin(), report->listed.end(), item.path);
     if (at == report->listed.end()) continue;
     EXPECT_EQ(U8(report->reasons[static_cast<std::size_t>(at - report->listed.begin())]),
-              U8(stamp::ErrorText(item.code)))
+              U8(stamp::ReasonText(item.code, stamp::ErrorText)))
         << U8(item.path);
   }
   std::vector<Text> noDate;
   for (const Box& box : run.boxes)
     if (box.text == texts::kNoDate) noDate.push_back(box.title);
+  // The names without a stamp after the first are listed in the report instead.
+  EXPECT_LE(noDate.size(), 1u) << "one no-date box a batch";
   for (const Item* item : unchanged) {
     if (job.settingsMessage) continue;
     if (auto at = std::find(listed.begin(), listed.end(), item->path); at != listed.end()) {
@@ -553,7 +582,7 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
   for (const Text& path : listed) ADD_FAILURE() << "reported but not unchanged: " << U8(path);
   for (const Text& title : noDate)
     ADD_FAILURE() << "no-date box for no unchanged item: " << U8(title);
-  // Past the first twenty, the report counts the rest.
+  // Past the first few, the report counts the rest.
   const std::size_t counted = report ? report->unlisted : 0;
   if (counted > 0) {
     EXPECT_EQ(report->listed.size(), stamp::kReportedFailures);
@@ -566,10 +595,11 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
 
   if (job.settingsMessage) {
     EXPECT_TRUE(unchanged.size() == job.items.size()) << "renamed despite the settings message";
-    EXPECT_EQ(settingsBoxes, job.drop() ? job.items.size() : 1u);
-    EXPECT_FALSE(report.has_value());
+    EXPECT_EQ(settingsBoxes, 1u) << "one settings box a batch";
     if (!job.drop()) {
+      EXPECT_FALSE(report.has_value());
       EXPECT_TRUE(run.windowShown) << "the command line shows the window";
+      EXPECT_EQ(run.exitCode, 1u) << "nothing was renamed: closed, the window ends with 1";
     }
   } else if (!job.drop()) {
     EXPECT_TRUE(run.exited);
@@ -587,7 +617,7 @@ void CheckInvariant(Job& job) {
   job.run.seconds = LocalSecondsBetween(job.run.from, job.run.to);
   const Tree after = TreeOf(job.root.path());
   const Renames renames = CheckRenames(job, after);
-  CheckTree(job, renames.expected, after);
+  CheckTree(job, renames, after);
   CheckReports(job, renames.unchanged);
 }
 
@@ -610,9 +640,11 @@ void RunTable(const std::vector<TableRow>& rows) {
   // Each window was closed as a user closes it, so that no program ends with its windows killed
   // under the tests that follow.
   for (auto& job : jobs) {
-    if (job->run.form && job->run.process.Running()) {
-      EXPECT_TRUE(driver::WaitExit(job->run.process, 10000).has_value()) << job->label();
-    }
+    if (!job->run.form) continue;
+    const std::optional<DWORD> code = driver::WaitExit(job->run.process, 10000);
+    EXPECT_TRUE(code.has_value()) << job->label();
+    // A command line that showed its window ends when the window is closed.
+    if (code && job->run.windowShown) job->run.exitCode = *code;
   }
   for (auto& job : jobs) {
     for (Hold& hold : job->holds) {

@@ -4,7 +4,8 @@
 // program runs, and one invariant is checked over the whole fixture tree:
 //   - each item is renamed exactly as expected or left unchanged;
 //   - the files' contents are all still there, none lost or overwritten, and nothing appeared,
-//     vanished or moved anywhere else in the tree;
+//     vanished or moved anywhere else in the tree; no name was created that ends in a space or
+//     a dot (a name the system trims, which most programs cannot open);
 //   - each unchanged item was reported: listed (or counted) in the failure report, given a box
 //     of its own, or covered by the settings message the row expects.
 //
@@ -37,7 +38,7 @@ const char16_t* ProgramName(Program p);
 
 // The figures the table prints once every test has run.
 struct Figures {
-  std::size_t rows = 0, faults = 0, items = 0, lost = 0;
+  std::size_t rows = 0, faults = 0, items = 0, lost = 0, trailing = 0;
 };
 extern Figures figures;
 
@@ -55,15 +56,21 @@ Tree TreeOf(const Text& root);
 // --- a job: one row, for one program, on one route --------------------------------------------
 
 struct Item {
-  Text path;    // as the program is given it
+  Text path;    // the item's own full path, and as the program is given it unless given says
   Text marked;  // the full path with "|" where the stamp goes; empty: no rename
   Expect expect;
   bool fault;
-  DWORD code = 0;  // when refused, the system's error whose reason the report must give
+  DWORD code = 0;  // when refused, the error (or own reason) whose text the report must give
+  Text given;      // another form of the path that the program is given instead
   Item& Because(DWORD error) {
     code = error;
     return *this;
   }
+  Item& GivenAs(const Text& form) {
+    given = form;
+    return *this;
+  }
+  const Text& Given() const { return given.empty() ? path : given; }
 };
 
 struct Hold {
@@ -100,7 +107,8 @@ class Job {
   // The name this program is given for a marked name: the plain name for the stamp programs, the
   // stamped one for Ombrast.
   Text SourceOf(TextView marked) const;
-  // The names it may end with: the stamp put in (Kestrin: at any second of the run), or taken out.
+  // The names it may end with: the stamp put in (Kestrin: at any second of the run), or taken out,
+  // and the name then trimmed as the system trims a plain path.
   std::vector<Text> TargetsOf(TextView marked) const { return TargetsOf(marked, run.seconds); }
   std::vector<Text> TargetsOf(TextView marked, const std::vector<stamp::DateTime>& seconds) const;
 

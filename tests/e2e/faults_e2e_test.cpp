@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fault_table_win.h"
+#include "shared/batch.h"
 #include "shared/texts.h"
 #include "shared/utf.h"
 #include "stamping/forms.h"
@@ -93,7 +94,7 @@ void BeyondTheAnsiCodePage(Job& job) {
 }
 
 // Names that end in a dot or a space, and beside each the item that the system's trimmed form
-// of its name would address: the one named must be the one renamed.
+// of its name would address: the one named must be the one renamed, and its new name is trimmed.
 void TrailingDotsAndSpaces(Job& job) {
   for (const char16_t* marked :
        {u"dot.txt|.", u"space|.txt ", u"dots and space. |.", u"folder. |"}) {
@@ -115,6 +116,72 @@ void TrailingDotsAndSpaces(Job& job) {
   job.File(u"sub.\\in|.txt", Expect::kRenamed, true);
 }
 
+// New names that would end in a space or a dot take the name the system would give them; when
+// that name is taken, or nothing is left of it, the item stays as it is.
+void NewNamesTrimmed(Job& job) {
+  if (job.stamps()) {
+    job.File(u"v2|.");
+    job.File(u"report|.txt ");
+    job.Taken(u"taken|.", false);
+  } else {
+    job.File(u"Invoice |");
+    job.File(u"v2.|");
+    job.Folder(u"photos .|");
+    job.Taken(u"taken |", false);
+    job.File(u". |", Expect::kRefused, true).Because(ERROR_INVALID_NAME);
+  }
+}
+
+// A folder's path that ends in separators, as shell completion and scripts write it, names the
+// folder.
+void FolderPathsEndingInSeparators(Job& job) {
+  for (const auto& [marked, separators] :
+       {std::pair(u"photos|", u"\\"), std::pair(u"my photos|", u"\\\\"),
+        std::pair(u"film|", u"/")}) {
+    Item& folder = job.Folder(marked);
+    folder.GivenAs(folder.path + separators);
+  }
+}
+
+// "/" separates as "\" does, in every place of a path.
+Text Slashed(Text path, bool onlyTheLast) {
+  for (std::size_t at = path.size(); at-- > 0;) {
+    if (path[at] != u'\\') continue;
+    path[at] = u'/';
+    if (onlyTheLast) break;
+  }
+  return path;
+}
+
+void ForwardSlashes(Job& job) {
+  for (const bool onlyTheLast : {false, true}) {
+    Item& file = job.File(onlyTheLast ? u"last slash|.txt" : u"all slashes|.txt");
+    file.GivenAs(Slashed(file.path, onlyTheLast));
+  }
+  if (!job.stamps()) {
+    // Ombrast's box for a name without a stamp is titled with the name.
+    const Text plain = job.in + u"\\plain.txt";
+    MakeFile(plain, "plain");
+    job.Add(plain, u"", Expect::kRefused, true).GivenAs(Slashed(plain, false));
+  }
+}
+
+// A path in its short (8.3) form, as old file managers and scripts send it, is taken to its long
+// form on either route, so that the long name is the one that keeps its stamp.
+void ShortPaths(Job& job) {
+  for (const bool folder : {false, true}) {
+    Item& item = folder ? job.Folder(u"photo album|") : job.File(u"report 2003|.txt");
+    item.GivenAs(ShortForm(item.path));
+    EXPECT_NE(stamp::NameOf(item.given).find(u'~'), Text::npos) << U8(item.given);
+  }
+}
+
+// U+FFFD stands where the system could not decode a name: such a name is never written anew.
+void UndecodableNames(Job& job) {
+  job.File(u"da\uFFFDta|.txt", Expect::kRefused, true).Because(ERROR_NO_UNICODE_TRANSLATION);
+  job.File(u"plain|.txt");
+}
+
 void BracketsInFolders(Job& job) {
   MakeFolder(job.in + u"\\old[2001]");
   job.File(u"old[2001]\\notes|.txt");
@@ -130,15 +197,24 @@ void DeviceNames(Job& job) {
   for (const char16_t* marked : {u"CON|", u"NUL|", u"COM1|", u"aux|.txt"}) {
     job.File(marked, Expect::kEither, true);
   }
+  if (!job.stamps()) {
+    // Taking the stamp out would give a device's name: refused with a reason that says so.
+    job.File(u"nul|.txt", Expect::kRefused, true).Because(stamp::kReasonDeviceName);
+    job.File(u"CON |", Expect::kRefused, true).Because(stamp::kReasonDeviceName);
+  }
   job.File(u"ordinary|.txt");
 }
 
 void DriveRoot(Job& job) {
   job.watchDrive = true;
+  // No item name, so no stamp for Ombrast either: its first such path has a box, the next ones
+  // are listed with the same message.
+  const DWORD reason = job.stamps() ? ERROR_INVALID_NAME : stamp::kReasonNoDate;
   job.File(u"a|.txt");
-  job.Add(u"C:\\", u"", Expect::kRefused, true).Because(ERROR_INVALID_NAME);
+  job.Add(u"C:\\", u"", Expect::kRefused, true).Because(reason);
+  job.Add(u"C:\\", u"", Expect::kRefused, true).Because(reason).GivenAs(u"C:/");
   // A drive alone names the program's current folder on it: here the fixture folder.
-  job.Add(u"C:", u"", Expect::kRefused, true).Because(ERROR_INVALID_NAME);
+  job.Add(u"C:", u"", Expect::kRefused, true).Because(reason);
   job.File(u"b|.txt");
 }
 
@@ -201,6 +277,11 @@ TEST(Faults, TheItemsOwnFaults) {
       {"paths beyond 260", BeyondTheOldLimit, all, both},
       {"beyond the ANSI code page", BeyondTheAnsiCodePage, all, both},
       {"trailing dots and spaces", TrailingDotsAndSpaces, all, both},
+      {"new names trimmed as the system trims them", NewNamesTrimmed, all, both},
+      {"folder paths ending in separators", FolderPathsEndingInSeparators, all, both},
+      {"forward slashes", ForwardSlashes, all, both},
+      {"short (8.3) paths", ShortPaths, all, both},
+      {"names the system could not decode", UndecodableNames, all, both},
       {"brackets in folder names", BracketsInFolders, all, both},
       {"reserved device names", DeviceNames, all, both},
       {"drive root", DriveRoot, all, both},
