@@ -29,19 +29,14 @@ void Finish(RemovalPlatform& platform, const Batch& batch) {
 StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<Text>& args) {
   if (args.empty()) return {true, 0};
   Batch batch;
-  for (const Text& arg : args) StripOne(platform, platform.LongName(ItemPath(arg)), batch);
+  for (const Text& arg : args) StripOne(platform, CommandLinePath(platform, arg), batch);
   Finish(platform, batch);
   return {false, batch.allDone() ? 0 : 1};
 }
 
 void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths) {
   Batch batch;
-  for (const TextView given : paths) {
-    // Paths are taken as delivered, for speed, unless a name may be a short one.
-    Text path = ItemPath(given);
-    if (MayHoldShortName(path)) path = platform.LongName(path);
-    StripOne(platform, path, batch);
-  }
+  for (const TextView given : paths) StripOne(platform, DroppedPath(platform, given), batch);
   Finish(platform, batch);
 }
 

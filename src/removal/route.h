@@ -7,9 +7,8 @@
 
 namespace stamp {
 
-class RemovalPlatform : public Renamer {
+class RemovalPlatform : public Renamer, public LongNames {
  public:
-  virtual Text LongName(TextView path) = 0;
   // "日付がありません", titled with the name.
   virtual void ShowNoStamp(TextView name) = 0;
   virtual void ShowFailures(const FailureList& failures) = 0;

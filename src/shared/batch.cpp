@@ -56,6 +56,15 @@ Text FailureReport(const FailureList& failures, SystemReason systemReason) {
   return report;
 }
 
+Text CommandLinePath(LongNames& longNames, TextView given) {
+  return longNames.LongName(ItemPath(given));
+}
+
+Text DroppedPath(LongNames& longNames, TextView given) {
+  Text path = ItemPath(given);
+  return MayHoldShortName(path) ? longNames.LongName(path) : path;
+}
+
 std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to) {
   const Text target = TrimmedName(to);
   if (!StaysInFolder(from, target)) return kErrorInvalidName;

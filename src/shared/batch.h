@@ -94,6 +94,22 @@ class Renamer {
   ~Renamer() = default;
 };
 
+// The platform's long-name lookup: the long form of a path, the path unchanged when the system
+// has none.
+class LongNames {
+ public:
+  virtual Text LongName(TextView path) = 0;
+
+ protected:
+  ~LongNames() = default;
+};
+
+// The path a batch works on for a path it was given (ItemPath): on the command line its long
+// form; on a drop its long form only when a name may be a short one, so that other paths do not
+// pay for the lookup.
+Text CommandLinePath(LongNames& longNames, TextView given);
+Text DroppedPath(LongNames& longNames, TextView given);
+
 // Renames through the platform to the new path with its name trimmed as the system trims it
 // (the extended form of a path, which reaches names that end in a dot or a space, would
 // otherwise create one), and only when that keeps the item in its folder with a name of its

@@ -50,21 +50,16 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
     return {true, 1};
   }
   Batch batch;
-  for (const Text& arg : args) {
-    StampOne(platform, platform.LongName(ItemPath(arg)), &read.pattern, batch);
-  }
+  for (const Text& arg : args)
+    StampOne(platform, CommandLinePath(platform, arg), &read.pattern, batch);
   if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
   return {false, batch.allDone() ? 0 : 1};
 }
 
 void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths) {
   Batch batch;
-  for (const TextView given : paths) {
-    // Paths are taken as delivered, for speed, unless a name may be a short one.
-    Text path = ItemPath(given);
-    if (MayHoldShortName(path)) path = platform.LongName(path);
-    StampOne(platform, path, nullptr, batch);
-  }
+  for (const TextView given : paths)
+    StampOne(platform, DroppedPath(platform, given), nullptr, batch);
   if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
 }
 

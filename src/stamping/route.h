@@ -19,9 +19,8 @@ struct Read {
   T value{};
 };
 
-class StampPlatform : public Renamer {
+class StampPlatform : public Renamer, public LongNames {
  public:
-  virtual Text LongName(TextView path) = 0;
   virtual Read<std::uint32_t> Attributes(TextView path) = 0;
   // The whole settings file, or nothing when it cannot be read.
   virtual std::optional<std::string> LoadSettings() = 0;
