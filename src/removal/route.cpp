@@ -33,7 +33,15 @@ void Finish(RemovalPlatform& platform, const Tally& tally) {
 StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<Text>& args) {
   if (args.empty()) return {true, 0};
   Tally tally;
-  for (const Text& arg : args) StripOne(platform, platform.LongName(arg), tally);
+  for (const Text& arg : args) {
+    std::uint32_t error = 0;
+    const Text path = platform.LongName(arg, error);
+    if (error != 0) {
+      tally.failures.Add(arg, error);
+    } else {
+      StripOne(platform, path, tally);
+    }
+  }
   Finish(platform, tally);
   return {false, tally.reported || !tally.failures.empty() ? 1 : 0};
 }

@@ -9,7 +9,9 @@ namespace stamp {
 
 class RemovalPlatform : public Renamer {
  public:
-  virtual Text LongName(TextView path) = 0;
+  // The long form of a path. When it cannot be had for a path that may hold a short name, error
+  // is set to the system's reason and the path is not to be used.
+  virtual Text LongName(TextView path, std::uint32_t& error) = 0;
   // "日付がありません", titled with the name.
   virtual void ShowNoStamp(TextView name) = 0;
   virtual void ShowFailures(const FailureList& failures) = 0;

@@ -41,7 +41,15 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
     return {true, 0};
   }
   FailureList failures;
-  for (const Text& arg : args) StampOne(platform, platform.LongName(arg), &read.pattern, failures);
+  for (const Text& arg : args) {
+    std::uint32_t error = 0;
+    const Text path = platform.LongName(arg, error);
+    if (error != 0) {
+      failures.Add(arg, error);
+    } else {
+      StampOne(platform, path, &read.pattern, failures);
+    }
+  }
   if (failures.empty()) return {false, 0};
   platform.ShowFailures(failures);
   return {false, 1};

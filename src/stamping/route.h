@@ -21,7 +21,9 @@ struct Read {
 
 class StampPlatform : public Renamer {
  public:
-  virtual Text LongName(TextView path) = 0;
+  // The long form of a path. When it cannot be had for a path that may hold a short name, error
+  // is set to the system's reason and the path is not to be used.
+  virtual Text LongName(TextView path, std::uint32_t& error) = 0;
   virtual Read<std::uint32_t> Attributes(TextView path) = 0;
   // The whole settings file, or nothing when it cannot be read.
   virtual std::optional<std::string> LoadSettings() = 0;

@@ -56,10 +56,14 @@ TEST(OmbrastLayout, AtNinetySixDpi) {
 class FakeRemoval final : public RemovalPlatform {
  public:
   std::map<Text, Text> longNames;
+  std::map<Text, std::uint32_t> longNameErrors;
   std::map<Text, std::uint32_t> refuse;
   std::vector<std::string> log;
 
-  Text LongName(TextView path) override {
+  Text LongName(TextView path, std::uint32_t& error) override {
+    if (const auto failed = longNameErrors.find(Text(path)); failed != longNameErrors.end()) {
+      error = failed->second;
+    }
     const auto it = longNames.find(Text(path));
     return it == longNames.end() ? Text(path) : it->second;
   }
@@ -82,9 +86,12 @@ TEST(RemovalCommandLine, ChecksTheLongNameAndGoesOnAfterEachReport) {
   FakeRemoval p;
   p.longNames[u"C:\\DOCS\\NOTES~1.TXT"] = u"C:\\docs\\notes (old).txt";
   p.longNames[u"C:\\DOCS\\REPORT~1.TXT"] = u"C:\\docs\\report[20030314164208].txt";
+  // A short name whose long form the system cannot give is a failure with its reason, neither
+  // reported as lacking a stamp under its short name nor renamed.
+  p.longNameErrors[u"C:\\SECRET\\REPORT~2.TXT"] = 5;
   const StartResult end = RunRemovalCommandLine(
-      p, {u"C:\\DOCS\\REPORT~1.TXT", u"C:\\DOCS\\NOTES~1.TXT", u"C:\\old[2001]\\notes.txt",
-          u"C:\\d\\a[1].txt"});
+      p, {u"C:\\DOCS\\REPORT~1.TXT", u"C:\\DOCS\\NOTES~1.TXT", u"C:\\SECRET\\REPORT~2.TXT",
+          u"C:\\old[2001]\\notes.txt", u"C:\\d\\a[1].txt"});
   EXPECT_FALSE(end.showWindow);
   EXPECT_NE(end.exitCode, 0);
   EXPECT_EQ(p.log, (Log{
@@ -92,6 +99,7 @@ TEST(RemovalCommandLine, ChecksTheLongNameAndGoesOnAfterEachReport) {
                        "no date: notes (old).txt",
                        "no date: notes.txt",
                        "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
+                       "failures C:\\SECRET\\REPORT~2.TXT",
                    }));
 }
 
