@@ -402,7 +402,9 @@ Breakdown Measure(const Layout& layout) {
 
   t = Now();
   for (std::size_t i = 0; i < n; ++i) {
-    if (stamp::RenameItem(paths[i], renamed[i]) != 0) Fail("MoveFileExW failed on a bench file");
+    if (stamp::RenameItem(paths[i], renamed[i], facts[i].attributes) != 0) {
+      Fail("MoveFileExW failed on a bench file");
+    }
   }
   b.renameOn = Now() - t;
 
@@ -417,7 +419,11 @@ Breakdown Measure(const Layout& layout) {
 
   t = Now();
   for (std::size_t i = 0; i < n; ++i) {
-    if (stamp::RenameItem(renamed[i], stripped[i]) != 0) Fail("MoveFileExW failed on a bench file");
+    // As Ombrast does: the item's attributes are read for each rename.
+    const std::uint32_t attributes = stamp::ReadFacts(renamed[i]).attributes;
+    if (stamp::RenameItem(renamed[i], stripped[i], attributes) != 0) {
+      Fail("MoveFileExW failed on a bench file");
+    }
   }
   b.renameOff = Now() - t;
   Verify(layout.stamped, layout.plain, "breakdown");

@@ -17,8 +17,15 @@ namespace {
 
 class WinRemovalPlatform final : public RemovalPlatform, public DropFormHandler {
  public:
-  Text LongName(TextView path) override { return stamp::LongName(path); }
-  std::uint32_t Rename(TextView from, TextView to) override { return RenameItem(from, to); }
+  Text LongName(TextView path, std::uint32_t& error) override {
+    LongPath read = stamp::LongName(path);
+    error = read.error;
+    return std::move(read.path);
+  }
+  // The item's attributes, one read a path, tell a link that the rename must not follow.
+  std::uint32_t Rename(TextView from, TextView to) override {
+    return RenameItem(from, to, ReadFacts(from).attributes);
+  }
   void ShowNoStamp(TextView name) override { ShowMessage(owner_, texts::kNoDate, name, 0); }
   void ShowFailures(const FailureList& failures) override {
     ShowMessage(owner_, FailureReport(failures, ErrorText), texts::kOmbrast, MB_ICONERROR);

@@ -29,14 +29,18 @@ void Finish(RemovalPlatform& platform, const Batch& batch) {
 StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<Text>& args) {
   if (args.empty()) return {true, 0};
   Batch batch;
-  for (const Text& arg : args) StripOne(platform, CommandLinePath(platform, arg), batch);
+  for (const Text& arg : args) {
+    if (const auto path = CommandLinePath(platform, arg, batch)) StripOne(platform, *path, batch);
+  }
   Finish(platform, batch);
   return {false, batch.allDone() ? 0 : 1};
 }
 
 void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths) {
   Batch batch;
-  for (const TextView given : paths) StripOne(platform, DroppedPath(platform, given), batch);
+  for (const TextView given : paths) {
+    if (const auto path = DroppedPath(platform, given, batch)) StripOne(platform, *path, batch);
+  }
   Finish(platform, batch);
 }
 

@@ -3,8 +3,10 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "decimal.h"
+#include "device_name.h"
 #include "texts.h"
 
 namespace stamp {
@@ -56,13 +58,26 @@ Text FailureReport(const FailureList& failures, SystemReason systemReason) {
   return report;
 }
 
-Text CommandLinePath(LongNames& longNames, TextView given) {
-  return longNames.LongName(ItemPath(given));
+namespace {
+
+std::optional<Text> LongPath(LongNames& longNames, TextView given, Text path, Batch& batch) {
+  std::uint32_t error = 0;
+  Text longPath = longNames.LongName(path, error);
+  if (error == 0) return longPath;
+  batch.failures.Add(given, error);
+  return std::nullopt;
 }
 
-Text DroppedPath(LongNames& longNames, TextView given) {
+}  // namespace
+
+std::optional<Text> CommandLinePath(LongNames& longNames, TextView given, Batch& batch) {
+  return LongPath(longNames, given, ItemPath(given), batch);
+}
+
+std::optional<Text> DroppedPath(LongNames& longNames, TextView given, Batch& batch) {
   Text path = ItemPath(given);
-  return MayHoldShortName(path) ? longNames.LongName(path) : path;
+  if (!MayHoldShortName(path)) return path;
+  return LongPath(longNames, given, std::move(path), batch);
 }
 
 std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to) {

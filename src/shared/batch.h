@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "path.h"
@@ -95,10 +96,11 @@ class Renamer {
 };
 
 // The platform's long-name lookup: the long form of a path, the path unchanged when the system
-// has none.
+// has none. When the long form cannot be had for a path that may hold a short name, error is
+// set to the system's reason and the path is not to be used.
 class LongNames {
  public:
-  virtual Text LongName(TextView path) = 0;
+  virtual Text LongName(TextView path, std::uint32_t& error) = 0;
 
  protected:
   ~LongNames() = default;
@@ -106,9 +108,10 @@ class LongNames {
 
 // The path a batch works on for a path it was given (ItemPath): on the command line its long
 // form; on a drop its long form only when a name may be a short one, so that other paths do not
-// pay for the lookup.
-Text CommandLinePath(LongNames& longNames, TextView given);
-Text DroppedPath(LongNames& longNames, TextView given);
+// pay for the lookup. A path whose long form cannot be had goes in the batch's failures with the
+// system's reason, and nothing is returned.
+std::optional<Text> CommandLinePath(LongNames& longNames, TextView given, Batch& batch);
+std::optional<Text> DroppedPath(LongNames& longNames, TextView given, Batch& batch);
 
 // Renames through the platform to the new path with its name trimmed as the system trims it
 // (the extended form of a path, which reaches names that end in a dot or a space, would

@@ -2,6 +2,7 @@
 #include "fs_win.h"
 
 #include "decimal.h"
+#include "device_name.h"
 #include "texts.h"
 #include "wide_win.h"
 
@@ -9,24 +10,30 @@ namespace stamp {
 
 namespace {
 
+constexpr std::size_t kOldLimit = 248;  // CreateDirectory's limit, below MAX_PATH
+
+bool IsExtendedOrDevice(TextView path) {
+  return path.starts_with(u"\\\\?\\") || path.starts_with(u"\\\\.\\");
+}
+
 Text ExtendedForm(TextView path) {
   if (path.size() > 2 && path[1] == u':' && path[2] == u'\\') return u"\\\\?\\" + Text(path);
   if (path.starts_with(u"\\\\")) return u"\\\\?\\UNC\\" + Text(path.substr(2));
   return Text(path);
 }
 
-// A full path whose every name is an item's own: no "." or ".." step and no "/" for the system
-// to resolve, so that the extended form names the same item.
+// A full path whose every name is an item's own: no "." or ".." step, no "/" and no doubled "\"
+// for the system to resolve, so that the extended form names the same item.
 bool IsPlainFullPath(TextView path) {
-  const bool full =
-      (path.size() > 2 && path[1] == u':' && path[2] == u'\\') ||
-      (path.starts_with(u"\\\\") && !path.starts_with(u"\\\\?\\") && !path.starts_with(u"\\\\.\\"));
-  if (!full || path.find(u'/') != TextView::npos) return false;
-  for (std::size_t start = 0;;) {
+  const bool drive = path.size() > 2 && path[1] == u':' && path[2] == u'\\';
+  const bool share = path.starts_with(u"\\\\") && !IsExtendedOrDevice(path);
+  if ((!drive && !share) || path.find(u'/') != TextView::npos) return false;
+  for (std::size_t start = share ? 2 : 0;;) {
     const std::size_t end = path.find(u'\\', start);
     const TextView name = path.substr(start, end == TextView::npos ? TextView::npos : end - start);
     if (name == u"." || name == u"..") return false;
     if (end == TextView::npos) return true;
+    if (name.empty()) return false;
     start = end + 1;
   }
 }
@@ -43,27 +50,57 @@ bool HoldsNameTheSystemTrims(TextView path) {
   return false;
 }
 
-// "CON", "aux.txt", "com1.log": a last name that the system takes for a device, whatever its
-// extension.
-bool HoldsDeviceName(TextView path) {
-  TextView name = path.substr(LastPos(path, u'\\'));
-  name = name.substr(0, name.find(u'.'));
-  while (!name.empty() && (name.back() == u' ' || name.back() == u':')) name.remove_suffix(1);
-  Text upper(name);
-  for (char16_t& c : upper) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-  if (upper == u"CON" || upper == u"PRN" || upper == u"AUX" || upper == u"NUL") return true;
-  return upper.size() == 4 && (upper.starts_with(u"COM") || upper.starts_with(u"LPT")) &&
-         upper[3] >= u'1' && upper[3] <= u'9';
+// The last name, after the last "\" or "/": the one the system may take for a device.
+TextView LastName(TextView path) {
+  const std::size_t cut = path.find_last_of(u"\\/");
+  return cut == TextView::npos ? path : path.substr(cut + 1);
+}
+
+Text SystemFullPath(TextView path) {
+  const Text query(path);
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD needed =
+        GetFullPathNameW(W(query), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (needed == 0) return Text();
+    if (needed < buffer.size()) return FromW(buffer.data(), needed);
+    buffer.assign(needed, L'\0');
+  }
+}
+
+// The full form of a path with steps for the system to resolve. Its last name is kept as it is
+// when the system would resolve it away: a step ("." or "..") names no item of its own, and a
+// device's name would become the device ("C:\docs\aux.txt" gives "\\.\aux").
+Text FullPath(TextView path) {
+  const TextView name = LastName(path);
+  if (name != u"." && name != u".." && !IsDeviceName(name)) return SystemFullPath(path);
+  Text folder = SystemFullPath(
+      name.size() == path.size() ? TextView(u".") : path.substr(0, path.size() - name.size()));
+  if (folder.empty()) return folder;
+  if (folder.back() != u'\\') folder += u'\\';
+  return folder + Text(name);
 }
 
 }  // namespace
 
+// The extended form is taken where the ordinary one would name another item or none: beyond the
+// old limit, for a name the system trims, and for a device's name, so that every call reaches
+// the same item.
 Text SystemPath(TextView path) {
-  constexpr std::size_t kOldLimit = 248;  // CreateDirectory's limit, below MAX_PATH
-  if (path.starts_with(u"\\\\?\\") || path.starts_with(u"\\\\.\\")) return Text(path);
-  if (path.size() >= kOldLimit) return ExtendedForm(path);
-  if (IsPlainFullPath(path) && HoldsNameTheSystemTrims(path)) return ExtendedForm(path);
-  return Text(path);
+  if (IsExtendedOrDevice(path)) return Text(path);
+  const bool device = IsDeviceName(LastName(path));
+  if (IsPlainFullPath(path)) {
+    if (device || path.size() >= kOldLimit || HoldsNameTheSystemTrims(path)) {
+      return ExtendedForm(path);
+    }
+    return Text(path);
+  }
+  if (!device && path.size() < kOldLimit) return Text(path);
+  // The extended form resolves nothing: "/", ".", ".." and doubled "\" are resolved first, as the
+  // ordinary form resolves them at any shorter length.
+  const Text full = FullPath(path);
+  if (full.empty() || IsExtendedOrDevice(full)) return Text(path);
+  return ExtendedForm(full);
 }
 
 FileFacts ReadFacts(TextView path) {
@@ -78,28 +115,88 @@ FileFacts ReadFacts(TextView path) {
   return facts;
 }
 
-Text LongName(TextView path) {
+LongPath LongName(TextView path) {
+  // "/", ".", ".." and doubled "\" are resolved as the system resolves them, at every length: the
+  // extended form, which long paths need, would resolve none of them.
+  Text resolved(path);
+  if (!IsPlainFullPath(path) && !IsExtendedOrDevice(path) &&
+      path.find_first_of(u"\\/") != TextView::npos) {
+    if (Text full = FullPath(path); !full.empty() && !IsExtendedOrDevice(full)) {
+      resolved = std::move(full);
+    }
+  }
   // Asked in the ordinary form about a device name, the system answers with the device ("aux.txt"
-  // becomes "aux"); the extended form keeps the item's own name.
-  const Text query =
-      IsPlainFullPath(path) && HoldsDeviceName(path) ? ExtendedForm(path) : SystemPath(path);
-  const bool extended = query.size() != path.size();
+  // becomes "aux"); the extended form that SystemPath gives keeps the item's own name.
+  const Text query = SystemPath(resolved);
+  const bool extended = query.starts_with(u"\\\\?\\") && !resolved.starts_with(u"\\\\?\\");
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD needed =
         GetLongPathNameW(W(query), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (needed == 0) return Text(path);
+    if (needed == 0) {
+      // The long form needs every folder on the way listed, which a folder one may open items in
+      // but not list refuses. A path with "~" may then be a short name, and a stamp on it would
+      // stay short for good.
+      const std::uint32_t error = GetLastError();
+      if (path.find(u'~') != TextView::npos) return {error != 0 ? error : ERROR_INVALID_NAME, {}};
+      return {0, resolved};
+    }
     if (needed < buffer.size()) {
       Text result = FromW(buffer.data(), needed);
-      if (extended && result.starts_with(u"\\\\?\\UNC\\")) return u"\\\\" + result.substr(8);
-      if (extended && result.starts_with(u"\\\\?\\")) return result.substr(4);
-      return result;
+      if (extended && result.starts_with(u"\\\\?\\UNC\\")) return {0, u"\\\\" + result.substr(8)};
+      if (extended && result.starts_with(u"\\\\?\\")) return {0, result.substr(4)};
+      return {0, result};
     }
     buffer.assign(needed, L'\0');
   }
 }
 
-std::uint32_t RenameItem(TextView from, TextView to) {
+namespace {
+
+// The path the system gives for an open item, in the extended form; empty when it gives none.
+Text FinalPath(TextView path, DWORD flags) {
+  HANDLE item =
+      CreateFileW(W(SystemPath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  if (item == INVALID_HANDLE_VALUE) return Text();
+  std::wstring buffer(MAX_PATH, L'\0');
+  Text result;
+  for (;;) {
+    const DWORD needed =
+        GetFinalPathNameByHandleW(item, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (needed == 0) break;
+    if (needed < buffer.size()) {
+      result = FromW(buffer.data(), needed);
+      break;
+    }
+    buffer.assign(needed, L'\0');
+  }
+  CloseHandle(item);
+  return result;
+}
+
+bool SameName(TextView a, TextView b) {
+  return CompareStringOrdinal(W(Text(a)), static_cast<int>(a.size()), W(Text(b)),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// An item that carries the reparse point attribute (a link, a junction) is itself the item named
+// only when the system places it at the path named. Windows does for a link, so that its rename
+// renames the link; Wine gives the link's target, and its rename would move the target, from
+// wherever it is, into the link's folder.
+bool IsItemAtItsPath(TextView path) {
+  const std::size_t cut = LastPos(path, u'\\');
+  const TextView folder = cut == 0 ? TextView(u".") : path.substr(0, cut > 3 ? cut - 1 : cut);
+  const Text own = FinalPath(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  Text expected = FinalPath(folder, 0);
+  if (own.empty() || expected.empty()) return false;
+  if (expected.back() != u'\\') expected += u'\\';
+  return SameName(own, expected + Text(path.substr(cut)));
+}
+
+}  // namespace
+
+std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes) {
   // A name beyond 255 characters fits no file system, and a path beyond 32,767 cannot be given
   // to the system at all (Wine cuts it short and renames the item to what is left): both are
   // refused here with the reason that says so.
@@ -107,6 +204,12 @@ std::uint32_t RenameItem(TextView from, TextView to) {
   const Text target = SystemPath(to);
   if (NameOf(to).size() > kLongestName || target.size() > kLongestPath) {
     return ERROR_FILENAME_EXCED_RANGE;
+  }
+  // An item of that name could be reached only in the extended form, and as a device otherwise.
+  if (IsDeviceName(LastName(to))) return ERROR_INVALID_NAME;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      !IsItemAtItsPath(from)) {
+    return ERROR_CANT_RESOLVE_FILENAME;
   }
   if (MoveFileExW(W(SystemPath(from)), W(target), 0)) return 0;
   return GetLastError();
@@ -147,7 +250,7 @@ std::optional<std::string> ReadWholeFile(TextView path) {
   return content;
 }
 
-std::uint32_t ReplaceWholeFile(TextView path, const std::string& bytes) {
+std::uint32_t ReplaceWholeFile(TextView path, const std::string& bytes, WriteCall write) {
   // A read-only file is kept as it is, as Windows keeps it; Wine would replace it regardless.
   const DWORD attributes = GetFileAttributesW(W(SystemPath(path)));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -157,11 +260,22 @@ std::uint32_t ReplaceWholeFile(TextView path, const std::string& bytes) {
   HANDLE file = CreateFileW(W(SystemPath(temporary)), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  // A write the system calls done with bytes missing (a full disk, a quota) has no error code of
+  // its own, and GetLastError still tells of the file's creation; a failed call may leave none
+  // either. Neither may ever replace the file.
+  const auto failure = [] {
+    const DWORD code = GetLastError();
+    return code != 0 ? code : static_cast<DWORD>(ERROR_WRITE_FAULT);
+  };
   DWORD written = 0;
-  const BOOL ok =
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-      written == bytes.size() && FlushFileBuffers(file);
-  std::uint32_t error = ok ? 0 : GetLastError();
+  std::uint32_t error = 0;
+  if (!write(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    error = failure();
+  } else if (written != bytes.size()) {
+    error = ERROR_WRITE_FAULT;
+  } else if (!FlushFileBuffers(file)) {
+    error = failure();
+  }
   CloseHandle(file);
   if (error == 0 && !MoveFileExW(W(SystemPath(temporary)), W(SystemPath(path)),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -21,19 +21,30 @@ struct FileFacts {
 };
 FileFacts ReadFacts(TextView path);
 
-// The long form of a path; the path unchanged when the system has none for it.
-Text LongName(TextView path);
+struct LongPath {
+  std::uint32_t error = 0;  // the system's reason when the path must not be used
+  Text path;
+};
+// The long form of a path, with "/", ".", ".." and doubled "\" resolved as the system resolves
+// them; the path so resolved when the system has no long form for it, unless a name in it may be
+// a short one ("~"): that path is refused with the system's reason.
+LongPath LongName(TextView path);
 
-// Renames in place; never replaces an existing item and never copies. 0 or the error code.
-std::uint32_t RenameItem(TextView from, TextView to);
+// Renames in place; never replaces an existing item, never copies and never gives a device's
+// name. attributes are the item's own, as read before: a link is renamed only where the system
+// renames the link itself. 0 or the error code.
+std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes);
 
 // The folder that holds the running program, without a final "\".
 Text ProgramDirectory();
 
 std::optional<std::string> ReadWholeFile(TextView path);
 // Writes beside the target first and then replaces it, so that a failed write never leaves a
-// half-written file behind. 0 or the error code.
-std::uint32_t ReplaceWholeFile(TextView path, const std::string& bytes);
+// half-written file behind. 0 or the error code. write is the system's WriteFile; a test gives
+// one that fails as a full disk does.
+using WriteCall = decltype(&WriteFile);
+std::uint32_t ReplaceWholeFile(TextView path, const std::string& bytes,
+                               WriteCall write = WriteFile);
 
 bool DecodeAnsi(std::string_view bytes, Text& out);
 

@@ -87,20 +87,6 @@ bool SameName(TextView a, TextView b) {
                     [](char16_t x, char16_t y) { return Folded(x) == Folded(y); });
 }
 
-bool IsDeviceName(TextView name) {
-  TextView base = name.substr(0, name.find(u'.'));
-  while (base.ends_with(u' ')) base.remove_suffix(1);
-  for (const TextView device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
-    if (SameName(base, device)) return true;
-  }
-  if (base.size() != 4 ||
-      !(SameName(base.substr(0, 3), u"COM") || SameName(base.substr(0, 3), u"LPT"))) {
-    return false;
-  }
-  const char16_t number = base[3];
-  return (number >= u'1' && number <= u'9') || number == u'¹' || number == u'²' || number == u'³';
-}
-
 bool StaysInFolder(TextView oldPath, TextView newPath) {
   const TextView folder = oldPath.substr(0, LastPos(oldPath, u'\\'));
   if (!IsItemName(oldPath.substr(folder.size()))) return false;

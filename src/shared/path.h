@@ -55,11 +55,6 @@ Text TrimmedName(TextView path);
 // other characters compare exactly.
 bool SameName(TextView a, TextView b);
 
-// A name that Windows takes for a device whatever folder it stands in: CON, PRN, AUX, NUL,
-// COM1 to COM9, LPT1 to LPT9, COM¹ to COM³, LPT¹ to LPT³, CONIN$ and CONOUT$, in any case,
-// with or without an extension, also with spaces before the extension ("nul .txt").
-bool IsDeviceName(TextView name);
-
 // A rename keeps an item in its folder: the new path must share everything up to and including
 // the old path's last "\" and add a name of its own. The old path must itself end in such a
 // name: a drive root, a drive alone ("C:") or a stream is no item that a stamp can rename.

@@ -14,7 +14,11 @@ const Text& SettingsPath() {
   return path;
 }
 
-Text WinStampPlatform::LongName(TextView path) { return stamp::LongName(path); }
+Text WinStampPlatform::LongName(TextView path, std::uint32_t& error) {
+  LongPath read = stamp::LongName(path);
+  error = read.error;
+  return std::move(read.path);
+}
 
 Read<std::uint32_t> WinStampPlatform::Attributes(TextView path) {
   factsPath_ = path;
@@ -60,7 +64,9 @@ Read<DateTime> WinStampPlatform::StampTime(TextView path) {
   return StampTimeOf(facts_.lastWrite);
 }
 
-std::uint32_t WinStampPlatform::Rename(TextView from, TextView to) { return RenameItem(from, to); }
+std::uint32_t WinStampPlatform::Rename(TextView from, TextView to) {
+  return RenameItem(from, to, from == factsPath_ ? facts_.attributes : ReadFacts(from).attributes);
+}
 
 void WinStampPlatform::ShowSettingsProblem(PatternStatus status) {
   ShowMessage(

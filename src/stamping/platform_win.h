@@ -15,7 +15,7 @@ class WinStampPlatform final : public StampPlatform {
   // Message boxes are owned by this window; none before the main window exists.
   HWND owner = nullptr;
 
-  Text LongName(TextView path) override;
+  Text LongName(TextView path, std::uint32_t& error) override;
   Read<std::uint32_t> Attributes(TextView path) override;
   std::optional<std::string> LoadSettings() override;
   AnsiDecoder Ansi() override;

@@ -50,16 +50,20 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
     return {true, 1};
   }
   Batch batch;
-  for (const Text& arg : args)
-    StampOne(platform, CommandLinePath(platform, arg), &read.pattern, batch);
+  for (const Text& arg : args) {
+    if (const auto path = CommandLinePath(platform, arg, batch))
+      StampOne(platform, *path, &read.pattern, batch);
+  }
   if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
   return {false, batch.allDone() ? 0 : 1};
 }
 
 void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths) {
   Batch batch;
-  for (const TextView given : paths)
-    StampOne(platform, DroppedPath(platform, given), nullptr, batch);
+  for (const TextView given : paths) {
+    if (const auto path = DroppedPath(platform, given, batch))
+      StampOne(platform, *path, nullptr, batch);
+  }
   if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
 }
 

@@ -153,6 +153,13 @@ Item& Job::Missing(TextView marked) {
       .Because(ERROR_FILE_NOT_FOUND);
 }
 
+Item& Job::Link(TextView marked, const std::string& target) {
+  const Text path = in + u"\\" + SourceOf(marked);
+  links.push_back(std::make_unique<stamp::testing_win::UnixLink>(path, target));
+  EXPECT_TRUE(links.back()->made()) << U8(path);
+  return Add(path, in + u"\\" + Text(marked), Expect::kRefused, true);
+}
+
 Item& Job::Taken(TextView marked, bool byFolder, bool otherCase) {
   Item& item = File(marked, Expect::kRefused, true);
   // Windows gives "access denied" where a folder holds the name; Wine "already exists".

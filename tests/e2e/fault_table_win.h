@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,8 @@ class Job {
   Item& Missing(TextView marked);
   // The new name is already taken by a file or a folder, in this case or another.
   Item& Taken(TextView marked, bool byFolder, bool otherCase = false);
+  // A symbolic link made on the Unix side, to target as a Unix path relative to the link's folder.
+  Item& Link(TextView marked, const std::string& target);
   // Held open by the test itself while the program runs, with this share mode.
   void HoldOpen(const Item& item, DWORD share) { holds.push_back({item.path, share}); }
   // A file that is not one of the items: it must come through untouched.
@@ -138,6 +141,8 @@ class Job {
   bool watchDrive = false;  // a drive root is among the items: its names must not change
   std::vector<Item> items;
   std::vector<Hold> holds;
+  // After the folders, so that they go first: the system's removal would follow them.
+  std::vector<std::unique_ptr<stamp::testing_win::UnixLink>> links;
   // Last, so that the program ends before its folders go.
   Run run;
 };

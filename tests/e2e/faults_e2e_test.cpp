@@ -205,6 +205,20 @@ void DeviceNames(Job& job) {
   job.File(u"ordinary|.txt");
 }
 
+// Folders linked from the fixture folder, as a user of Wine links them: the system's rename of a
+// link would move the folder it points to, out of its own folder or beside the link, and leave
+// the link broken.
+void LinkedFolders(Job& job) {
+  const Text elsewhere = MakeFolder(job.root / u"elsewhere");
+  MakeFolder(elsewhere + u"\\Photos");
+  MakeFile(elsewhere + u"\\Photos\\a.jpg", "photo");
+  MakeFolder(job.in + u"\\Album");
+  MakeFile(job.in + u"\\Album\\b.jpg", "album");
+  job.Link(u"Photos|", "../elsewhere/Photos").Because(ERROR_CANT_RESOLVE_FILENAME);
+  job.Link(u"Album link|", "Album").Because(ERROR_CANT_RESOLVE_FILENAME);
+  job.File(u"plain|.txt");
+}
+
 void DriveRoot(Job& job) {
   job.watchDrive = true;
   // No item name, so no stamp for Ombrast either: its first such path has a box, the next ones
@@ -284,6 +298,7 @@ TEST(Faults, TheItemsOwnFaults) {
       {"names the system could not decode", UndecodableNames, all, both},
       {"brackets in folder names", BracketsInFolders, all, both},
       {"reserved device names", DeviceNames, all, both},
+      {"folders linked on the Unix side", LinkedFolders, all, both},
       {"drive root", DriveRoot, all, both},
       {"dotted folders", DottedFolders, all, both},
       {"a thousand paths in one drop", Thousand, all, {Route::kDrop}},

@@ -17,6 +17,7 @@
 #include "removal/strip.h"
 #include "property.h"
 #include "shared/batch.h"
+#include "shared/device_name.h"
 #include "stamping/route.h"
 #include "stamping/stamp.h"
 
@@ -113,7 +114,7 @@ class RecordingRenamer : public stamp::Renamer {
 class FakeRemovalPlatform final : public stamp::RemovalPlatform {
  public:
   explicit FakeRemovalPlatform(bool fails) : renamer_(fails) {}
-  Text LongName(TextView path) override { return Text(path); }
+  Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
   void ShowNoStamp(TextView name) override { noStamp.emplace_back(name); }
   void ShowFailures(const stamp::FailureList& list) override { failures.push_back(list.listed()); }
   std::uint32_t Rename(TextView from, TextView to) override { return renamer_.Rename(from, to); }
@@ -130,7 +131,7 @@ constexpr stamp::DateTime kStampTime{2003, 3, 14, 16, 42, 8};
 class FakeStampPlatform final : public stamp::StampPlatform {
  public:
   explicit FakeStampPlatform(const Input& input) : renamer_(input.renameFails), input_(input) {}
-  Text LongName(TextView path) override { return Text(path); }
+  Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
   stamp::Read<std::uint32_t> Attributes(TextView) override {
     return {0, input_.folder ? stamp::kDirectoryAttribute : 0u};
   }

@@ -69,12 +69,16 @@ Text CodeName(std::uint32_t code) {
 class FakeRemoval final : public RemovalPlatform {
  public:
   std::map<Text, Text> longNames;
+  std::map<Text, std::uint32_t> longNameErrors;
   std::map<Text, std::uint32_t> refuse;
   std::set<Text> taken;  // names the rename finds taken
   std::vector<std::string> log;
 
-  Text LongName(TextView path) override {
+  Text LongName(TextView path, std::uint32_t& error) override {
     log.push_back("long " + ToUtf8(path));
+    if (const auto failed = longNameErrors.find(Text(path)); failed != longNameErrors.end()) {
+      error = failed->second;
+    }
     const auto it = longNames.find(Text(path));
     return it == longNames.end() ? Text(path) : it->second;
   }
@@ -99,22 +103,28 @@ TEST(RemovalCommandLine, ChecksTheLongNameShowsTheFirstWithoutAStampAndListsTheR
   FakeRemoval p;
   p.longNames[u"C:\\DOCS\\NOTES~1.TXT"] = u"C:\\docs\\notes (old).txt";
   p.longNames[u"C:\\DOCS\\REPORT~1.TXT"] = u"C:\\docs\\report[20030314164208].txt";
-  const StartResult end =
-      RunRemovalCommandLine(p, {u"C:\\DOCS\\REPORT~1.TXT", u"C:\\DOCS\\NOTES~1.TXT",
-                                u"C:\\old[2001]\\notes.txt", u"C:\\d\\a[1].txt", u"Z:/data/b.txt"});
+  // A short name whose long form the system cannot give is a failure with its reason, neither
+  // reported as lacking a stamp under its short name nor renamed.
+  p.longNameErrors[u"C:\\SECRET\\REPORT~2.TXT"] = 5;
+  const StartResult end = RunRemovalCommandLine(
+      p, {u"C:\\DOCS\\REPORT~1.TXT", u"C:\\DOCS\\NOTES~1.TXT", u"C:\\SECRET\\REPORT~2.TXT",
+          u"C:\\old[2001]\\notes.txt", u"C:\\d\\a[1].txt", u"Z:/data/b.txt"});
   EXPECT_FALSE(end.showWindow);
   EXPECT_NE(end.exitCode, 0);
-  EXPECT_EQ(p.log, (Log{
-                       "long C:\\DOCS\\REPORT~1.TXT",
-                       "rename C:\\docs\\report[20030314164208].txt -> C:\\docs\\report.txt",
-                       "long C:\\DOCS\\NOTES~1.TXT",
-                       "no date: notes (old).txt",
-                       "long C:\\old[2001]\\notes.txt",
-                       "long C:\\d\\a[1].txt",
-                       "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
-                       "long Z:\\data\\b.txt",
-                       "failures 2: C:\\old[2001]\\notes.txt (no date) Z:\\data\\b.txt (no date)",
-                   }));
+  EXPECT_EQ(p.log,
+            (Log{
+                "long C:\\DOCS\\REPORT~1.TXT",
+                "rename C:\\docs\\report[20030314164208].txt -> C:\\docs\\report.txt",
+                "long C:\\DOCS\\NOTES~1.TXT",
+                "no date: notes (old).txt",
+                "long C:\\SECRET\\REPORT~2.TXT",
+                "long C:\\old[2001]\\notes.txt",
+                "long C:\\d\\a[1].txt",
+                "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
+                "long Z:\\data\\b.txt",
+                "failures 3: C:\\SECRET\\REPORT~2.TXT (5) C:\\old[2001]\\notes.txt (no date) "
+                "Z:\\data\\b.txt (no date)",
+            }));
 }
 
 TEST(RemovalCommandLine, EndsWithZeroOnlyWhenEveryPathWasStripped) {

@@ -36,12 +36,29 @@ TEST_F(FileSystem, LongNameGivesTheLongFormOfARealShortName) {
   const Text shortPath = FromW(shortForm, length);
   ASSERT_NE(shortPath, file) << "Wine gave no short name";
   EXPECT_EQ(NameOf(shortPath).find(u' '), TextView::npos);
-  EXPECT_EQ(LongName(shortPath), file);
+  EXPECT_EQ(LongName(shortPath).path, file);
+  EXPECT_EQ(LongName(shortPath).error, 0u);
   // Names outside the ANSI code page survive, which a round trip through it would corrupt.
   const Text foreign = Make(u"Ωmega ☃ 😀 é.txt");
-  EXPECT_EQ(LongName(foreign), foreign);
-  EXPECT_EQ(LongName(root_ + u"\\missing.txt"), root_ + u"\\missing.txt");
-  EXPECT_EQ(LongName(u""), u"");
+  EXPECT_EQ(LongName(foreign).path, foreign);
+  // Without a long form, a path is used as it stands, unless it may hold a short name: that one
+  // is refused with the system's reason, never stamped under its short name.
+  struct Case {
+    Text path;
+    DWORD error;
+  } cases[] = {
+      {root_ + u"\\missing.txt", 0},
+      {u"", 0},
+      {root_ + u"\\QUARTE~1.XLS", ERROR_FILE_NOT_FOUND},
+      {root_ + u"\\NOSUCH~1\\report.txt", ERROR_FILE_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    const LongPath read = LongName(c.path);
+    EXPECT_EQ(read.error, c.error) << testing::PrintToString(c.path);
+    if (c.error == 0) {
+      EXPECT_EQ(read.path, c.path);
+    }
+  }
 }
 
 TEST_F(FileSystem, PathsLongerThanTheOldLimitWork) {
@@ -50,10 +67,40 @@ TEST_F(FileSystem, PathsLongerThanTheOldLimitWork) {
   const Text file = Make(Text(120, u'a') + u"\\" + Text(120, u'b') + u"\\long file name.txt");
   ASSERT_GT(file.size(), 260u);
   EXPECT_EQ(ReadFacts(file).error, 0u);
-  EXPECT_EQ(LongName(file), file);
+  EXPECT_EQ(LongName(file).path, file);
   const Text renamed = folder + u"\\long file name[1].txt";
-  EXPECT_EQ(RenameItem(file, renamed), 0u);
+  EXPECT_EQ(RenameItem(file, renamed, ReadFacts(file).attributes), 0u);
   EXPECT_EQ(Content(renamed), "x");
+}
+
+// "/", ".", ".." and a doubled "\" in a path from the command line mean the same at every length,
+// and a last name that is a step is never resolved into its folder, which would be stamped then.
+TEST_F(FileSystem, StepsInAPathFollowOneRuleAtEveryLength) {
+  const Text a(120, u'a'), b(120, u'b');
+  MakeFolder(a);
+  MakeFolder(a + u"\\" + b);
+  for (const Text& below : {Text(u"s"), a + u"\\" + b}) {
+    const Text folder = below == u"s" ? MakeFolder(below) : root_ + u"\\" + below;
+    const Text file = MakeFile(folder + u"\\item.txt", "item");
+    const Text last = Text(NameOf(folder));
+    for (const Text& odd : {folder + u"\\.\\item.txt", folder + u"\\..\\" + last + u"\\item.txt",
+                            folder + u"/item.txt", folder + u"\\\\item.txt"}) {
+      SCOPED_TRACE(testing::PrintToString(odd));
+      EXPECT_EQ(ReadFacts(odd).error, 0u);
+      const LongPath long_ = LongName(odd);
+      EXPECT_EQ(long_.error, 0u);
+      EXPECT_EQ(ReadFacts(long_.path).error, 0u);
+      EXPECT_EQ(NameOf(long_.path), u"item.txt");
+      const Text moved = folder + u"\\item[1].txt";
+      ASSERT_EQ(RenameItem(odd, moved, 0), 0u);
+      EXPECT_EQ(Content(moved), "item");
+      ASSERT_EQ(RenameItem(moved, file, 0), 0u);
+    }
+    for (const char16_t* step : {u"\\.", u"\\item.txt\\.."}) {
+      SCOPED_TRACE(testing::PrintToString(folder + step));
+      EXPECT_EQ(Text(NameOf(LongName(folder + step).path)), Text(NameOf(step)));
+    }
+  }
 }
 
 TEST_F(FileSystem, AttributesCarryTheDirectoryBitWhateverElseIsSet) {
@@ -78,15 +125,90 @@ TEST_F(FileSystem, RenameNeverReplacesAnExistingItem) {
   const Text a = Make(u"a.txt", "first");
   const Text b = Make(u"b.txt", "second");
   const Text folder = MakeFolder(u"c");
-  EXPECT_EQ(RenameItem(a, b), static_cast<std::uint32_t>(ERROR_ALREADY_EXISTS));
-  EXPECT_EQ(RenameItem(a, folder), static_cast<std::uint32_t>(ERROR_ALREADY_EXISTS));
+  const DWORD file = FILE_ATTRIBUTE_ARCHIVE;
+  EXPECT_EQ(RenameItem(a, b, file), static_cast<std::uint32_t>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(RenameItem(a, folder, file), static_cast<std::uint32_t>(ERROR_ALREADY_EXISTS));
   EXPECT_EQ(Content(a), "first");
   EXPECT_EQ(Content(b), "second");
-  EXPECT_NE(RenameItem(root_ + u"\\missing.txt", root_ + u"\\m.txt"), 0u);
-  EXPECT_EQ(RenameItem(a, root_ + u"\\a[1].txt"), 0u);
+  EXPECT_NE(RenameItem(root_ + u"\\missing.txt", root_ + u"\\m.txt", 0), 0u);
+  EXPECT_EQ(RenameItem(a, root_ + u"\\a[1].txt", file), 0u);
   EXPECT_EQ(Content(root_ + u"\\a[1].txt"), "first");
-  EXPECT_EQ(RenameItem(folder, root_ + u"\\c[1]"), 0u);
+  EXPECT_EQ(RenameItem(folder, root_ + u"\\c[1]", FILE_ATTRIBUTE_DIRECTORY), 0u);
   EXPECT_NE(ReadFacts(root_ + u"\\c[1]").attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+// An item whose name the system takes for a device is reached as the item it is, by every call;
+// a new name that the system would take for a device is never given, whatever the rename is asked.
+TEST_F(FileSystem, ItemsWithDeviceNamesAreReachedAsItems) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* renamed;
+    DWORD error;
+  } cases[] = {
+      {u"aux.txt", u"aux[1].txt", 0},
+      {u"CON", u"CON[1]", 0},
+      {u"COM1.log", u"COM1[1].log", 0},
+      {u"lpt9", u"lpt9[1]", 0},
+      {u"COM¹.txt", u"COM¹[1].txt", 0},
+      {u"conout$.txt", u"conout$[1].txt", 0},
+      {u"nul.tar.gz", u"nul.tar[1].gz", ERROR_INVALID_NAME},
+      {u"nul[x].txt", u"nul.txt", ERROR_INVALID_NAME},
+      {u"com9[x]", u"com9", ERROR_INVALID_NAME},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.name)));
+    const Text path = root_ + u"\\" + c.name;
+    ASSERT_FALSE(MakeFile(u"\\\\?\\" + path, "device-named").empty());
+    const FileFacts facts = ReadFacts(path);
+    EXPECT_EQ(facts.error, 0u);
+    EXPECT_EQ(facts.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(LongName(path).error, 0u);
+    EXPECT_EQ(LongName(path).path, path);
+    const Text renamed = root_ + u"\\" + c.renamed;
+    EXPECT_EQ(RenameItem(path, renamed, facts.attributes), c.error);
+    EXPECT_EQ(Content(c.error == 0 ? renamed : path), "device-named");
+  }
+}
+
+// A link renamed by the system moves its target, from wherever it is, to the link's name: an
+// item whose own path is not the path named is never renamed.
+TEST_F(FileSystem, ALinkToAnotherItemIsNotRenamed) {
+  const Text docs = MakeFolder(u"docs");
+  const Text photos = MakeFolder(u"data") + u"\\Photos";
+  MakeFolder(u"data\\Photos");
+  Make(u"data\\Photos\\a.jpg", "photo");
+  MakeFolder(u"docs\\Photos2");
+  struct Case {
+    const char16_t* link;
+    const char* target;
+    Text targetPath;
+  } cases[] = {
+      {u"Photos", "../data/Photos", photos},
+      {u"Same", "Photos2", docs + u"\\Photos2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(Text(c.link)));
+    const Text link = docs + u"\\" + c.link;
+    const UnixLink made(link, c.target);
+    if (!made.made()) GTEST_SKIP() << "links are made on Wine's Unix side";
+    const FileFacts facts = ReadFacts(link);
+    ASSERT_EQ(facts.error, 0u);
+    ASSERT_NE(facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(RenameItem(link, link + u"[1]", facts.attributes),
+              static_cast<std::uint32_t>(ERROR_CANT_RESOLVE_FILENAME));
+    EXPECT_EQ(ReadFacts(link + u"[1]").error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_NE(ReadFacts(c.targetPath).attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(ReadFacts(link).error, 0u);
+  }
+  EXPECT_EQ(Content(photos + u"\\a.jpg"), "photo");
+  // The folder of a link is no link: its items are renamed as any other.
+  const UnixLink folder(root_ + u"\\linked", "docs");
+  ASSERT_TRUE(folder.made());
+  const Text inside = Make(u"linked\\Photos2\\in.txt", "in");
+  EXPECT_EQ(RenameItem(root_ + u"\\linked\\Photos2", root_ + u"\\linked\\Photos2[1]",
+                       ReadFacts(root_ + u"\\linked\\Photos2").attributes),
+            0u);
+  EXPECT_EQ(Content(docs + u"\\Photos2[1]\\in.txt"), "in");
 }
 
 TEST_F(FileSystem, ReplaceWholeFileLeavesOnlyTheNewContent) {
@@ -101,6 +223,40 @@ TEST_F(FileSystem, ReplaceWholeFileLeavesOnlyTheNewContent) {
   EXPECT_NE(ReadFacts(folder).attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   EXPECT_FALSE(ReadWholeFile(folder).has_value());
   EXPECT_FALSE(ReadWholeFile(root_ + u"\\missing").has_value());
+}
+
+// Writes that fail as a full disk makes them fail: the system's reason, or "write fault" for a
+// write that it calls done with bytes missing. The old settings stay, and nothing beside them.
+BOOL WINAPI ShortWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED) {
+  return WriteFile(file, data, size / 2, written, nullptr);
+}
+BOOL WINAPI FullDisk(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+  *written = 0;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+BOOL WINAPI SilentFailure(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+  *written = 0;
+  SetLastError(0);
+  return FALSE;
+}
+
+TEST_F(FileSystem, AFailedWriteNeverReplacesTheSettingsFile) {
+  const Text path = root_ + u"\\hidukekeisiki";
+  ASSERT_EQ(ReplaceWholeFile(path, "yyyymmdd"), 0u);
+  struct Case {
+    WriteCall write;
+    DWORD error;
+  } cases[] = {
+      {ShortWrite, ERROR_WRITE_FAULT},
+      {FullDisk, ERROR_DISK_FULL},
+      {SilentFailure, ERROR_WRITE_FAULT},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReplaceWholeFile(path, "yyyy/mm/dd hh:nn:ss", c.write), c.error);
+    EXPECT_EQ(Content(path), "yyyymmdd");
+    EXPECT_EQ(ReadFacts(path + u".new").error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+  }
 }
 
 TEST(ErrorText, GivesTheSystemsReason) {

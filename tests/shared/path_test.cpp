@@ -115,18 +115,6 @@ TEST(SameName, ComparesWithoutRegardToCase) {
   EXPECT_FALSE(SameName(u"abc", u"ａｂｃ"));
 }
 
-TEST(IsDeviceName, WithOrWithoutExtensionInAnyCase) {
-  for (const char16_t* name :
-       {u"CON", u"con", u"Prn.txt", u"aux", u"NUL.tar.gz", u"nul .txt", u"COM1", u"com9.log",
-        u"LPT1", u"lpt9", u"COM¹", u"com².txt", u"LPT³", u"CONIN$", u"conout$.log"}) {
-    EXPECT_TRUE(IsDeviceName(name)) << testing::PrintToString(Text(name));
-  }
-  for (const char16_t* name : {u"COM0", u"COM10", u"LPT", u"CONX", u"CON[1]", u"xCON", u"CO N",
-                               u"COM1x.txt", u"CONIN", u"COM⁴", u"ＣＯＮ", u"", u".CON"}) {
-    EXPECT_FALSE(IsDeviceName(name)) << testing::PrintToString(Text(name));
-  }
-}
-
 TEST(StaysInFolder, RefusesAnyNewPathOutsideTheOldFolderOrWithoutAName) {
   EXPECT_TRUE(StaysInFolder(u"C:\\d\\a[x].txt", u"C:\\d\\a.txt"));
   EXPECT_TRUE(StaysInFolder(u"a[x].txt", u"a.txt"));

@@ -15,6 +15,37 @@ Text TempRoot() {
   return FromW(buffer, length);
 }
 
+// Starts a Unix program, which Wine runs when given its Unix path. Wine tells neither when it
+// ends nor how, so the caller waits for what it does to show.
+bool StartUnix(const std::string& line) {
+  std::wstring command(line.begin(), line.end());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+// Waits up to ten seconds for a name to come into a folder's list (or leave it): a link is listed
+// whether or not its target is there.
+bool AwaitName(const Text& path, bool listed) {
+  const std::size_t cut = LastPos(path, u'\\');
+  const Text folder = path.substr(0, cut - 1), name = path.substr(cut);
+  for (int i = 0; i < 1000; ++i) {
+    const std::vector<Text> names = NamesIn(folder);
+    if ((std::find(names.begin(), names.end(), name) != names.end()) == listed) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
 }  // namespace
 
 TempFolder::TempFolder(const char16_t* tag) {
@@ -103,6 +134,39 @@ void RemoveTree(const Text& path) {
   }
   for (const Text& name : NamesIn(path)) RemoveTree(path + u"\\" + name);
   RemoveDirectoryW(W(exact));
+}
+
+UnixLink::UnixLink(const Text& link, const std::string& target) {
+  // Wine's own export gives the Unix path of a Windows one; it exists under Wine only.
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  // Links are made inside the temporary folder only, as folders are removed there only.
+  const Text root = TempRoot();
+  if (!unixName || link.size() <= root.size() || link.substr(0, root.size()) != root) return;
+  // The folder's Unix path, and the link's name after it.
+  const std::size_t cut = LastPos(link, u'\\');
+  char* folder = unixName(W(link.substr(0, cut - 1)));
+  if (!folder) return;
+  std::string path = folder;
+  HeapFree(GetProcessHeap(), 0, folder);
+  if (!path.ends_with('/')) path += '/';
+  // Only ASCII paths are written into the command line as they stand.
+  for (const char16_t c : link.substr(cut)) {
+    if (c >= 0x80) return;
+    path += static_cast<char>(c);
+  }
+  for (const char c : path + target) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '"') return;
+  }
+  if (StartUnix("/bin/ln -s " + Quoted(target) + " " + Quoted(path)) && AwaitName(link, true)) {
+    unixPath_ = path;
+    link_ = link;
+  }
+}
+
+UnixLink::~UnixLink() {
+  if (made() && StartUnix("/bin/rm -f " + Quoted(unixPath_))) AwaitName(link_, false);
 }
 
 }  // namespace stamp::testing_win

@@ -47,4 +47,22 @@ bool SetModified(const Text& path, WORD year, WORD month, WORD day, WORD hour, W
 // Removes a folder and everything below it; it refuses anything outside the temporary folder.
 void RemoveTree(const Text& path);
 
+// A symbolic link made on the Unix side, as a user of Wine makes one: link -> target, the target
+// written as a Unix path relative to the link's folder. Removed again on the
+// Unix side, before the folder that holds it: the system's own removal would follow it and
+// delete the target. made() is false where the system is not Wine.
+class UnixLink {
+ public:
+  UnixLink(const Text& link, const std::string& target);
+  ~UnixLink();
+  UnixLink(const UnixLink&) = delete;
+  UnixLink& operator=(const UnixLink&) = delete;
+
+  bool made() const { return !unixPath_.empty(); }
+
+ private:
+  std::string unixPath_;
+  Text link_;
+};
+
 }  // namespace stamp::testing_win

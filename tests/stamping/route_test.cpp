@@ -13,6 +13,7 @@ namespace stamp {
 namespace {
 
 constexpr std::uint32_t kFileNotFound = 2;
+constexpr std::uint32_t kAccessDenied = 5;
 constexpr std::uint32_t kAlreadyExists = 183;
 
 Text CodeName(std::uint32_t code) {
@@ -34,6 +35,7 @@ class FakePlatform final : public StampPlatform {
   };
   std::map<Text, Item> items;
   std::map<Text, Text> longNames;
+  std::map<Text, std::uint32_t> longNameErrors;
   std::optional<std::string> settings = "yyyymmddhhnnss";
   // When not empty, each read of the settings file takes the next of these instead.
   std::deque<std::optional<std::string>> settingsInTurn;
@@ -42,8 +44,11 @@ class FakePlatform final : public StampPlatform {
   std::vector<std::string> log;
   std::vector<Text> reported;
 
-  Text LongName(TextView path) override {
+  Text LongName(TextView path, std::uint32_t& error) override {
     log.push_back("long " + ToUtf8(path));
+    if (const auto failed = longNameErrors.find(Text(path)); failed != longNameErrors.end()) {
+      error = failed->second;
+    }
     const auto it = longNames.find(Text(path));
     return it == longNames.end() ? Text(path) : it->second;
   }
@@ -148,15 +153,26 @@ TEST(CommandLine, AFailingPathIsReportedAndTheBatchGoesOn) {
   p.items[u"C:\\c.txt"] = {32, kMarch};
   p.failRename = u"C:\\b.txt";
   p.renameError = 32;  // in use
-  const StartResult end =
-      RunCommandLine(p, {u"C:\\a.txt", u"C:\\gone.txt", u"C:\\b.txt", u"C:\\c.txt"});
+  // A short name whose long form the system cannot give (a folder that may not be listed) is
+  // reported with its reason, never stamped as it stands.
+  p.items[u"C:\\SECRET\\QUARTE~1.XLS"] = {32, kMarch};
+  p.longNameErrors[u"C:\\SECRET\\QUARTE~1.XLS"] = kAccessDenied;
+  const StartResult end = RunCommandLine(
+      p, {u"C:\\a.txt", u"C:\\gone.txt", u"C:\\b.txt", u"C:\\SECRET\\QUARTE~1.XLS", u"C:\\c.txt"});
   EXPECT_FALSE(end.showWindow);
   EXPECT_NE(end.exitCode, 0);
   EXPECT_TRUE(p.items.contains(u"C:\\a[20030314164208].txt"));
   EXPECT_TRUE(p.items.contains(u"C:\\b.txt"));
+  EXPECT_TRUE(p.items.contains(u"C:\\SECRET\\QUARTE~1.XLS"));
   EXPECT_TRUE(p.items.contains(u"C:\\c[20030314164208].txt"));
-  EXPECT_EQ(p.log.back(), "failures 2");
-  EXPECT_EQ(p.reported, (Reported{u"C:\\gone.txt 2", u"C:\\b.txt 32"}));
+  EXPECT_EQ(p.log.back(), "failures 3");
+  EXPECT_EQ(p.reported,
+            (Reported{u"C:\\gone.txt 2", u"C:\\b.txt 32", u"C:\\SECRET\\QUARTE~1.XLS 5"}));
+  for (const std::string& line : p.log) {
+    if (!line.starts_with("long ")) {
+      EXPECT_EQ(line.find("QUARTE~1"), std::string::npos) << line;
+    }
+  }
 }
 
 // Both routes, for the same paths: what each path is taken as, and what it becomes.
