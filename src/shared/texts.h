@@ -40,6 +40,9 @@ inline constexpr char16_t kRenameFailed[] = u"次の項目の名前を変更で�
 inline constexpr char16_t kReasonSeparator[] = u": ";
 inline constexpr char16_t kMoreFailedBefore[] = u"ほかに ";
 inline constexpr char16_t kMoreFailedAfter[] = u" 件の項目を変更できませんでした。";
+// The window was closed while a batch ran: the paths it had not reached yet are left as they are.
+inline constexpr char16_t kLeftByCloseBefore[] = u"ウィンドウが閉じられたため、";
+inline constexpr char16_t kLeftByCloseAfter[] = u" 件の項目は変更せずに残しました。";
 inline constexpr char16_t kErrorCode[] = u"エラー コード ";
 
 }  // namespace stamp::texts

@@ -64,6 +64,19 @@ TEST(FailureReport, ManyFailuresStillFitTheScreen) {
                               texts::kMoreFailedAfter);
 }
 
+TEST(FailureReport, EndsWithThePathsAClosedWindowLeftUnchanged) {
+  const Text left = Text(texts::kLeftByCloseBefore) + u"12" + texts::kLeftByCloseAfter;
+  FailureList closedOnly;
+  closedOnly.LeaveUnchanged(12);
+  EXPECT_FALSE(closedOnly.empty());
+  EXPECT_EQ(FailureReport(closedOnly, Reason), left);
+  FailureList both;
+  both.Add(u"C:\\a.txt", 5);
+  both.LeaveUnchanged(12);
+  EXPECT_EQ(Lines(FailureReport(both, Reason)),
+            (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\a.txt: reason 5", u"", left}));
+}
+
 TEST(FailureList, KeepsTheFirstFewAndCountsAll) {
   FailureList failures;
   for (int i = 0; i < 1000; ++i) failures.Add(u"p" + Decimal(static_cast<unsigned>(i)), 2);
