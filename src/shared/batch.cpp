@@ -89,6 +89,10 @@ std::optional<Text> DroppedPath(LongNames& longNames, TextView given, Batch& bat
   return LongPath(longNames, given, std::move(path), batch);
 }
 
+Text ProgressText(std::size_t done, std::size_t total) {
+  return GroupedDecimal(done) + texts::kProgressOf + GroupedDecimal(total) + texts::kProgressUnit;
+}
+
 void RunDropPaths(LongNames& longNames, const std::vector<TextView>& paths, BatchProgress* progress,
                   Batch& batch, const std::function<void(const Text& path)>& one) {
   if (progress) progress->total = paths.size();

@@ -129,6 +129,9 @@ struct BatchProgress {
   std::atomic<std::size_t> done{0};
 };
 
+// How far a batch is, as its window shows it: "123 / 5,000 件".
+Text ProgressText(std::size_t done, std::size_t total);
+
 // One drop's paths in the shell's order, each taken completely (by one) before the next. When
 // progress asks it to stop, the paths not yet taken are counted as left by the close; a path in
 // hand is always finished, so that no rename is cut.

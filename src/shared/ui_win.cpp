@@ -3,6 +3,8 @@
 // that the programs still start where they are missing.
 #include "ui_win.h"
 
+#include <commctrl.h>
+
 #include "wide_win.h"
 
 namespace stamp {
@@ -65,6 +67,8 @@ ControlClass ClassOf(ControlKind kind) {
     case ControlKind::kList:
       return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
               WS_EX_CLIENTEDGE};
+    case ControlKind::kProgress:
+      return {PROGRESS_CLASSW, 0, 0};
   }
   return {L"STATIC", 0, 0};
 }
