@@ -3,7 +3,7 @@
 # The window DLLs are imported with delayed loading, so every DLL name the file holds counts,
 # not only those of its import table.
 set -euo pipefail
-allowed=' KERNEL32.dll USER32.dll GDI32.dll SHELL32.dll COMCTL32.dll msvcrt.dll '
+allowed=' KERNEL32.dll USER32.dll GDI32.dll SHELL32.dll COMCTL32.dll OLE32.dll msvcrt.dll '
 status=0
 for exe in "$@"; do
   imported=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}')

@@ -7,7 +7,11 @@ namespace stamp {
 
 void OmbrastForm::OnWindow(HWND hwnd) { platform_.owner = hwnd; }
 
-void OmbrastForm::OnDrop(const std::vector<TextView>& paths) { RunRemovalDrop(platform_, paths); }
+void OmbrastForm::OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) {
+  RunRemovalDrop(platform_, paths, &progress);
+}
+
+void OmbrastForm::OnLeftByClose(const FailureList& left) { platform_.ShowFailures(left); }
 
 void OmbrastForm::OnCommand(HWND, int) {}
 

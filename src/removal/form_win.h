@@ -10,7 +10,8 @@ class OmbrastForm final : public DropFormHandler {
  public:
   explicit OmbrastForm(WinRemovalPlatform& platform) : platform_(platform) {}
   void OnWindow(HWND hwnd) override;
-  void OnDrop(const std::vector<TextView>& paths) override;
+  void OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) override;
+  void OnLeftByClose(const FailureList& left) override;
   void OnCommand(HWND hwnd, int id) override;
 
  private:

@@ -98,7 +98,8 @@ void RunDropPaths(LongNames& longNames, const std::vector<TextView>& paths, Batc
   if (progress) progress->total = paths.size();
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (progress && progress->stop) {
-      batch.failures.LeaveUnchanged(paths.size() - i);
+      batch.failures.LeaveUnchanged(paths.size() - i + progress->queuedPaths);
+      progress->stopped = true;
       return;
     }
     if (const auto path = DroppedPath(longNames, paths[i], batch)) one(*path);

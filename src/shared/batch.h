@@ -125,6 +125,11 @@ std::optional<Text> DroppedPath(LongNames& longNames, TextView given, Batch& bat
 // window asks it to stop (it was closed) and reads how far it is, for the progress it shows.
 struct BatchProgress {
   std::atomic<bool> stop{false};
+  // The paths of the drops queued behind this batch, which a stop leaves unchanged too; set
+  // before stop, so that the batch that sees stop counts them in its report.
+  std::atomic<std::size_t> queuedPaths{0};
+  // Set by the batch when it stopped: its report then holds every path the close left.
+  std::atomic<bool> stopped{false};
   std::atomic<std::size_t> total{0};
   std::atomic<std::size_t> done{0};
 };
@@ -134,7 +139,8 @@ Text ProgressText(std::size_t done, std::size_t total);
 
 // One drop's paths in the shell's order, each taken completely (by one) before the next. When
 // progress asks it to stop, the paths not yet taken are counted as left by the close; a path in
-// hand is always finished, so that no rename is cut.
+// hand is always finished, so that no rename is cut. The paths of the drops queued behind it are
+// counted with them.
 void RunDropPaths(LongNames& longNames, const std::vector<TextView>& paths, BatchProgress* progress,
                   Batch& batch, const std::function<void(const Text& path)>& one);
 

@@ -1,11 +1,17 @@
 // One window procedure for the three programs' main windows: it forwards each message to its
-// handler, and a drop to the program's route.
+// handler, and runs each drop through the program's route on a thread of its own, one drop
+// after another, with its progress shown while it runs.
 #include "drop_form_win.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <deque>
+#include <memory>
+
 #include "fs_win.h"
+#include "taskbar_win.h"
+#include "wide_win.h"
 
 namespace stamp {
 namespace {
@@ -41,10 +47,28 @@ void WalkNames(const BYTE* first, const BYTE* end, Take take) {
   }
 }
 
+// Messages of the form's own: a batch's thread is done; the progress is looked at anew.
+constexpr UINT kBatchDone = WM_APP + 2;
+constexpr UINT_PTR kProgressTimer = 1;
+// The progress shows once a batch has run this long, and is updated this often: a short drop
+// shows nothing, and a long one costs its batch nothing measurable.
+constexpr ULONGLONG kProgressDelayMs = 500;
+constexpr UINT kProgressEveryMs = 50;
+
+// The main window's state. Drops are taken up at once and run one after another, each whole, in
+// the order they came, on a thread of their own: the window keeps answering while a batch runs.
 struct DropForm {
   Form form;
   const DropFormDesign* design;
   DropFormHandler* handler;
+  std::deque<HDROP> queued;  // drops waiting for the batch in hand: the shell's blocks as given
+  HANDLE batch = nullptr;    // the thread of the batch in hand
+  HDROP running = nullptr;   // its drop, which the thread reads and ends
+  std::unique_ptr<BatchProgress> progress;
+  ULONGLONG started = 0;
+  bool progressShown = false;
+  bool closing = false;  // the window was closed during a batch: it goes when the batch ends
+  TaskbarProgress taskbar;
 };
 
 LRESULT OnCreate(DropForm& self) {
@@ -54,10 +78,144 @@ LRESULT OnCreate(DropForm& self) {
   return 0;
 }
 
+const ControlLayout* FrameLayout(const DropForm& self) {
+  for (const ControlLayout& control : self.form.layout.controls) {
+    if (control.id == self.design->frameId) return &control;
+  }
+  return nullptr;
+}
+
+void PlaceProgress(DropForm& self) {
+  if (const ControlLayout* frame = FrameLayout(self)) {
+    for (const ControlLayout& control : ProgressLayout(*frame)) PlaceControl(self.form, control);
+  }
+}
+
+// The controls exist, hidden at first, for as long as a batch runs or waits: their presence
+// tells a look from outside that the window is not done with what was dropped on it.
+void AddProgress(DropForm& self) {
+  const ControlLayout* frame = FrameLayout(self);
+  if (!frame) return;
+  for (const ControlLayout& control : ProgressLayout(*frame)) {
+    AddControl(self.form, control, false);
+  }
+  PlaceProgress(self);
+  // Above the frame, which is a sibling drawn before them.
+  for (const ControlLayout& control : ProgressLayout(*frame)) {
+    SetWindowPos(GetDlgItem(self.form.hwnd, control.id), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void UpdateProgress(DropForm& self) {
+  if (!self.progress || GetTickCount64() - self.started < kProgressDelayMs) return;
+  const std::size_t total = self.progress->total;
+  const std::size_t done = self.progress->done;
+  HWND bar = GetDlgItem(self.form.hwnd, kProgressBarId);
+  HWND count = GetDlgItem(self.form.hwnd, kProgressCountId);
+  // The bar's range is 16 bits wide on older systems: it is given in thousandths.
+  const int permille = total > 0 ? static_cast<int>(done * 1000 / total) : 0;
+  SendMessageW(bar, PBM_SETRANGE32, 0, 1000);
+  SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(permille), 0);
+  const Text text = ProgressText(done, total);
+  SetWindowTextW(count, W(text));
+  if (!self.progressShown) {
+    ShowWindow(bar, SW_SHOWNA);
+    ShowWindow(count, SW_SHOWNA);
+    self.progressShown = true;
+  }
+  self.taskbar.Show(self.form.hwnd, done, total);
+}
+
+void RemoveProgress(DropForm& self) {
+  KillTimer(self.form.hwnd, kProgressTimer);
+  DestroyWindow(GetDlgItem(self.form.hwnd, kProgressBarId));
+  DestroyWindow(GetDlgItem(self.form.hwnd, kProgressCountId));
+  self.taskbar.End(self.form.hwnd);
+  self.progressShown = false;
+}
+
+DWORD WINAPI RunBatch(void* state) {
+  auto& self = *static_cast<DropForm*>(state);
+  {
+    const DroppedPaths dropped(self.running);
+    self.handler->OnDrop(dropped.paths(), *self.progress);
+  }
+  PostMessageW(self.form.hwnd, kBatchDone, 0, 0);
+  return 0;
+}
+
+void SetBusy(DropForm& self, bool busy) {
+  // Save ends the program, which would cut the batch: the form's button waits for it.
+  if (HWND button = GetDlgItem(self.form.hwnd, self.design->defaultButtonId)) {
+    EnableWindow(button, !busy);
+  }
+  if (!busy && GetActiveWindow() == self.form.hwnd) FocusFirstControl(self.form.hwnd);
+}
+
+void StartNextBatch(DropForm& self) {
+  if (self.batch || self.queued.empty()) return;
+  self.running = self.queued.front();
+  self.queued.pop_front();
+  self.progress = std::make_unique<BatchProgress>();
+  self.started = GetTickCount64();
+  AddProgress(self);
+  SetBusy(self, true);
+  SetTimer(self.form.hwnd, kProgressTimer, kProgressEveryMs, nullptr);
+  self.batch = CreateThread(nullptr, 0, RunBatch, &self, 0, nullptr);
+  // Without a thread of its own the batch runs here, as a drop always could.
+  if (!self.batch) RunBatch(&self);
+}
+
+std::size_t ReleaseQueued(DropForm& self) {
+  std::size_t paths = 0;
+  for (HDROP drop : self.queued) paths += DroppedPaths(drop).paths().size();
+  self.queued.clear();
+  return paths;
+}
+
 void OnDrop(DropForm& self, HDROP drop) {
-  const DroppedPaths dropped(drop);
-  const WaitCursor wait;
-  self.handler->OnDrop(dropped.paths());
+  if (self.closing) {
+    DragFinish(drop);
+    return;
+  }
+  self.queued.push_back(drop);
+  StartNextBatch(self);
+}
+
+void OnBatchDone(DropForm& self) {
+  if (self.batch) {
+    WaitForSingleObject(self.batch, INFINITE);
+    CloseHandle(self.batch);
+    self.batch = nullptr;
+  }
+  self.running = nullptr;
+  RemoveProgress(self);
+  SetBusy(self, false);
+  if (!self.closing) {
+    self.progress.reset();
+    StartNextBatch(self);
+    return;
+  }
+  // The batch ended before it saw the close: the drops behind it are reported here.
+  if (!self.progress->stopped && self.progress->queuedPaths > 0) {
+    FailureList left;
+    left.LeaveUnchanged(self.progress->queuedPaths);
+    self.handler->OnLeftByClose(left);
+  }
+  self.progress.reset();
+  DestroyWindow(self.form.hwnd);
+}
+
+// Closing during a batch stops it after the path in hand; the drops behind it are not started.
+bool OnClose(DropForm& self) {
+  if (!self.batch) return false;
+  if (!self.closing) {
+    self.closing = true;
+    self.progress->queuedPaths = ReleaseQueued(self);
+    self.progress->stop = true;
+  }
+  return true;
 }
 
 LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -69,10 +227,31 @@ LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DROPFILES:
       OnDrop(*self, reinterpret_cast<HDROP>(wParam));
       return 0;
-    case WM_COMMAND:
-      self->handler->OnCommand(hwnd, LOWORD(wParam));
+    case kBatchDone:
+      OnBatchDone(*self);
       return 0;
+    case WM_TIMER:
+      if (wParam == kProgressTimer) UpdateProgress(*self);
+      return 0;
+    case WM_SETCURSOR:
+      if (self->batch && LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_COMMAND:
+      if (!self->batch) self->handler->OnCommand(hwnd, LOWORD(wParam));
+      return 0;
+    case WM_DPICHANGED: {
+      const LRESULT result = FormMessage(self->form, message, wParam, lParam);
+      PlaceProgress(*self);
+      return result;
+    }
+    case WM_CLOSE:
+      if (OnClose(*self)) return 0;
+      break;
     case WM_DESTROY:
+      ReleaseQueued(*self);
       self->handler->OnWindow(nullptr);
       PostQuitMessage(0);
       return 0;

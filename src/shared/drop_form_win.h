@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "batch.h"
 #include "ui_win.h"
 
 namespace stamp {
@@ -15,8 +16,13 @@ class DropFormHandler {
  public:
   // The form's window once it exists, and nullptr when it is gone: messages are owned by it.
   virtual void OnWindow(HWND hwnd) = 0;
-  // The paths of one drop, in the order the shell delivered them.
-  virtual void OnDrop(const std::vector<TextView>& paths) = 0;
+  // The paths of one drop, in the order the shell delivered them. Runs on the batch's own
+  // thread, which counts its paths in progress and stops when it asks; the batch's boxes go
+  // through ShowMessage, which has the window's thread show them.
+  virtual void OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) = 0;
+  // The window was closed during a batch that had ended its last path by then: the drops that
+  // waited behind it are reported as the batch would have reported them.
+  virtual void OnLeftByClose(const FailureList& left) = 0;
   virtual void OnCommand(HWND hwnd, int id) = 0;
 
  protected:

@@ -19,7 +19,7 @@ int RunDropProgram(CommandLineRoute route, const DropFormDesign& design, DropFor
   const StartResult start = route(SplitArguments(FromW(line, wcslen(line))));
   if (!start.showWindow) return start.exitCode;
 
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
 
   if (!ShowDropForm(design, handler, show)) return 1;

@@ -50,6 +50,13 @@ SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// A box a batch's thread asks the window's thread to show.
+struct MessageRequest {
+  const Text& body;
+  const Text& caption;
+  UINT icon;
+};
+
 struct ControlClass {
   const wchar_t* className;
   DWORD style;
@@ -113,6 +120,11 @@ LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       OnDpiChanged(form, wParam, lParam);
       return 0;
+    case kShowMessageRequest: {
+      const auto* request = reinterpret_cast<const MessageRequest*>(lParam);
+      ShowMessage(hwnd, request->body, request->caption, request->icon);
+      return 0;
+    }
     case WM_NCDESTROY:
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       DestroyForm(form);
@@ -121,32 +133,38 @@ LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void BuildControls(Form& form) {
-  for (const ControlLayout& control : form.layout.controls) {
-    ControlClass cls = ClassOf(control.kind);
-    if (control.kind == ControlKind::kButton && control.id == form.defaultButtonId) {
-      cls.style = (cls.style & ~static_cast<DWORD>(BS_TYPEMASK)) | BS_DEFPUSHBUTTON;
-    }
-    CreateWindowExW(cls.exStyle, cls.className, W(control.caption),
-                    WS_CHILD | WS_VISIBLE | cls.style, 0, 0, 0, 0, form.hwnd,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
-                    GetModuleHandleW(nullptr), nullptr);
+HWND AddControl(Form& form, const ControlLayout& control, bool visible) {
+  ControlClass cls = ClassOf(control.kind);
+  if (control.kind == ControlKind::kButton && control.id == form.defaultButtonId) {
+    cls.style = (cls.style & ~static_cast<DWORD>(BS_TYPEMASK)) | BS_DEFPUSHBUTTON;
   }
+  if (control.id == kProgressCountId) cls.style = (cls.style & ~SS_LEFT) | SS_CENTER;
+  return CreateWindowExW(cls.exStyle, cls.className, W(control.caption),
+                         WS_CHILD | (visible ? WS_VISIBLE : 0) | cls.style, 0, 0, 0, 0, form.hwnd,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+void PlaceControl(const Form& form, const ControlLayout& control) {
+  HWND child = GetDlgItem(form.hwnd, control.id);
+  if (!child) return;
+  const PixelRect r = ToPixels(control, static_cast<int>(form.dpi));
+  SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), TRUE);
+}
+
+void BuildControls(Form& form) {
+  for (const ControlLayout& control : form.layout.controls) AddControl(form, control, true);
   ApplyLayout(form, DpiOf(form.hwnd));
 }
 
 void ApplyLayout(Form& form, UINT dpi) {
   const int d = static_cast<int>(dpi);
-  HFONT font = CreateUiFont(dpi);
-  for (const ControlLayout& control : form.layout.controls) {
-    HWND child = GetDlgItem(form.hwnd, control.id);
-    const PixelRect r = ToPixels(control, d);
-    SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  }
-  if (form.font) DeleteObject(form.font);
-  form.font = font;
+  HFONT previous = form.font;
+  form.font = CreateUiFont(dpi);
   form.dpi = dpi;
+  for (const ControlLayout& control : form.layout.controls) PlaceControl(form, control);
+  if (previous) DeleteObject(previous);
   FitLists(form);
   const SIZE size = WindowSizeFor(form.hwnd, TwipsToPixels(form.layout.clientWidth, d),
                                   TwipsToPixels(form.layout.clientHeight, d), dpi);
@@ -224,6 +242,13 @@ void DestroyForm(Form& form) {
 void ShowMessage(HWND owner, TextView text, TextView title, UINT icon) {
   const Text body(text);
   const Text caption(title);
+  // A batch's thread hands its box to the window's thread, which owns every window: the box is
+  // modal to the form as it always was, and the batch waits for the answer.
+  if (owner && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId()) {
+    MessageRequest request{body, caption, icon};
+    SendMessageW(owner, kShowMessageRequest, 0, reinterpret_cast<LPARAM>(&request));
+    return;
+  }
   MessageBoxW(owner, W(body), W(caption), MB_OK | icon);
 }
 

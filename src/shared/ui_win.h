@@ -54,6 +54,10 @@ State* FormState(HWND hwnd, UINT message, LPARAM lParam) {
 LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam);
 // Creates the layout's controls, the default button drawn as such.
 void BuildControls(Form& form);
+// Creates one control of form, shown or hidden; PlaceControl then gives it its place and font.
+HWND AddControl(Form& form, const ControlLayout& control, bool visible);
+// Places control of form at the form's DPI, with the form's font.
+void PlaceControl(const Form& form, const ControlLayout& control);
 // Sizes the window and places every control for dpi, with the system's UI font at that DPI.
 void ApplyLayout(Form& form, UINT dpi);
 // Gives each list the UI font, or as much smaller a size of it as its widest item needs to be
@@ -63,7 +67,11 @@ void FitLists(Form& form);
 void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam);
 void DestroyForm(Form& form);
 
+// Shows a message box over owner; called on a batch's thread, it is shown by the window's
+// thread (kShowMessageRequest) and this returns when it is answered.
 void ShowMessage(HWND owner, TextView text, TextView title, UINT icon);
+// The request a form's window answers by showing the box of a batch's thread.
+constexpr UINT kShowMessageRequest = WM_APP + 1;
 
 // The message loop of a program or of a modal form; keyboard navigation (Tab, Enter, Esc) goes
 // through IsDialogMessageW for the active form.
@@ -78,17 +86,5 @@ void CloseModal(Form& form);
 // On activation, focus goes to the form's first control that takes Tab, unless one of its
 // controls already has it.
 void FocusFirstControl(HWND form);
-
-// Shows the wait cursor while a long batch runs.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
 
 }  // namespace stamp

@@ -12,7 +12,8 @@ class Form1 final : public DropFormHandler {
  public:
   explicit Form1(WinStampPlatform& platform) : platform_(platform) {}
   void OnWindow(HWND hwnd) override;
-  void OnDrop(const std::vector<TextView>& paths) override;
+  void OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) override;
+  void OnLeftByClose(const FailureList& left) override;
   void OnCommand(HWND hwnd, int id) override;
 
  private:

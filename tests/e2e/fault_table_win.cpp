@@ -274,12 +274,14 @@ void Poll(Job& job) {
     }
     return;
   }
-  // A drop is handled in one go; back in its own loop with no box up, the window is done.
+  // Back in its own loop with no box up and no batch running or waiting, the window is done: a
+  // batch cannot end while its box waits for an answer.
   if (!driver::WaitIdle(run.form, 30)) return;
   if (auto box = driver::WaitMessageBox(run.process.Id(), 20)) {
     run.boxes.push_back(Answer(*box));
     return;
   }
+  if (driver::BatchRunning(run.form)) return;
   Finish(run);
 }
 

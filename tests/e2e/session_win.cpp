@@ -81,7 +81,9 @@ std::vector<Box> Settle(const driver::Process& process, HWND window) {
       boxes.push_back(Answer(*box));
       continue;
     }
-    if (idle) break;
+    // A batch cannot end while its box waits for an answer: with no box up and no batch left,
+    // everything dropped is done.
+    if (idle && !driver::BatchRunning(window)) break;
   }
   return boxes;
 }

@@ -166,6 +166,7 @@ TEST(RemovalDrop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {
                        "failures 1: C:\\d\\a[1].txt (32) left 2",
                    }));
   EXPECT_EQ(progress.done, 1u);
+  EXPECT_TRUE(progress.stopped);
 }
 
 // What each dropped path is taken as, and the name the rename is asked for.

@@ -253,7 +253,7 @@ TEST(Drop, ReadsTheSettingsAnewForEachPathAfterItsAttributes) {
 }
 
 // Closing the window stops a batch between two paths: the path in hand is finished, the rest is
-// not touched and is counted in the report.
+// not touched and is counted in the report with the paths of the drops queued behind it.
 TEST(Drop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {
   FakePlatform p;
   BatchProgress progress;
@@ -261,13 +261,15 @@ TEST(Drop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {
     p.items[path] = {32, kMarch};
   p.progress = &progress;
   p.closeAt = u"C:\\b.txt";
+  progress.queuedPaths = 5;  // two drops wait behind this one
   RunDrop(p, {u"C:\\a.txt", u"C:\\b.txt", u"C:\\c.txt", u"C:\\d.txt"}, &progress);
   EXPECT_TRUE(p.items.contains(u"C:\\a[20030314164208].txt"));
   EXPECT_TRUE(p.items.contains(u"C:\\b[20030314164208].txt"));
   EXPECT_TRUE(p.items.contains(u"C:\\c.txt"));
   EXPECT_TRUE(p.items.contains(u"C:\\d.txt"));
   EXPECT_EQ(p.Count("attributes C:\\c"), 0);
-  EXPECT_EQ(p.log.back(), "failures 0 left 2");
+  EXPECT_EQ(p.log.back(), "failures 0 left 7");
+  EXPECT_TRUE(progress.stopped);
   EXPECT_EQ(progress.total, 4u);
   EXPECT_EQ(progress.done, 2u);
 }
