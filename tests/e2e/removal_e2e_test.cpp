@@ -6,6 +6,7 @@
 #include "shared/batch.h"
 #include "shared/decimal.h"
 #include "shared/fs_win.h"
+#include "shared/layout.h"
 #include "shared/texts.h"
 #include "shared/utf.h"
 #include "stamping/stamp.h"
@@ -210,6 +211,80 @@ TEST_F(OmbrastWindow, ADropOfNamesWithoutAStampShowsOneBox) {
   EXPECT_EQ(boxes[1].text, stamp::FailureReport(rest, stamp::ErrorText));
   EXPECT_EQ(NamesIn(docs_.path()).size(), paths.size());
   for (const Text& path : paths) EXPECT_TRUE(Exists(path));
+}
+
+// A batch held by its box: its progress shows inside the frame, a drop made meanwhile waits its
+// turn untouched, and is then handled whole.
+TEST_F(OmbrastWindow, ADropDuringABatchWaitsItsTurnWhileTheBatchShowsItsProgress) {
+  TempFolder second(u"second");
+  const Text plain = MakeFile(docs_ / u"plain.txt");
+  const Text a = MakeFile(docs_ / u"a[1].txt"), b = MakeFile(docs_ / u"b[1].txt");
+  const Text c = MakeFile(second / u"c[1].txt"), d = MakeFile(second / u"d[1].txt");
+  ASSERT_EQ(driver::DropOn(frame_, {Wide(plain), Wide(a), Wide(b)}), driver::Drop::Delivered);
+  const auto box = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
+  ASSERT_TRUE(box.has_value());
+  // The box may stand over the middle of the frame: the second drop goes in near its corner.
+  const RECT frame = driver::ScreenRect(frame_);
+  ASSERT_EQ(driver::DropAt({frame.left + 12, frame.top + 24}, {Wide(c), Wide(d)}),
+            driver::Drop::Delivered);
+  ASSERT_TRUE(driver::WaitIdle(window_, kRunTimeoutMs));
+
+  HWND bar = driver::ControlById(window_, stamp::kProgressBarId);
+  HWND count = driver::ControlById(window_, stamp::kProgressCountId);
+  ASSERT_NE(bar, nullptr) << driver::DescribeWindow(window_);
+  ASSERT_NE(count, nullptr);
+  for (const ULONGLONG until = GetTickCount64() + kRunTimeoutMs;
+       !IsWindowVisible(bar) && GetTickCount64() < until;) {
+    Sleep(20);
+  }
+  EXPECT_TRUE(IsWindowVisible(bar));
+  EXPECT_EQ(FromWide(driver::WindowText(count)), stamp::ProgressText(0, 3));
+  const RECT barRect = driver::ScreenRect(bar), countRect = driver::ScreenRect(count);
+  for (const RECT& r : {barRect, countRect}) {
+    EXPECT_TRUE(r.left > frame.left && r.right < frame.right && r.top > frame.top &&
+                r.bottom < frame.bottom);
+  }
+  EXPECT_EQ(NamesIn(second.path()), (Names{u"c[1].txt", u"d[1].txt"}));
+
+  EXPECT_EQ(Answer(*box).title, u"plain.txt");
+  EXPECT_TRUE(Settle(process_, window_).empty());
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a.txt", u"b.txt", u"plain.txt"}));
+  EXPECT_EQ(NamesIn(second.path()), (Names{u"c.txt", u"d.txt"}));
+  // The idle window is as it was: its frame alone.
+  EXPECT_EQ(driver::Controls(window_).size(), 1u) << driver::DescribeWindow(window_);
+  EXPECT_TRUE(process_.Running());
+}
+
+// Closed while a batch runs, the window stops after the path in hand: the rest of the batch and
+// the drops behind it are left as they are, the report counts them, and the program ends.
+TEST_F(OmbrastWindow, ClosingDuringABatchLeavesTheRestUnchangedAndReportsIt) {
+  TempFolder second(u"second");
+  const Text a = MakeFile(docs_ / u"a[1].txt"), plain = MakeFile(docs_ / u"plain.txt");
+  const Text b = MakeFile(docs_ / u"b[1].txt"), c = MakeFile(docs_ / u"c[1].txt");
+  const Text d = MakeFile(second / u"d[1].txt"), e = MakeFile(second / u"e[1].txt");
+  ASSERT_EQ(driver::DropOn(frame_, {Wide(a), Wide(plain), Wide(b), Wide(c)}),
+            driver::Drop::Delivered);
+  const auto box = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
+  ASSERT_TRUE(box.has_value());
+  const RECT frame = driver::ScreenRect(frame_);
+  ASSERT_EQ(driver::DropAt({frame.left + 12, frame.top + 24}, {Wide(d), Wide(e)}),
+            driver::Drop::Delivered);
+  ASSERT_TRUE(driver::WaitIdle(window_, kRunTimeoutMs));
+  driver::Close(window_);
+  ASSERT_TRUE(driver::WaitIdle(window_, kRunTimeoutMs));
+  EXPECT_TRUE(IsWindow(window_));  // it waits for the path in hand
+  EXPECT_EQ(Answer(*box).title, u"plain.txt");
+
+  const auto report = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
+  ASSERT_TRUE(report.has_value());
+  stamp::FailureList left;
+  left.LeaveUnchanged(4);
+  const Box answered = Answer(*report);
+  EXPECT_EQ(answered.text, stamp::FailureReport(left, stamp::ErrorText));
+  EXPECT_EQ(answered.title, u"Ombrast");
+  EXPECT_EQ(driver::WaitExit(process_, kRunTimeoutMs), std::optional<DWORD>(0));
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a.txt", u"b[1].txt", u"c[1].txt", u"plain.txt"}));
+  EXPECT_EQ(NamesIn(second.path()), (Names{u"d[1].txt", u"e[1].txt"}));
 }
 
 // Dovrel stamps, Ombrast takes the stamp out: every name without brackets comes back exactly.

@@ -6,8 +6,6 @@
 namespace e2e {
 namespace {
 
-constexpr DWORD kRunTimeoutMs = 30000;
-
 Text ProgramFolder() {
   wchar_t buffer[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);

@@ -19,6 +19,9 @@ using stamp::TextView;
 inline std::wstring Wide(const Text& text) { return std::wstring(stamp::W(text)); }
 inline Text FromWide(const std::wstring& text) { return stamp::FromW(text.c_str(), text.size()); }
 
+// How long a program is given for anything it was asked to do before a test gives up on it.
+constexpr DWORD kRunTimeoutMs = 30000;
+
 struct Box {
   Text title;
   Text text;

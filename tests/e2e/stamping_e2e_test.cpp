@@ -396,6 +396,36 @@ TEST_F(Form1Window, MissingSettingsShowOneBoxADropAndTheReportListsTheRest) {
   EXPECT_TRUE(process_.Running());
 }
 
+// A long drop runs on its own thread: the window is back in its message loop while the drop is
+// still at work, the Settings button waits for it, and every path is then stamped.
+TEST_F(Form1Window, TheWindowKeepsAnsweringWhileALongDropRuns) {
+  Open();
+  constexpr unsigned kFiles = 2000;
+  std::vector<std::wstring> paths;
+  for (unsigned i = 0; i < kFiles; ++i) {
+    const Text path = MakeFile(docs_ / (u"f" + stamp::Decimal(i, 4) + u".txt"));
+    SetMarch14(path);
+    paths.push_back(Wide(path));
+  }
+  HWND button = driver::ControlById(form_, stamp::kForm1Settings);
+  ASSERT_EQ(driver::DropOn(frame_, paths), driver::Drop::Delivered);
+  ASSERT_TRUE(driver::WaitIdle(form_, kRunTimeoutMs));
+  const bool running = driver::BatchRunning(form_);
+  const bool buttonEnabled = IsWindowEnabled(button);
+  std::size_t stampedByThen = 0;
+  for (const Text& name : NamesIn(docs_.path())) stampedByThen += name.find(u'[') != Text::npos;
+  EXPECT_TRUE(running);
+  EXPECT_FALSE(buttonEnabled);
+  EXPECT_LT(stampedByThen, kFiles);
+
+  EXPECT_TRUE(Settle(process_, form_).empty());
+  for (unsigned i = 0; i < kFiles; ++i) {
+    EXPECT_TRUE(Exists(docs_ / (u"f" + stamp::Decimal(i, 4) + u"[20030314164208].txt"))) << i;
+  }
+  EXPECT_TRUE(IsWindowEnabled(button));
+  EXPECT_EQ(driver::Controls(form_).size(), 2u) << driver::DescribeWindow(form_);
+}
+
 TEST_F(Form1Window, AFailedRenameIsReportedOnceAndTheDropGoesOn) {
   Open();
   const Text a = MakeFile(docs_ / u"a.txt"), b = MakeFile(docs_ / u"b.txt", "mine"),
