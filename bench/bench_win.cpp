@@ -32,9 +32,9 @@
 
 #include "../tests/e2e/driver_win.h"
 #include "removal/strip.h"
+#include "shared/drop_form_win.h"
 #include "shared/fs_win.h"
 #include "shared/wide_win.h"
-#include "shared/ui_win.h"
 #include "stamping/platform_win.h"
 #include "stamping/settings.h"
 #include "stamping/stamp.h"

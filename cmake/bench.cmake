@@ -28,7 +28,7 @@ target_link_options(bench_one_rename_ui PRIVATE -static -municode -Wl,--gc-secti
 # programs' own calls one at a time; it takes the settings file the way Dovrel does, so it is
 # built with Dovrel's date source.
 add_executable(bench_driver EXCLUDE_FROM_ALL bench/bench_win.cpp tests/e2e/driver_win.cpp
-  src/stamping/date_source_file_win.cpp)
+  src/stamping/dovrel_win.cpp)
 target_link_libraries(bench_driver PRIVATE stamping_win psapi)
 target_compile_options(bench_driver PRIVATE -Wno-conversion)
 target_link_options(bench_driver PRIVATE -static -municode)

@@ -1,12 +1,12 @@
 # The release package: `cmake --build --preset windows --target package` writes
-# build/windows/package/DateStamp-<version>-win64.zip, one folder holding the three programs,
+# build/windows/package/DateStamp-<version>-win64.zip, one folder holding the programs declared,
 # the user guide in Japanese and in English, and the license. The programs need nothing else:
 # they are linked statically, and Dovrel and Kestrin keep their setting beside themselves.
 if(NOT WIN32)
   return()
 endif()
 
-install(TARGETS Dovrel Kestrin Ombrast RUNTIME DESTINATION .)
+install(TARGETS ${STAMP_PROGRAMS} RUNTIME DESTINATION .)
 # Plain text on the user's side, so that a double-click opens them in Notepad.
 # Converted at build time to the bytes every Notepad reads right (cmake/guide_text.cmake).
 set(STAMP_GUIDES)

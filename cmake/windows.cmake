@@ -16,7 +16,8 @@ target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exc
 include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the three programs.
-add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp)
+add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp
+  src/shared/program_win.cpp)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
   comctl32_delay)
 
@@ -28,28 +29,62 @@ add_library(stamping_win STATIC
 )
 target_link_libraries(stamping_win PUBLIC winlayer)
 
-function(stamp_resources target name description)
-  set(info_dir ${CMAKE_BINARY_DIR}/res/${target})
+add_library(removal_win STATIC src/removal/platform_win.cpp src/removal/form_win.cpp)
+target_link_libraries(removal_win PUBLIC winlayer)
+
+# Declares a program: its kind (stamping or removal: the start, the windows and the routes it
+# shares with the programs of that kind), the source file that makes it this program (its name
+# and, for a stamping program, its date source) and the description of its version resource.
+# Each is appended to STAMP_PROGRAMS and STAMP_PROGRAM_KINDS, which the package, the imports
+# check and the tests read.
+function(stamp_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "KIND;VARIANT;DESCRIPTION" "")
+  add_executable(${name} WIN32 src/${arg_KIND}/main_win.cpp ${arg_VARIANT} src/shared/res/app.rc)
+  target_link_libraries(${name} PRIVATE ${arg_KIND}_win)
+  set(info_dir ${CMAKE_BINARY_DIR}/res/${name})
   file(CONFIGURE OUTPUT ${info_dir}/app_info.h CONTENT
-    "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${description}\"\n")
-  target_sources(${target} PRIVATE src/shared/res/app.rc)
-  target_include_directories(${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${info_dir}>)
-  target_link_options(${target} PRIVATE -static -municode -Wl,--gc-sections -s)
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_BIN_DIR})
+    "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${arg_DESCRIPTION}\"\n")
+  target_include_directories(${name} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${info_dir}>)
+  target_link_options(${name} PRIVATE -static -municode -Wl,--gc-sections -s)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_BIN_DIR})
+  set(STAMP_PROGRAMS ${STAMP_PROGRAMS} ${name} PARENT_SCOPE)
+  set(STAMP_PROGRAM_KINDS ${STAMP_PROGRAM_KINDS} ${arg_KIND} PARENT_SCOPE)
 endfunction()
 
-# Dovrel and Kestrin: one source, built twice with a different date source.
-add_executable(Dovrel WIN32 src/stamping/main_win.cpp src/stamping/date_source_file_win.cpp)
-target_link_libraries(Dovrel PRIVATE stamping_win)
-stamp_resources(Dovrel Dovrel "Stamps names with their last-modification date-time")
+stamp_program(Dovrel KIND stamping VARIANT src/stamping/dovrel_win.cpp
+  DESCRIPTION "Stamps names with their last-modification date-time")
+stamp_program(Kestrin KIND stamping VARIANT src/stamping/kestrin_win.cpp
+  DESCRIPTION "Stamps names with the current date-time")
+stamp_program(Ombrast KIND removal VARIANT src/removal/ombrast_win.cpp
+  DESCRIPTION "Removes the date-time stamp from names")
 
-add_executable(Kestrin WIN32 src/stamping/main_win.cpp src/stamping/date_source_clock_win.cpp)
-target_link_libraries(Kestrin PRIVATE stamping_win)
-stamp_resources(Kestrin Kestrin "Stamps names with the current date-time")
+# The same list for the tests' sources: each program's name and whether it stamps.
+set(program_rows "")
+foreach(program kind IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS)
+  set(stamps false)
+  if(kind STREQUAL "stamping")
+    set(stamps true)
+  endif()
+  string(APPEND program_rows "    {u\"${program}\", ${stamps}},\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs/declared_programs.h CONTENT [[
+// The programs the build declares (stamp_program in cmake/windows.cmake), in their order.
+#pragma once
 
-add_executable(Ombrast WIN32 src/removal/main_win.cpp)
-target_link_libraries(Ombrast PRIVATE winlayer)
-stamp_resources(Ombrast Ombrast "Removes the date-time stamp from names")
+namespace stamp {
+
+struct DeclaredProgram {
+  const char16_t* name;
+  bool stamps;
+};
+
+inline constexpr DeclaredProgram kDeclaredPrograms[] = {
+@program_rows@};
+
+}  // namespace stamp
+]] @ONLY)
+add_library(declared_programs INTERFACE)
+target_include_directories(declared_programs INTERFACE ${CMAKE_BINARY_DIR}/programs)
 
 # GoogleTest from Debian's sources, built with the cross compiler.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -62,21 +97,26 @@ target_compile_definitions(test_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AN
   _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 target_link_options(test_options INTERFACE -static)
 
-# The platform layer under Wine: real short names, attributes, renames and time conversion.
+# The platform layer under Wine: real short names, attributes, renames, time conversion, the
+# reading of a drop and the modal loop.
 add_executable(platform_tests
   tests/shared/fs_win_test.cpp
+  tests/shared/ui_win_test.cpp
+  tests/shared/drop_form_win_test.cpp
   tests/shared/temp_folder_win.cpp
   tests/stamping/time_win_test.cpp
-  src/stamping/date_source_file_win.cpp
+  src/stamping/dovrel_win.cpp
 )
-target_link_libraries(platform_tests PRIVATE stamping_win gtest_main test_options version)
-add_dependencies(platform_tests Dovrel Kestrin Ombrast)
+target_link_libraries(platform_tests PRIVATE stamping_win declared_programs gtest_main test_options
+  version)
+add_dependencies(platform_tests ${STAMP_PROGRAMS})
 set_target_properties(platform_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_test(NAME platform_tests COMMAND platform_tests)
 
 # The programs import nothing but Windows' own DLLs.
-add_test(NAME imports COMMAND ${CMAKE_SOURCE_DIR}/tests/imports_check.sh
-  ${STAMP_BIN_DIR}/Dovrel.exe ${STAMP_BIN_DIR}/Kestrin.exe ${STAMP_BIN_DIR}/Ombrast.exe)
+list(TRANSFORM STAMP_PROGRAMS PREPEND ${STAMP_BIN_DIR}/ OUTPUT_VARIABLE program_files)
+list(TRANSFORM program_files APPEND .exe)
+add_test(NAME imports COMMAND ${CMAKE_SOURCE_DIR}/tests/imports_check.sh ${program_files})
 
 # End to end: the real programs, driven as a user drives them, on real files.
 add_executable(e2e_tests
@@ -88,10 +128,11 @@ add_executable(e2e_tests
   tests/e2e/fault_table_win.cpp
   tests/e2e/faults_e2e_test.cpp
 )
-target_link_libraries(e2e_tests PRIVATE winlayer gtest_main test_options user32 gdi32 shell32 comctl32)
+target_link_libraries(e2e_tests PRIVATE winlayer declared_programs gtest_main test_options user32
+  gdi32 shell32 comctl32)
 target_compile_options(e2e_tests PRIVATE -Wno-conversion)
 set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
-add_dependencies(e2e_tests Dovrel Kestrin Ombrast)
+add_dependencies(e2e_tests ${STAMP_PROGRAMS})
 add_test(NAME e2e_tests COMMAND e2e_tests)
 
 include(cmake/bench.cmake)

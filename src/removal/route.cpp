@@ -36,11 +36,11 @@ StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<T
   return {false, batch.allDone() ? 0 : 1};
 }
 
-void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths) {
+void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths,
+                    BatchProgress* progress) {
   Batch batch;
-  for (const TextView given : paths) {
-    if (const auto path = DroppedPath(platform, given, batch)) StripOne(platform, *path, batch);
-  }
+  RunDropPaths(platform, paths, progress, batch,
+               [&](const Text& path) { StripOne(platform, path, batch); });
   Finish(platform, batch);
 }
 

@@ -24,6 +24,8 @@ StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<T
 
 // One drop: each path, as delivered (taken to its long form only when a name may be a short
 // one), is checked and stripped in order; names without a stamp as on the command line.
-void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths);
+// With progress, the batch counts its paths there and stops when asked to.
+void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths,
+                    BatchProgress* progress = nullptr);
 
 }  // namespace stamp

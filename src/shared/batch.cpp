@@ -41,19 +41,28 @@ Text ReasonText(std::uint32_t code, SystemReason systemReason) {
 }
 
 Text FailureReport(const FailureList& failures, SystemReason systemReason) {
-  Text report = texts::kRenameFailed;
-  report += u"\r\n";
-  for (const Failure& failure : failures.listed()) {
+  Text report;
+  if (failures.count() > 0) {
+    report = texts::kRenameFailed;
     report += u"\r\n";
-    report += failure.path;
-    report += texts::kReasonSeparator;
-    report += ReasonText(failure.code, systemReason);
+    for (const Failure& failure : failures.listed()) {
+      report += u"\r\n";
+      report += failure.path;
+      report += texts::kReasonSeparator;
+      report += ReasonText(failure.code, systemReason);
+    }
   }
   if (failures.count() > failures.listed().size()) {
     report += u"\r\n\r\n";
     report += texts::kMoreFailedBefore;
     report += Decimal(failures.count() - failures.listed().size());
     report += texts::kMoreFailedAfter;
+  }
+  if (failures.leftByClose() > 0) {
+    if (!report.empty()) report += u"\r\n\r\n";
+    report += texts::kLeftByCloseBefore;
+    report += Decimal(failures.leftByClose());
+    report += texts::kLeftByCloseAfter;
   }
   return report;
 }
@@ -78,6 +87,23 @@ std::optional<Text> DroppedPath(LongNames& longNames, TextView given, Batch& bat
   Text path = ItemPath(given);
   if (!MayHoldShortName(path)) return path;
   return LongPath(longNames, given, std::move(path), batch);
+}
+
+Text ProgressText(std::size_t done, std::size_t total) {
+  return GroupedDecimal(done) + texts::kProgressOf + GroupedDecimal(total) + texts::kProgressUnit;
+}
+
+void RunDropPaths(LongNames& longNames, const std::vector<TextView>& paths, BatchProgress* progress,
+                  Batch& batch, const std::function<void(const Text& path)>& one) {
+  if (progress) progress->total = paths.size();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (progress && progress->stop) {
+      batch.failures.LeaveUnchanged(paths.size() - i);
+      return;
+    }
+    if (const auto path = DroppedPath(longNames, paths[i], batch)) one(*path);
+    if (progress) progress->done = i + 1;
+  }
 }
 
 std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to) {

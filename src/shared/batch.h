@@ -2,7 +2,9 @@
 // that lists them when the batch ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,14 +43,19 @@ constexpr std::size_t kReportedFailures = 8;
 class FailureList {
  public:
   void Add(TextView path, std::uint32_t code);
-  bool empty() const { return count_ == 0; }
+  // count paths were not taken at all because the window was closed.
+  void LeaveUnchanged(std::size_t count) { leftByClose_ += count; }
+  // Nothing to report: no path failed and none was left by a close.
+  bool empty() const { return count_ == 0 && leftByClose_ == 0; }
   std::size_t count() const { return count_; }
+  std::size_t leftByClose() const { return leftByClose_; }
   // The first kReportedFailures failures, in the order they happened.
   const std::vector<Failure>& listed() const { return listed_; }
 
  private:
   std::vector<Failure> listed_;
   std::size_t count_ = 0;
+  std::size_t leftByClose_ = 0;
 };
 
 // One batch: its failures, and which of the programs' own problems (the settings file's, a name
@@ -82,7 +89,8 @@ using SystemReason = Text (*)(std::uint32_t code);
 // The reason shown for a failure: the programs' own message, or the system's text.
 Text ReasonText(std::uint32_t code, SystemReason systemReason);
 
-// A heading, each listed path with its reason on one line, and the count of the rest.
+// A heading, each listed path with its reason on one line, the count of the rest, and the count
+// of those a close left unchanged.
 Text FailureReport(const FailureList& failures, SystemReason systemReason);
 
 // The platform's rename: 0 when done, else the system's error code. It never replaces an
@@ -112,6 +120,23 @@ class LongNames {
 // system's reason, and nothing is returned.
 std::optional<Text> CommandLinePath(LongNames& longNames, TextView given, Batch& batch);
 std::optional<Text> DroppedPath(LongNames& longNames, TextView given, Batch& batch);
+
+// What a drop's batch and its window share while the batch runs on a thread of its own: the
+// window asks it to stop (it was closed) and reads how far it is, for the progress it shows.
+struct BatchProgress {
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> total{0};
+  std::atomic<std::size_t> done{0};
+};
+
+// How far a batch is, as its window shows it: "123 / 5,000 件".
+Text ProgressText(std::size_t done, std::size_t total);
+
+// One drop's paths in the shell's order, each taken completely (by one) before the next. When
+// progress asks it to stop, the paths not yet taken are counted as left by the close; a path in
+// hand is always finished, so that no rename is cut.
+void RunDropPaths(LongNames& longNames, const std::vector<TextView>& paths, BatchProgress* progress,
+                  Batch& batch, const std::function<void(const Text& path)>& one);
 
 // Renames through the platform to the new path with its name trimmed as the system trims it
 // (the extended form of a path, which reaches names that end in a dot or a space, would

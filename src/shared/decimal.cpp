@@ -15,4 +15,14 @@ Text Decimal(unsigned long long value, std::size_t width) {
   return digits;
 }
 
+Text GroupedDecimal(unsigned long long value) {
+  const Text digits = Decimal(value);
+  Text grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(u',');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
+}
+
 }  // namespace stamp

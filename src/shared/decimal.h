@@ -11,4 +11,7 @@ namespace stamp {
 // digits when width is 4, and a number wider than width keeps all of its own.
 Text Decimal(unsigned long long value, std::size_t width = 1);
 
+// The digits of value in groups of three, as a count is read: "5,000", "100,000".
+Text GroupedDecimal(unsigned long long value);
+
 }  // namespace stamp

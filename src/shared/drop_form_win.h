@@ -1,5 +1,11 @@
-// The main window of each program: a fixed form whose frame takes dropped files and folders.
+// The main window of each program: a fixed form whose frame takes dropped files and folders,
+// and the reading of a drop.
 #pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
 
 #include "ui_win.h"
 
@@ -26,5 +32,28 @@ struct DropFormDesign {
 
 // Registers the class, creates and shows the form; the caller runs the message loop.
 HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int show);
+
+// Makes the group box the only drop target of its window. A group box is transparent to hit
+// tests, so the shell would give its drops to the window behind it; the frame answers them
+// itself and hands WM_DROPFILES to its parent.
+void MakeDropFrame(HWND frame);
+
+// The paths of one drop, read in place from the shell's block in one pass (DragQueryFileW
+// walks the block from its start for every index, which makes a large drop quadratic). The
+// views stay valid while this lives; it ends the drop with DragFinish.
+class DroppedPaths {
+ public:
+  explicit DroppedPaths(HDROP drop);
+  ~DroppedPaths();
+  DroppedPaths(const DroppedPaths&) = delete;
+  DroppedPaths& operator=(const DroppedPaths&) = delete;
+  const std::vector<TextView>& paths() const { return views_; }
+
+ private:
+  HDROP drop_;
+  const void* block_ = nullptr;
+  std::vector<Text> converted_;  // the paths of an ANSI block, in UTF-16
+  std::vector<TextView> views_;
+};
 
 }  // namespace stamp

@@ -111,7 +111,9 @@ FileFacts ReadFacts(TextView path) {
     return facts;
   }
   facts.attributes = data.dwFileAttributes;
+  facts.creation = data.ftCreationTime;
   facts.lastWrite = data.ftLastWriteTime;
+  facts.lastAccess = data.ftLastAccessTime;
   return facts;
 }
 

@@ -1,4 +1,4 @@
-// The file system and the clock, as the three programs use them.
+// The file system as the three programs use it.
 #pragma once
 
 #include <windows.h>
@@ -14,10 +14,13 @@ namespace stamp {
 // extended form \\?\ (or \\?\UNC\) that lifts the old limit.
 Text SystemPath(TextView path);
 
+// What one read of an item gives: its attributes and its times, whichever a date source takes.
 struct FileFacts {
   std::uint32_t error = 0;  // the system's error code, 0 when read
   std::uint32_t attributes = 0;
+  FILETIME creation{};
   FILETIME lastWrite{};
+  FILETIME lastAccess{};
 };
 FileFacts ReadFacts(TextView path);
 

@@ -2,6 +2,7 @@
 // at the window's DPI.
 #pragma once
 
+#include <array>
 #include <span>
 
 namespace stamp {
@@ -16,7 +17,7 @@ constexpr int TwipsToPixels(int twips, int dpi) {
                                       : -((-scaled + kTwipsPerInch / 2) / kTwipsPerInch));
 }
 
-enum class ControlKind { kFrame, kButton, kLabel, kList };
+enum class ControlKind { kFrame, kButton, kLabel, kList, kProgress };
 
 struct ControlLayout {
   ControlKind kind;
@@ -38,6 +39,22 @@ struct PixelRect {
 constexpr PixelRect ToPixels(const ControlLayout& c, int dpi) {
   return {TwipsToPixels(c.left, dpi), TwipsToPixels(c.top, dpi), TwipsToPixels(c.width, dpi),
           TwipsToPixels(c.height, dpi)};
+}
+
+// The progress a long batch shows inside a window's frame: a bar across the frame's middle and
+// the count of paths, centred, under it. The controls exist only while a batch runs.
+constexpr int kProgressBarId = 901;
+constexpr int kProgressCountId = 902;
+
+constexpr std::array<ControlLayout, 2> ProgressLayout(const ControlLayout& frame) {
+  const int inset = 360;
+  const int middle = frame.top + frame.height / 2;
+  const int left = frame.left + inset;
+  const int width = frame.width - 2 * inset;
+  return {{
+      {ControlKind::kProgress, kProgressBarId, u"", left, middle - 300, width, 270},
+      {ControlKind::kLabel, kProgressCountId, u"", left, middle + 90, width, 255},
+  }};
 }
 
 }  // namespace stamp

@@ -40,6 +40,13 @@ inline constexpr char16_t kRenameFailed[] = u"次の項目の名前を変更で�
 inline constexpr char16_t kReasonSeparator[] = u": ";
 inline constexpr char16_t kMoreFailedBefore[] = u"ほかに ";
 inline constexpr char16_t kMoreFailedAfter[] = u" 件の項目を変更できませんでした。";
+// A long batch shows how far it is inside the frame: "123 / 5,000 件".
+inline constexpr char16_t kProgressOf[] = u" / ";
+inline constexpr char16_t kProgressUnit[] = u" 件";
+
+// The window was closed while a batch ran: the paths it had not reached yet are left as they are.
+inline constexpr char16_t kLeftByCloseBefore[] = u"ウィンドウが閉じられたため、";
+inline constexpr char16_t kLeftByCloseAfter[] = u" 件の項目は変更せずに残しました。";
 inline constexpr char16_t kErrorCode[] = u"エラー コード ";
 
 }  // namespace stamp::texts

@@ -4,10 +4,7 @@
 #include "ui_win.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
-#include <shlobj.h>
 
-#include "fs_win.h"
 #include "wide_win.h"
 
 namespace stamp {
@@ -15,8 +12,7 @@ namespace {
 
 template <typename F>
 F UserFunction(const char* name) {
-  return reinterpret_cast<F>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+  return SystemFunction<F>(L"user32.dll", name);
 }
 
 UINT SystemDpi() {
@@ -71,22 +67,10 @@ ControlClass ClassOf(ControlKind kind) {
     case ControlKind::kList:
       return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
               WS_EX_CLIENTEDGE};
+    case ControlKind::kProgress:
+      return {PROGRESS_CLASSW, 0, 0};
   }
   return {L"STATIC", 0, 0};
-}
-
-LRESULT CALLBACK DropFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                               DWORD_PTR) {
-  switch (message) {
-    case WM_NCHITTEST:
-      return HTCLIENT;
-    case WM_DROPFILES:
-      return SendMessageW(GetParent(frame), WM_DROPFILES, wParam, lParam);
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(frame, DropFrameProc, 0);
-      break;
-  }
-  return DefSubclassProc(frame, message, wParam, lParam);
 }
 
 }  // namespace
@@ -118,25 +102,31 @@ HWND CreateForm(Form& form, const wchar_t* className, DWORD style, HWND owner, v
                          nullptr, GetModuleHandleW(nullptr), state);
 }
 
-bool OnFormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND hwnd = form.hwnd;
   switch (message) {
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) FocusFirstControl(form.hwnd);
-      return true;
+      if (LOWORD(wParam) != WA_INACTIVE) FocusFirstControl(hwnd);
+      return 0;
+    case DM_GETDEFID:
+      return form.defaultButtonId != 0 ? MAKELRESULT(form.defaultButtonId, DC_HASDEFID) : 0;
     case WM_DPICHANGED:
       OnDpiChanged(form, wParam, lParam);
-      return true;
+      return 0;
     case WM_NCDESTROY:
-      SetWindowLongPtrW(form.hwnd, GWLP_USERDATA, 0);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       DestroyForm(form);
-      return true;
+      return 0;
   }
-  return false;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 void BuildControls(Form& form) {
   for (const ControlLayout& control : form.layout.controls) {
-    const ControlClass cls = ClassOf(control.kind);
+    ControlClass cls = ClassOf(control.kind);
+    if (control.kind == ControlKind::kButton && control.id == form.defaultButtonId) {
+      cls.style = (cls.style & ~static_cast<DWORD>(BS_TYPEMASK)) | BS_DEFPUSHBUTTON;
+    }
     CreateWindowExW(cls.exStyle, cls.className, W(control.caption),
                     WS_CHILD | WS_VISIBLE | cls.style, 0, 0, 0, 0, form.hwnd,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
@@ -231,49 +221,6 @@ void DestroyForm(Form& form) {
   form.hwnd = nullptr;
 }
 
-void MakeDropFrame(HWND frame) {
-  SetWindowSubclass(frame, DropFrameProc, 0, 0);
-  DragAcceptFiles(frame, TRUE);
-}
-
-DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {
-  if (!block_) return;
-  const auto* header = static_cast<const DROPFILES*>(block_);
-  const auto* base = static_cast<const BYTE*>(block_);
-  // The list ends with an empty name; a block whose size is known is never read beyond it.
-  const SIZE_T size = GlobalSize(drop);
-  const BYTE* end = size > header->pFiles ? base + size : nullptr;
-  if (header->fWide) {
-    for (const auto* name = reinterpret_cast<const char16_t*>(base + header->pFiles);
-         (!end || reinterpret_cast<const BYTE*>(name + 1) <= end) && *name != 0;) {
-      std::size_t length = 0;
-      while ((!end || reinterpret_cast<const BYTE*>(name + length + 1) <= end) &&
-             name[length] != 0) {
-        ++length;
-      }
-      views_.emplace_back(name, length);
-      name += length + 1;
-    }
-    return;
-  }
-  for (const auto* name = reinterpret_cast<const char*>(base + header->pFiles);
-       (!end || reinterpret_cast<const BYTE*>(name + 1) <= end) && *name != 0;) {
-    std::size_t length = 0;
-    while ((!end || reinterpret_cast<const BYTE*>(name + length + 1) <= end) && name[length] != 0) {
-      ++length;
-    }
-    Text path;
-    if (DecodeAnsi(std::string_view(name, length), path)) converted_.push_back(std::move(path));
-    name += length + 1;
-  }
-  for (const Text& path : converted_) views_.emplace_back(path);
-}
-
-DroppedPaths::~DroppedPaths() {
-  if (block_) GlobalUnlock(drop_);
-  DragFinish(drop_);
-}
-
 void ShowMessage(HWND owner, TextView text, TextView title, UINT icon) {
   const Text body(text);
   const Text caption(title);
@@ -291,21 +238,31 @@ int RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
-void RunModal(HWND form, HWND owner) {
+void RunModal(Form& form, HWND owner) {
+  HWND hwnd = form.hwnd;
   EnableWindow(owner, FALSE);
-  ShowWindow(form, SW_SHOW);
-  MSG msg;
-  while (IsWindow(form)) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (IsDialogMessageW(form, &msg)) continue;
+  ShowWindow(hwnd, SW_SHOW);
+  MSG msg{};
+  BOOL got = 1;
+  while (!form.closing && IsWindow(hwnd)) {
+    got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) break;
+    if (IsDialogMessageW(hwnd, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  // The owner is enabled while the form still exists, so that the system hands the activation
+  // back to it rather than to another program's window; the form's state, which the caller
+  // holds, is never left to a window that outlives this call.
   EnableWindow(owner, TRUE);
+  if (IsWindow(hwnd)) DestroyWindow(hwnd);
+  if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+}
+
+void CloseModal(Form& form) {
+  form.closing = true;
+  // Wakes the loop when the request came with a message sent from outside it.
+  PostMessageW(form.hwnd, WM_NULL, 0, 0);
 }
 
 void FocusFirstControl(HWND form) {

@@ -1,16 +1,20 @@
 // Window services shared by the three programs: windows built from their layout tables at the
-// window's DPI, the drop frame, message boxes and the message loops.
+// window's DPI, message boxes and the message loops.
 #pragma once
 
 #include <windows.h>
-#include <shellapi.h>
-
-#include <vector>
 
 #include "layout.h"
 #include "path.h"
 
 namespace stamp {
+
+// A call of a newer system, looked up at run time so that the programs still start where it is
+// missing: nullptr there. The DLL must be loaded already.
+template <typename F>
+F SystemFunction(const wchar_t* dll, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(dll), name)));
+}
 
 UINT DpiOf(HWND window);
 
@@ -21,6 +25,8 @@ struct Form {
   UINT dpi = 96;
   HFONT font = nullptr;
   HFONT listFont = nullptr;  // the UI font, made smaller where a list's widest item needs it
+  int defaultButtonId = 0;   // the button Enter presses; 0 when the form has none
+  bool closing = false;      // a modal form asked to close; RunModal destroys it
 };
 
 constexpr DWORD kFixedWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
@@ -42,9 +48,11 @@ State* FormState(HWND hwnd, UINT message, LPARAM lParam) {
   }
   return reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
-// What every form does alike: focus on activation, a new layout on a DPI change, and letting
-// go of its state when the window is gone. True when the message was one of these.
-bool OnFormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam);
+// What every form does alike, and the system's default for every other message: focus on
+// activation, the default button for Enter, a new layout on a DPI change, and letting go of its
+// state when the window is gone.
+LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam);
+// Creates the layout's controls, the default button drawn as such.
 void BuildControls(Form& form);
 // Sizes the window and places every control for dpi, with the system's UI font at that DPI.
 void ApplyLayout(Form& form, UINT dpi);
@@ -55,36 +63,17 @@ void FitLists(Form& form);
 void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam);
 void DestroyForm(Form& form);
 
-// Makes the group box with this id the only drop target of its window. A group box is
-// transparent to hit tests, so the shell would give its drops to the window behind it; the
-// frame answers them itself and hands WM_DROPFILES to its parent.
-void MakeDropFrame(HWND frame);
-// The paths of one drop, read in place from the shell's block in one pass (DragQueryFileW
-// walks the block from its start for every index, which makes a large drop quadratic). The
-// views stay valid while this lives; it ends the drop with DragFinish.
-class DroppedPaths {
- public:
-  explicit DroppedPaths(HDROP drop);
-  ~DroppedPaths();
-  DroppedPaths(const DroppedPaths&) = delete;
-  DroppedPaths& operator=(const DroppedPaths&) = delete;
-  const std::vector<TextView>& paths() const { return views_; }
-
- private:
-  HDROP drop_;
-  const void* block_ = nullptr;
-  std::vector<Text> converted_;  // the paths of an ANSI block, in UTF-16
-  std::vector<TextView> views_;
-};
-
 void ShowMessage(HWND owner, TextView text, TextView title, UINT icon);
 
 // The message loop of a program or of a modal form; keyboard navigation (Tab, Enter, Esc) goes
 // through IsDialogMessageW for the active form.
 int RunMessageLoop();
-// Shows form modally over owner and returns when it is gone; a quit request that arrives
-// meanwhile is passed on to the outer loop.
-void RunModal(HWND form, HWND owner);
+// Shows form modally over owner until it closes (CloseModal) or a quit request arrives; either
+// way the owner is enabled again and then the form destroyed before this returns, and a quit
+// request is passed on to the outer loop.
+void RunModal(Form& form, HWND owner);
+// Asks RunModal to end form; the form's handlers call it for Esc, the close button and Save.
+void CloseModal(Form& form);
 
 // On activation, focus goes to the form's first control that takes Tab, unless one of its
 // controls already has it.

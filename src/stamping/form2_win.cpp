@@ -1,12 +1,11 @@
 // Form2: the four offered patterns and Save, which writes the settings file whole and ends the
 // program. It is loaded anew each time it opens, with no item selected.
+#include "../shared/program_win.h"
 #include "../shared/texts.h"
-#include "../shared/ui_win.h"
 #include "../shared/wide_win.h"
 #include "forms.h"
+#include "forms_win.h"
 #include "settings.h"
-#include "time_win.h"
-#include "windows_win.h"
 
 namespace stamp {
 namespace {
@@ -25,14 +24,7 @@ LRESULT OnCreate(Form2& self) {
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item)));
   }
   FitLists(self.form);
-  // Enter anywhere in the window means Save.
-  SendMessageW(GetDlgItem(self.form.hwnd, kForm2Save), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   return 0;
-}
-
-void Close(Form2& self) {
-  EnableWindow(GetWindow(self.form.hwnd, GW_OWNER), TRUE);
-  DestroyWindow(self.form.hwnd);
 }
 
 Text SelectedPattern(HWND list) {
@@ -53,7 +45,7 @@ void OnSave(Form2& self) {
                 kProgramName, MB_ICONERROR);
     return;
   }
-  Close(self);
+  CloseModal(self.form);
   PostQuitMessage(0);
 }
 
@@ -65,16 +57,13 @@ LRESULT CALLBACK Form2Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return OnCreate(*self);
     case WM_COMMAND:
       if (LOWORD(wParam) == kForm2Save) OnSave(*self);
-      if (LOWORD(wParam) == IDCANCEL) Close(*self);
+      if (LOWORD(wParam) == IDCANCEL) CloseModal(self->form);
       return 0;
-    case DM_GETDEFID:
-      return MAKELRESULT(kForm2Save, DC_HASDEFID);
     case WM_CLOSE:
-      Close(*self);
+      CloseModal(self->form);
       return 0;
   }
-  if (OnFormMessage(self->form, message, wParam, lParam)) return 0;
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+  return FormMessage(self->form, message, wParam, lParam);
 }
 
 }  // namespace
@@ -83,8 +72,10 @@ void ShowForm2(HWND owner) {
   RegisterFormClass(kForm2Class, Form2Proc);
   Form2 self;
   self.form.layout = Form2Layout();
-  HWND hwnd = CreateForm(self.form, kForm2Class, kFixedWindowStyle, owner, &self);
-  if (hwnd) RunModal(hwnd, owner);
+  // Enter anywhere in the window means Save.
+  self.form.defaultButtonId = kForm2Save;
+  if (CreateForm(self.form, kForm2Class, kFixedWindowStyle, owner, &self))
+    RunModal(self.form, owner);
 }
 
 }  // namespace stamp

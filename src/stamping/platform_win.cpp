@@ -1,11 +1,11 @@
-// Each path costs one read of its facts and one rename; the settings file is read whole, once
-// for a command line and once for each dropped path.
+// Each path costs one read of its facts, one of the settings file's and one rename; the settings
+// file is read whole again only when it has changed.
 #include "platform_win.h"
 
+#include "../shared/program_win.h"
 #include "../shared/texts.h"
 #include "../shared/ui_win.h"
 #include "../shared/wide_win.h"
-#include "time_win.h"
 
 namespace stamp {
 
@@ -61,7 +61,7 @@ AnsiDecoder WinStampPlatform::Ansi() { return DecodeAnsi; }
 Read<DateTime> WinStampPlatform::StampTime(TextView path) {
   if (path != factsPath_) Attributes(path);
   if (facts_.error != 0) return {facts_.error, {}};
-  return StampTimeOf(facts_.lastWrite);
+  return StampTimeOf(facts_);
 }
 
 std::uint32_t WinStampPlatform::Rename(TextView from, TextView to) {

@@ -10,6 +10,9 @@ namespace stamp {
 // program directory + "\hidukekeisiki"; in a drive's root that is X:\hidukekeisiki.
 const Text& SettingsPath();
 
+// The build's date source over one read of the item; the program's own source file defines it.
+Read<DateTime> StampTimeOf(const FileFacts& facts);
+
 class WinStampPlatform final : public StampPlatform {
  public:
   // Message boxes are owned by this window; none before the main window exists.
@@ -25,7 +28,7 @@ class WinStampPlatform final : public StampPlatform {
   void ShowFailures(const FailureList& failures) override;
 
  private:
-  // The attributes and the modification time come from one read of the item.
+  // The attributes and the times come from one read of the item.
   Text factsPath_;
   FileFacts facts_;
   // The settings file as last read, and what told it apart: it is read again as soon as any of

@@ -58,12 +58,10 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
   return {false, batch.allDone() ? 0 : 1};
 }
 
-void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths) {
+void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths, BatchProgress* progress) {
   Batch batch;
-  for (const TextView given : paths) {
-    if (const auto path = DroppedPath(platform, given, batch))
-      StampOne(platform, *path, nullptr, batch);
-  }
+  RunDropPaths(platform, paths, progress, batch,
+               [&](const Text& path) { StampOne(platform, path, nullptr, batch); });
   if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
 }
 

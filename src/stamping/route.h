@@ -44,7 +44,8 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
 
 // One drop: every path is stamped in order, the settings file being read anew for each. A
 // settings problem is shown for the first path that meets it; later paths that meet it go in
-// the report.
-void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths);
+// the report. With progress, the batch counts its paths there and stops when asked to.
+void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths,
+             BatchProgress* progress = nullptr);
 
 }  // namespace stamp

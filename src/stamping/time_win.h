@@ -1,4 +1,5 @@
-// The two date sources of the stamp programs, over the system's clock and file times.
+// Date-times from the system for the stamp programs' date sources: a file time in local time,
+// and the clock.
 #pragma once
 
 #include <windows.h>
@@ -12,12 +13,5 @@ namespace stamp {
 Read<DateTime> LocalTimeOf(const FILETIME& time);
 
 DateTime Now();
-
-// The build's date source: Dovrel reads the item's last-modification time (which facts holds,
-// read with the item's attributes), Kestrin the clock.
-Read<DateTime> StampTimeOf(const FILETIME& lastWrite);
-
-// The build's name: the window caption and the title of its messages.
-extern const char16_t* const kProgramName;
 
 }  // namespace stamp

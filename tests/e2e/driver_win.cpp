@@ -322,6 +322,23 @@ bool WaitIdle(HWND window, DWORD timeoutMs) {
          0;
 }
 
+bool BatchRunning(HWND form) {
+  for (HWND child : Children(form)) {
+    if (SameClass(ClassOf(child), L"msctls_progress32")) return true;
+  }
+  return false;
+}
+
+bool WaitBatchDone(HWND form, DWORD timeoutMs) {
+  const Deadline deadline(timeoutMs);
+  if (!WaitIdle(form, deadline.Remaining())) return false;
+  while (BatchRunning(form)) {
+    if (deadline.Passed() || !IsWindow(form)) return false;
+    Sleep(2);
+  }
+  return WaitIdle(form, deadline.Remaining());
+}
+
 bool WaitIdle(const Process& process, DWORD timeoutMs) {
   const Deadline deadline(timeoutMs);
   const std::vector<HWND> windows = TopLevelWindows(process.Id());

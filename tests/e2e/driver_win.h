@@ -68,6 +68,15 @@ bool WaitIdle(HWND window, DWORD timeoutMs);
 // The same for every visible top-level window of the process; false when it shows none.
 bool WaitIdle(const Process& process, DWORD timeoutMs);
 
+// A drop form runs each batch on a thread of its own and holds a progress bar (hidden for the
+// first half second) among its children from the moment it takes up the drop until the batch
+// and its report are done. So after WaitIdle, a form without one has no batch running or queued.
+bool BatchRunning(HWND form);
+// WaitIdle, then until no batch runs, then WaitIdle again: everything dropped so far is done,
+// unless a message box waits for an answer (then the batch waits too: pair with WaitMessageBox).
+// False when the window is gone or timeoutMs passed.
+bool WaitBatchDone(HWND form, DWORD timeoutMs);
+
 // ---------------------------------------------------------------------------------------------
 // Message boxes and dialogs
 

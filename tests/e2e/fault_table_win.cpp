@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include "declared_programs.h"
 #include "removal/form.h"
 #include "shared/batch.h"
 #include "shared/fs_win.h"
@@ -21,11 +23,26 @@ namespace e2e {
 using namespace stamp::testing_win;
 namespace texts = stamp::texts;
 
-const char16_t* ProgramName(Program p) {
-  return p == Program::kDovrel    ? texts::kDovrel
-         : p == Program::kKestrin ? texts::kKestrin
-                                  : texts::kOmbrast;
+namespace {
+
+constexpr const stamp::DeclaredProgram& Declared(Program p) {
+  return stamp::kDeclaredPrograms[static_cast<std::size_t>(p)];
 }
+
+}  // namespace
+
+static_assert(std::size(kAllPrograms) == std::size(stamp::kDeclaredPrograms),
+              "a program declared in the build has no place in the fault table");
+static_assert(std::count_if(std::begin(kAllPrograms), std::end(kAllPrograms),
+                            [](Program p) { return Declared(p).stamps; }) ==
+                      std::ssize(kStampPrograms) &&
+                  std::all_of(std::begin(kStampPrograms), std::end(kStampPrograms),
+                              [](Program p) { return Declared(p).stamps; }),
+              "the table's stamp programs are not the ones the build declares");
+
+const char16_t* ProgramName(Program p) { return Declared(p).name; }
+
+bool Job::stamps() const { return Declared(program).stamps; }
 
 Figures figures;
 

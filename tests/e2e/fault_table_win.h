@@ -26,6 +26,7 @@
 
 namespace e2e {
 
+// The programs the build declares, in its order: the table knows what each one's names become.
 enum class Program { kDovrel, kKestrin, kOmbrast };
 enum class Route { kCommandLine, kDrop };
 // kEither: the system decides (Wine and Windows differ); the invariant alone must hold.
@@ -35,6 +36,7 @@ constexpr Program kAllPrograms[] = {Program::kDovrel, Program::kKestrin, Program
 constexpr Program kStampPrograms[] = {Program::kDovrel, Program::kKestrin};
 constexpr Route kBothRoutes[] = {Route::kCommandLine, Route::kDrop};
 
+// The program's name as the build declares it.
 const char16_t* ProgramName(Program p);
 
 // The figures the table prints once every test has run.
@@ -101,7 +103,7 @@ class Job {
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
 
-  bool stamps() const { return program != Program::kOmbrast; }
+  bool stamps() const;  // as the build declares the program
   bool drop() const { return route == Route::kDrop; }
   std::string label() const;
 

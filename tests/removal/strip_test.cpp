@@ -72,6 +72,9 @@ class FakeRemoval final : public RemovalPlatform {
   std::map<Text, std::uint32_t> longNameErrors;
   std::map<Text, std::uint32_t> refuse;
   std::set<Text> taken;  // names the rename finds taken
+  // The window is closed while this path is renamed.
+  Text closeAt;
+  BatchProgress* progress = nullptr;
   std::vector<std::string> log;
 
   Text LongName(TextView path, std::uint32_t& error) override {
@@ -84,6 +87,7 @@ class FakeRemoval final : public RemovalPlatform {
   }
   std::uint32_t Rename(TextView from, TextView to) override {
     log.push_back("rename " + ToUtf8(from) + " -> " + ToUtf8(to));
+    if (progress && from == closeAt) progress->stop = true;
     if (taken.contains(Text(to))) return 183;
     const auto it = refuse.find(Text(from));
     return it == refuse.end() ? 0 : it->second;
@@ -93,6 +97,7 @@ class FakeRemoval final : public RemovalPlatform {
     std::string line = "failures " + std::to_string(failures.count()) + ":";
     for (const Failure& f : failures.listed())
       line += " " + ToUtf8(f.path) + " (" + ToUtf8(CodeName(f.code)) + ")";
+    if (failures.leftByClose()) line += " left " + std::to_string(failures.leftByClose());
     log.push_back(line);
   }
 };
@@ -147,6 +152,20 @@ TEST(RemovalDrop, AFailedRenameIsReportedOnceTheBatchEnds) {
                        "rename C:\\d\\c[1].txt -> C:\\d\\c.txt",
                        "failures 2: C:\\d\\b[1].txt (183) C:\\d\\[1] (123)",
                    }));
+}
+
+TEST(RemovalDrop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {
+  FakeRemoval p;
+  BatchProgress progress;
+  p.progress = &progress;
+  p.closeAt = u"C:\\d\\a[1].txt";
+  p.refuse[u"C:\\d\\a[1].txt"] = 32;
+  RunRemovalDrop(p, {u"C:\\d\\a[1].txt", u"C:\\d\\b[1].txt", u"C:\\d\\c"}, &progress);
+  EXPECT_EQ(p.log, (Log{
+                       "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
+                       "failures 1: C:\\d\\a[1].txt (32) left 2",
+                   }));
+  EXPECT_EQ(progress.done, 1u);
 }
 
 // What each dropped path is taken as, and the name the rename is asked for.

@@ -64,6 +64,28 @@ TEST(FailureReport, ManyFailuresStillFitTheScreen) {
                               texts::kMoreFailedAfter);
 }
 
+TEST(FailureReport, EndsWithThePathsAClosedWindowLeftUnchanged) {
+  const Text left = Text(texts::kLeftByCloseBefore) + u"12" + texts::kLeftByCloseAfter;
+  FailureList closedOnly;
+  closedOnly.LeaveUnchanged(12);
+  EXPECT_FALSE(closedOnly.empty());
+  EXPECT_EQ(FailureReport(closedOnly, Reason), left);
+  FailureList both;
+  both.Add(u"C:\\a.txt", 5);
+  both.LeaveUnchanged(12);
+  EXPECT_EQ(Lines(FailureReport(both, Reason)),
+            (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\a.txt: reason 5", u"", left}));
+}
+
+TEST(ProgressText, CountsInGroupsOfThree) {
+  EXPECT_EQ(ProgressText(0, 1), Text(u"0") + texts::kProgressOf + u"1" + texts::kProgressUnit);
+  EXPECT_EQ(ProgressText(123, 5000), u"123 / 5,000 件");
+  EXPECT_EQ(ProgressText(99999, 100000), u"99,999 / 100,000 件");
+  EXPECT_EQ(GroupedDecimal(999), u"999");
+  EXPECT_EQ(GroupedDecimal(1000000), u"1,000,000");
+  EXPECT_EQ(GroupedDecimal(18446744073709551615ull), u"18,446,744,073,709,551,615");
+}
+
 TEST(FailureList, KeepsTheFirstFewAndCountsAll) {
   FailureList failures;
   for (int i = 0; i < 1000; ++i) failures.Add(u"p" + Decimal(static_cast<unsigned>(i)), 2);

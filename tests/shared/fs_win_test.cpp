@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
+#include "declared_programs.h"
 #include "shared/cmdline.h"
 #include "shared/texts.h"
 #include "shared/wide_win.h"
@@ -312,7 +313,8 @@ TEST(Resources, EachProgramHasItsIconAndVersion) {
   Text bin = FromW(self, length);
   bin.resize(LastPos(bin, u'\\') - 1);
   bin.resize(LastPos(bin, u'\\'));
-  for (const char16_t* name : {u"Dovrel", u"Kestrin", u"Ombrast"}) {
+  for (const DeclaredProgram& program : kDeclaredPrograms) {
+    const char16_t* name = program.name;
     const Text exe = bin + u"bin\\" + name + u".exe";
     HMODULE module = LoadLibraryExW(W(exe), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr) << GetLastError();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "removal/form.h"
 #include "stamping/forms.h"
 
 namespace stamp {
@@ -39,6 +40,24 @@ TEST(Forms, StampWindowsAtNinetySixDpi) {
   for (std::size_t i = 0; i < 3; ++i) {
     const PixelRect r = ToPixels(form2.controls[i], 96);
     EXPECT_EQ((std::array{r.left, r.top, r.width, r.height}), expected[i]) << i;
+  }
+}
+
+// The progress of a long batch stands inside the frame, clear of its caption and its edges.
+TEST(ProgressLayout, StandsInsideEachFrame) {
+  for (const ControlLayout& frame :
+       {Form1Layout(u"Dovrel").controls[0], OmbrastLayout().controls[0]}) {
+    const PixelRect f = ToPixels(frame, 96);
+    int below = f.top + 24;  // the frame's caption
+    for (const ControlLayout& control : ProgressLayout(frame)) {
+      const PixelRect r = ToPixels(control, 96);
+      EXPECT_GE(r.top, below);
+      EXPECT_GE(r.left, f.left + 8);
+      EXPECT_LE(r.left + r.width, f.left + f.width - 8);
+      EXPECT_LE(r.top + r.height, f.top + f.height - 8);
+      EXPECT_GE(r.height, 16);
+      below = r.top + r.height;
+    }
   }
 }
 

@@ -41,6 +41,9 @@ class FakePlatform final : public StampPlatform {
   std::deque<std::optional<std::string>> settingsInTurn;
   std::uint32_t renameError = 0;  // given for the rename of failRename
   Text failRename;
+  // The window is closed while this path is renamed.
+  Text closeAt;
+  BatchProgress* progress = nullptr;
   std::vector<std::string> log;
   std::vector<Text> reported;
 
@@ -73,6 +76,7 @@ class FakePlatform final : public StampPlatform {
   // Never replaces an item, as the platform's rename.
   std::uint32_t Rename(TextView from, TextView to) override {
     log.push_back("rename " + ToUtf8(from) + " -> " + ToUtf8(to));
+    if (progress && from == closeAt) progress->stop = true;
     if (from == failRename) return renameError;
     if (items.contains(Text(to))) return kAlreadyExists;
     Item item = items.at(Text(from));
@@ -84,7 +88,9 @@ class FakePlatform final : public StampPlatform {
     log.push_back(status == PatternStatus::kForbidden ? "message forbidden" : "message missing");
   }
   void ShowFailures(const FailureList& failures) override {
-    log.push_back("failures " + std::to_string(failures.count()));
+    log.push_back(
+        "failures " + std::to_string(failures.count()) +
+        (failures.leftByClose() ? " left " + std::to_string(failures.leftByClose()) : ""));
     for (const Failure& f : failures.listed()) reported.push_back(f.path + u" " + CodeName(f.code));
   }
 
@@ -244,6 +250,26 @@ TEST(Drop, ReadsTheSettingsAnewForEachPathAfterItsAttributes) {
                        "time C:\\data\\old.files",
                        "rename C:\\data\\old.files -> C:\\data\\old.files[20040401090000]",
                    }));
+}
+
+// Closing the window stops a batch between two paths: the path in hand is finished, the rest is
+// not touched and is counted in the report.
+TEST(Drop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {
+  FakePlatform p;
+  BatchProgress progress;
+  for (const char16_t* path : {u"C:\\a.txt", u"C:\\b.txt", u"C:\\c.txt", u"C:\\d.txt"})
+    p.items[path] = {32, kMarch};
+  p.progress = &progress;
+  p.closeAt = u"C:\\b.txt";
+  RunDrop(p, {u"C:\\a.txt", u"C:\\b.txt", u"C:\\c.txt", u"C:\\d.txt"}, &progress);
+  EXPECT_TRUE(p.items.contains(u"C:\\a[20030314164208].txt"));
+  EXPECT_TRUE(p.items.contains(u"C:\\b[20030314164208].txt"));
+  EXPECT_TRUE(p.items.contains(u"C:\\c.txt"));
+  EXPECT_TRUE(p.items.contains(u"C:\\d.txt"));
+  EXPECT_EQ(p.Count("attributes C:\\c"), 0);
+  EXPECT_EQ(p.log.back(), "failures 0 left 2");
+  EXPECT_EQ(progress.total, 4u);
+  EXPECT_EQ(progress.done, 2u);
 }
 
 TEST(Drop, ADroppedShortNameIsTakenToItsLongForm) {

@@ -1,12 +1,13 @@
 // Dovrel: the stamp is the item's own last-modification date-time.
-#include "time_win.h"
-
+#include "../shared/program_win.h"
 #include "../shared/texts.h"
+#include "platform_win.h"
+#include "time_win.h"
 
 namespace stamp {
 
 const char16_t* const kProgramName = texts::kDovrel;
 
-Read<DateTime> StampTimeOf(const FILETIME& lastWrite) { return LocalTimeOf(lastWrite); }
+Read<DateTime> StampTimeOf(const FileFacts& facts) { return LocalTimeOf(facts.lastWrite); }
 
 }  // namespace stamp

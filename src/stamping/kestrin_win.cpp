@@ -1,12 +1,13 @@
 // Kestrin: the stamp is the date-time at which the path is handled, read anew for each path.
-#include "time_win.h"
-
+#include "../shared/program_win.h"
 #include "../shared/texts.h"
+#include "platform_win.h"
+#include "time_win.h"
 
 namespace stamp {
 
 const char16_t* const kProgramName = texts::kKestrin;
 
-Read<DateTime> StampTimeOf(const FILETIME&) { return {0, Now()}; }
+Read<DateTime> StampTimeOf(const FileFacts&) { return {0, Now()}; }
 
 }  // namespace stamp

@@ -1,0 +1,28 @@
+// Each path costs one read of its attributes and one rename; a command-line path also one
+// lookup of its long form.
+#include "platform_win.h"
+
+#include "../shared/fs_win.h"
+#include "../shared/program_win.h"
+#include "../shared/texts.h"
+
+namespace stamp {
+
+Text WinRemovalPlatform::LongName(TextView path, std::uint32_t& error) {
+  LongPath read = stamp::LongName(path);
+  error = read.error;
+  return std::move(read.path);
+}
+
+// The item's attributes, one read a path, tell a link that the rename must not follow.
+std::uint32_t WinRemovalPlatform::Rename(TextView from, TextView to) {
+  return RenameItem(from, to, ReadFacts(from).attributes);
+}
+
+void WinRemovalPlatform::ShowNoStamp(TextView name) { ShowMessage(owner, texts::kNoDate, name, 0); }
+
+void WinRemovalPlatform::ShowFailures(const FailureList& failures) {
+  ShowMessage(owner, FailureReport(failures, ErrorText), kProgramName, MB_ICONERROR);
+}
+
+}  // namespace stamp

@@ -1,0 +1,27 @@
+// Form1, the stamp programs' main window, and Form2, their settings window.
+#pragma once
+
+#include "../shared/drop_form_win.h"
+#include "platform_win.h"
+
+namespace stamp {
+
+// Form1's handler: its frame stamps every path dropped on it through platform, and its Settings
+// button opens Form2.
+class Form1 final : public DropFormHandler {
+ public:
+  explicit Form1(WinStampPlatform& platform) : platform_(platform) {}
+  void OnWindow(HWND hwnd) override;
+  void OnDrop(const std::vector<TextView>& paths) override;
+  void OnCommand(HWND hwnd, int id) override;
+
+ private:
+  WinStampPlatform& platform_;
+};
+
+const DropFormDesign& Form1Design();
+
+// Shows Form2 modally over owner. Save writes the settings file and ends the program.
+void ShowForm2(HWND owner);
+
+}  // namespace stamp
