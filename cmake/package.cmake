@@ -8,8 +8,19 @@ endif()
 
 install(TARGETS ${STAMP_PROGRAMS} RUNTIME DESTINATION .)
 # Plain text on the user's side, so that a double-click opens them in Notepad.
-install(FILES docs/guide-ja.md DESTINATION . RENAME guide-ja.txt)
-install(FILES docs/guide-en.md DESTINATION . RENAME guide-en.txt)
+# Converted at build time to the bytes every Notepad reads right (cmake/guide_text.cmake).
+set(STAMP_GUIDES)
+foreach(language ja en)
+  set(guide ${CMAKE_BINARY_DIR}/guides/guide-${language}.txt)
+  add_custom_command(OUTPUT ${guide}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/docs/guide-${language}.md
+      -DOUTPUT=${guide} -P ${CMAKE_SOURCE_DIR}/cmake/guide_text.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide-${language}.md ${CMAKE_SOURCE_DIR}/cmake/guide_text.cmake
+    VERBATIM)
+  list(APPEND STAMP_GUIDES ${guide})
+endforeach()
+add_custom_target(guides ALL DEPENDS ${STAMP_GUIDES})
+install(FILES ${STAMP_GUIDES} DESTINATION .)
 install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 
 set(CPACK_GENERATOR ZIP)
@@ -21,3 +32,10 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 include(CPack)
+
+# The guides as a user unpacks them from the package: built by CPack into a folder of the test's
+# own, so that the package the README names is left alone.
+add_test(NAME package_guides COMMAND ${CMAKE_COMMAND}
+  -DCPACK=${CMAKE_CPACK_COMMAND} -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
+  -DWORK=${CMAKE_BINARY_DIR}/tests/package -DSOURCES=${CMAKE_SOURCE_DIR}/docs
+  -P ${CMAKE_SOURCE_DIR}/tests/package_guides_check.cmake)
