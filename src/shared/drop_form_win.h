@@ -45,8 +45,10 @@ HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int sh
 void MakeDropFrame(HWND frame);
 
 // The paths of one drop, read in place from the shell's block in one pass (DragQueryFileW
-// walks the block from its start for every index, which makes a large drop quadratic). The
-// views stay valid while this lives; it ends the drop with DragFinish.
+// walks the block from its start for every index, which makes a large drop quadratic), and
+// never beyond the block: a malformed block gives no path, and a name that the block's end cuts
+// short is left out. It touches no window, so any thread may read a drop. The views stay valid
+// while this lives; it ends the drop with DragFinish.
 class DroppedPaths {
  public:
   explicit DroppedPaths(HDROP drop);
