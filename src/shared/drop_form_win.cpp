@@ -323,8 +323,7 @@ DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {
     return;
   }
   WalkNames<char>(first, end, [this](const char* name, std::size_t length) {
-    Text path;
-    if (DecodeAnsi(std::string_view(name, length), path)) converted_.push_back(std::move(path));
+    converted_.push_back(DecodeAnsiMarked(std::string_view(name, length)));
   });
   for (const Text& path : converted_) views_.emplace_back(path);
 }

@@ -33,6 +33,16 @@ HWND FocusOnceSettled(HWND topLevel, HWND expected) {
 void SetMarch14(const Text& path) { ASSERT_TRUE(SetModified(path, 2003, 3, 14, 15, 42, 8)); }
 const std::string kPattern2 = stamp::ToUtf8(texts::kPattern2);
 
+// text in the ANSI code page, as an older program hands a path over.
+std::string Ansi(const Text& text) {
+  const int length = static_cast<int>(text.size());
+  std::string bytes(static_cast<std::size_t>(length) * 2, '\0');
+  bytes.resize(static_cast<std::size_t>(
+      WideCharToMultiByte(CP_ACP, 0, stamp::W(text), length, bytes.data(),
+                          static_cast<int>(bytes.size()), nullptr, nullptr)));
+  return bytes;
+}
+
 TEST(DovrelCommandLine, StampsEachOfferedPatternOnTheLongName) {
   const char16_t* expected[] = {
       u"report 2003[2003年03月14日16時42分08秒].txt",
@@ -440,6 +450,23 @@ TEST_F(Form1Window, AFailedRenameIsReportedOnceAndTheDropGoesOn) {
                                           u"b[20030314164208].txt", u"c[20030314164208].txt"}));
   EXPECT_EQ(ContentOf(b), "mine");
   EXPECT_TRUE(process_.Running());
+}
+
+// An older drag source hands its paths over in the ANSI code page: each is read on its own, and
+// one that cannot be decoded is reported with U+FFFD in place of its bytes, and never renamed.
+TEST_F(Form1Window, AnAnsiDropReportsTheNameItCannotDecode) {
+  Open();
+  const Text a = MakeFile(docs_ / u"日付.txt");
+  SetMarch14(a);
+  const std::string folder = Ansi(docs_.path());
+  ASSERT_EQ(driver::DropAnsiOn(frame_, {folder + "\\\x93\xfa\x95t.txt", folder + "\\b\x82.txt"}),
+            driver::Drop::Delivered);
+  const std::vector<Box> boxes = Settle(process_, form_);
+  stamp::FailureList undecodable;
+  undecodable.Add(docs_ / u"b\uFFFD.txt", stamp::kErrorNoUnicodeTranslation);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, stamp::FailureReport(undecodable, stamp::ErrorText));
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"日付[20030314164208].txt"}));
 }
 
 TEST_F(Form1Window, SettingsButtonTakesTabAndSpace) {

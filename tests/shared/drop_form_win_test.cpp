@@ -124,13 +124,15 @@ TEST(DroppedPaths, ListsAreReadToTheirEndAndNeverBeyondTheBlock) {
 }
 
 // The suite runs in Japanese, where the ANSI names are in code page 932; each is converted on
-// its own, and one that is not valid there is left out.
+// its own, and one that is not valid there keeps its place with U+FFFD for what cannot be
+// decoded, so that the batch reports it.
 TEST(DroppedPaths, AnsiListsAreConvertedNameByName) {
   ASSERT_EQ(GetACP(), 932u);
-  // "C:\日付.txt", then a lead byte with no trail byte, then "C:\b".
-  HDROP drop = GlobalBlock(List("C:\\\x93\xfa\x95t.txt\0\x82\0C:\\b\0\0"s));
+  // "C:\日付.txt", then names with a lead byte that has no trail byte, then "C:\b".
+  HDROP drop = GlobalBlock(List("C:\\\x93\xfa\x95t.txt\0C:\\a\x82\0C:\\\x82 \x93\xfa\0C:\\b\0\0"s));
   ASSERT_NE(drop, nullptr);
-  EXPECT_EQ(PathsOf(drop), (std::vector<Text>{u"C:\\日付.txt", u"C:\\b"}));
+  EXPECT_EQ(PathsOf(drop),
+            (std::vector<Text>{u"C:\\日付.txt", u"C:\\a\uFFFD", u"C:\\\uFFFD 日", u"C:\\b"}));
 }
 
 }  // namespace
