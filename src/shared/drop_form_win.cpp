@@ -301,6 +301,21 @@ HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int sh
 void MakeDropFrame(HWND frame) {
   SetWindowSubclass(frame, DropFrameProc, 0, 0);
   DragAcceptFiles(frame, TRUE);
+  LetDropsThrough(frame);
+}
+
+bool LetDropsThrough(HWND window) {
+  using ChangeFilter = BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+  static const auto changeFilter =
+      SystemFunction<ChangeFilter>(L"user32.dll", "ChangeWindowMessageFilterEx");
+  if (!changeFilter) return false;
+  // WM_COPYGLOBALDATA, which the shell sends with a drop's block.
+  constexpr UINT kCopyGlobalData = 0x0049;
+  bool allowed = true;
+  for (const UINT message : {UINT{WM_DROPFILES}, UINT{WM_COPYDATA}, kCopyGlobalData}) {
+    allowed = changeFilter(window, message, MSGFLT_ALLOW, nullptr) && allowed;
+  }
+  return allowed;
 }
 
 DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {

@@ -42,7 +42,15 @@ HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int sh
 // Makes the group box the only drop target of its window. A group box is transparent to hit
 // tests, so the shell would give its drops to the window behind it; the frame answers them
 // itself and hands WM_DROPFILES to its parent.
+// The frame also lets drops through its message filter (LetDropsThrough).
 void MakeDropFrame(HWND frame);
+
+// Run as administrator, a window gets no message from a program of lower integrity, such as
+// Explorer, unless its filter lets the message through: this lets the messages of a drop
+// through, which is safe as a drop's block is read only within its bounds. False where the
+// system has no such filter (before Windows 7) or refuses; drops from the same level come
+// through either way.
+bool LetDropsThrough(HWND window);
 
 // The paths of one drop, read in place from the shell's block in one pass (DragQueryFileW
 // walks the block from its start for every index, which makes a large drop quadratic), and

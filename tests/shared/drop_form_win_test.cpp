@@ -135,5 +135,14 @@ TEST(DroppedPaths, AnsiListsAreConvertedNameByName) {
             (std::vector<Text>{u"C:\\日付.txt", u"C:\\a\uFFFD", u"C:\\\uFFFD 日", u"C:\\b"}));
 }
 
+// A frame run as administrator still takes Explorer's drops: its filter lets them through.
+TEST(DropFrame, LetsDropsThroughItsMessageFilter) {
+  HWND frame = CreateWindowExW(0, L"BUTTON", L"", WS_POPUP | BS_GROUPBOX, 0, 0, 100, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(LetDropsThrough(frame));
+  DestroyWindow(frame);
+}
+
 }  // namespace
 }  // namespace stamp
