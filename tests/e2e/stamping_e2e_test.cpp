@@ -426,6 +426,42 @@ TEST_F(Form1Window, TheWindowKeepsAnsweringWhileALongDropRuns) {
   EXPECT_EQ(driver::Controls(form_).size(), 2u) << driver::DescribeWindow(form_);
 }
 
+// Closed while a long drop runs: the drop stops after the path in hand, the paths before it are
+// stamped in the shell's order and every later one is left as it was, the report counts those,
+// and the program ends.
+TEST_F(Form1Window, ClosingDuringALongDropStopsAfterThePathInHand) {
+  Open();
+  constexpr unsigned kFiles = 2000;
+  std::vector<std::wstring> paths;
+  for (unsigned i = 0; i < kFiles; ++i) {
+    const Text path = MakeFile(docs_ / (u"f" + stamp::Decimal(i, 4) + u".txt"));
+    SetMarch14(path);
+    paths.push_back(Wide(path));
+  }
+  ASSERT_EQ(driver::DropOn(frame_, paths), driver::Drop::Delivered);
+  ASSERT_TRUE(driver::WaitIdle(form_, kRunTimeoutMs));
+  ASSERT_TRUE(driver::BatchRunning(form_));
+  driver::Close(form_);
+
+  const auto report = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
+  ASSERT_TRUE(report.has_value());
+  unsigned stamped = 0;
+  while (stamped < kFiles &&
+         Exists(docs_ / (u"f" + stamp::Decimal(stamped, 4) + u"[20030314164208].txt"))) {
+    ++stamped;
+  }
+  for (unsigned i = stamped; i < kFiles; ++i) {
+    EXPECT_TRUE(Exists(docs_ / (u"f" + stamp::Decimal(i, 4) + u".txt"))) << i;
+  }
+  EXPECT_EQ(NamesIn(docs_.path()).size(), std::size_t{kFiles});
+  EXPECT_LT(stamped, kFiles);
+  stamp::FailureList left;
+  left.LeaveUnchanged(kFiles - stamped);
+  const Box answered = Answer(*report);
+  EXPECT_EQ(answered.text, stamp::FailureReport(left, stamp::ErrorText));
+  EXPECT_EQ(driver::WaitExit(process_, kRunTimeoutMs), std::optional<DWORD>(0));
+}
+
 TEST_F(Form1Window, AFailedRenameIsReportedOnceAndTheDropGoesOn) {
   Open();
   const Text a = MakeFile(docs_ / u"a.txt"), b = MakeFile(docs_ / u"b.txt", "mine"),
