@@ -278,6 +278,30 @@ class Form1Window : public testing::Test {
     return DropAndSettle(process_, form_, frame_, paths);
   }
 
+  // The height of the end-of-batch box of a drop in which many long paths fail: each new name
+  // is taken by a folder.
+  LONG ReportHeightOfManyLongFailures() {
+    constexpr unsigned kFailing = 20;
+    std::vector<std::wstring> paths;
+    for (unsigned i = 0; i < kFailing; ++i) {
+      const Text name =
+          u"Quarterly results of the northern region, revised after the audit "
+          u"and approved by the board " +
+          stamp::Decimal(i, 2);
+      const Text path = MakeFile(docs_ / (name + u".txt"));
+      SetMarch14(path);
+      MakeFolder(docs_ / (name + u"[20030314164208].txt"));
+      paths.push_back(Wide(path));
+    }
+    if (driver::DropOn(frame_, paths) != driver::Drop::Delivered) return -1;
+    const auto box = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
+    if (!box) return -1;
+    const RECT rect = driver::ScreenRect(box->hwnd);
+    const Box answered = Answer(*box);
+    EXPECT_NE(answered.text.find(texts::kMoreFailedBefore), Text::npos) << "the rest are counted";
+    return rect.bottom - rect.top;
+  }
+
   Installed dovrel_{u"Dovrel"};
   TempFolder docs_{u"My Documents"};
   driver::Process process_;
@@ -478,6 +502,14 @@ TEST_F(Form1Window, AFailedRenameIsReportedOnceAndTheDropGoesOn) {
   EXPECT_TRUE(process_.Running());
 }
 
+// The box stays within a 1366 x 768 screen at 96 DPI, above a taskbar of 40 pixels.
+TEST_F(Form1Window, TheReportOfManyLongFailuresFitsTheScreen) {
+  Open();
+  const LONG height = ReportHeightOfManyLongFailures();
+  EXPECT_GT(height, 0);
+  EXPECT_LE(height, 768 - 40);
+}
+
 TEST_F(Form1Window, SettingsButtonTakesTabAndSpace) {
   Open();
   HWND button = driver::ControlById(form_, stamp::kForm1Settings);
@@ -513,6 +545,14 @@ TEST_F(HighDpi, LayoutsScaleWithTheWindowsDpi) {
   ASSERT_NE(form2, nullptr);
   EXPECT_EQ(driver::ClientSize(form2).cx, 468);
   EXPECT_EQ(driver::ClientSize(form2).cy, 320);  // 3195 twips: 319.5 rounds up
+}
+
+// At 150 % the box stays within a 1920 x 1080 screen, above a taskbar of 60 pixels.
+TEST_F(HighDpi, TheReportOfManyLongFailuresFitsTheScreen) {
+  Open();
+  const LONG height = ReportHeightOfManyLongFailures();
+  EXPECT_GT(height, 0);
+  EXPECT_LE(height, 1080 - 60);
 }
 
 // The settings window, opened from Form1.
