@@ -29,6 +29,25 @@ class DropFormHandler {
   ~DropFormHandler() = default;
 };
 
+// The handler of a program's window over that program's platform, whose boxes are owned by
+// the window and which shows a batch's failures: each drop goes to Drop, over the platform. A
+// window with buttons derives from it and answers OnCommand.
+template <typename Platform, auto Drop>
+class PlatformDropForm : public DropFormHandler {
+ public:
+  explicit PlatformDropForm(Platform& platform) : platform_(platform) {}
+  void OnWindow(HWND hwnd) override { platform_.owner = hwnd; }
+  void OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) override {
+    Drop(platform_, paths, &progress);
+  }
+  void OnLeftByClose(const FailureList& left) override { platform_.ShowFailures(left); }
+  void OnCommand(HWND, int) override {}
+
+ protected:
+  ~PlatformDropForm() = default;
+  Platform& platform_;
+};
+
 struct DropFormDesign {
   const wchar_t* className;
   WindowLayout layout;
