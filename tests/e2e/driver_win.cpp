@@ -248,11 +248,18 @@ std::optional<Process> Start(const std::wstring& exePath, const std::wstring& co
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exePath.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info)) {
-    return std::nullopt;
+  // Under Wine a start now and then fails with ERROR_INTERNAL_ERROR while other programs start
+  // beside it (the new process's first talk with the server); the same start then succeeds.
+  // Any other failure, or this one repeated, is the answer.
+  constexpr int kTries = 5;
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(exePath.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info)) {
+      return std::optional<Process>(std::in_place, info);
+    }
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kTries) return std::nullopt;
+    Sleep(100);
   }
-  return std::optional<Process>(std::in_place, info);
 }
 
 std::optional<DWORD> WaitExit(Process& process, DWORD timeoutMs) {
