@@ -6,16 +6,10 @@
 
 namespace stamp {
 
-class OmbrastForm final : public DropFormHandler {
+// Nothing to command, no default button: the frame is all there is.
+class OmbrastForm final : public PlatformDropForm<WinRemovalPlatform, RunRemovalDrop> {
  public:
-  explicit OmbrastForm(WinRemovalPlatform& platform) : platform_(platform) {}
-  void OnWindow(HWND hwnd) override;
-  void OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) override;
-  void OnLeftByClose(const FailureList& left) override;
-  void OnCommand(HWND hwnd, int id) override;
-
- private:
-  WinRemovalPlatform& platform_;
+  using PlatformDropForm::PlatformDropForm;
 };
 
 const DropFormDesign& OmbrastDesign();

@@ -40,22 +40,44 @@ Text ReasonText(std::uint32_t code, SystemReason systemReason) {
   }
 }
 
+namespace {
+
+// The rows a line takes in a message box, counted as in kReportRowWidth. Every character from
+// U+1100 on but the half-width forms counts two: more than some take, never less.
+std::size_t Rows(TextView line) {
+  std::size_t width = 0;
+  for (const char16_t c : line) {
+    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    const bool halfWidth = c >= 0xFF61 && c <= 0xFFDC;
+    width += c >= 0x1100 && !surrogate && !halfWidth ? 2 : 1;
+  }
+  return std::max<std::size_t>(1, (width + kReportRowWidth - 1) / kReportRowWidth);
+}
+
+}  // namespace
+
 Text FailureReport(const FailureList& failures, SystemReason systemReason) {
   Text report;
+  std::size_t shown = 0;
   if (failures.count() > 0) {
     report = texts::kRenameFailed;
     report += u"\r\n";
+    std::size_t rows = 0;
     for (const Failure& failure : failures.listed()) {
+      Text line = failure.path;
+      line += texts::kReasonSeparator;
+      line += ReasonText(failure.code, systemReason);
+      rows += Rows(line);
+      if (shown > 0 && rows > kReportRows) break;
       report += u"\r\n";
-      report += failure.path;
-      report += texts::kReasonSeparator;
-      report += ReasonText(failure.code, systemReason);
+      report += line;
+      ++shown;
     }
   }
-  if (failures.count() > failures.listed().size()) {
+  if (failures.count() > shown) {
     report += u"\r\n\r\n";
     report += texts::kMoreFailedBefore;
-    report += Decimal(failures.count() - failures.listed().size());
+    report += Decimal(failures.count() - shown);
     report += texts::kMoreFailedAfter;
   }
   if (failures.leftByClose() > 0) {

@@ -35,10 +35,15 @@ struct Failure {
   std::uint32_t code;
 };
 
-// The report lists this many paths, one line each, and then how many more failed: even with
-// each line wrapped to three rows in a narrow box, the report stays within a message box on a
-// 768-pixel screen at 96 DPI and on a 1080-pixel one at 150 %.
+// The report lists at most this many paths, one line each, and then how many more failed.
 constexpr std::size_t kReportedFailures = 8;
+// A message box wraps a long line into rows. The listed lines take at most kReportRows rows, a
+// row being counted as kReportRowWidth half-width characters (a full-width one counts two),
+// narrower than the box either Windows or Wine draws: with the heading, the counts, the caption
+// and the button, the box then stays within a 768-pixel screen at 96 DPI and a 1080-pixel one at
+// 150 %, whatever the paths' lengths. The first failure is listed whatever its length.
+constexpr std::size_t kReportRowWidth = 40;
+constexpr std::size_t kReportRows = 24;
 
 class FailureList {
  public:
@@ -49,7 +54,7 @@ class FailureList {
   bool empty() const { return count_ == 0 && leftByClose_ == 0; }
   std::size_t count() const { return count_; }
   std::size_t leftByClose() const { return leftByClose_; }
-  // The first kReportedFailures failures, in the order they happened.
+  // The first kReportedFailures failures, in the order they happened; the report may show fewer.
   const std::vector<Failure>& listed() const { return listed_; }
 
  private:
@@ -89,8 +94,8 @@ using SystemReason = Text (*)(std::uint32_t code);
 // The reason shown for a failure: the programs' own message, or the system's text.
 Text ReasonText(std::uint32_t code, SystemReason systemReason);
 
-// A heading, each listed path with its reason on one line, the count of the rest, and the count
-// of those a close left unchanged.
+// A heading, each listed path that fits with its reason on one line, the count of the rest, and
+// the count of those a close left unchanged.
 Text FailureReport(const FailureList& failures, SystemReason systemReason);
 
 // The platform's rename: 0 when done, else the system's error code. It never replaces an

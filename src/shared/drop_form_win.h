@@ -29,6 +29,25 @@ class DropFormHandler {
   ~DropFormHandler() = default;
 };
 
+// The handler of a program's window over that program's platform, whose boxes are owned by
+// the window and which shows a batch's failures: each drop goes to Drop, over the platform. A
+// window with buttons derives from it and answers OnCommand.
+template <typename Platform, auto Drop>
+class PlatformDropForm : public DropFormHandler {
+ public:
+  explicit PlatformDropForm(Platform& platform) : platform_(platform) {}
+  void OnWindow(HWND hwnd) override { platform_.owner = hwnd; }
+  void OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) override {
+    Drop(platform_, paths, &progress);
+  }
+  void OnLeftByClose(const FailureList& left) override { platform_.ShowFailures(left); }
+  void OnCommand(HWND, int) override {}
+
+ protected:
+  ~PlatformDropForm() = default;
+  Platform& platform_;
+};
+
 struct DropFormDesign {
   const wchar_t* className;
   WindowLayout layout;
@@ -42,11 +61,21 @@ HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int sh
 // Makes the group box the only drop target of its window. A group box is transparent to hit
 // tests, so the shell would give its drops to the window behind it; the frame answers them
 // itself and hands WM_DROPFILES to its parent.
+// The frame also lets drops through its message filter (LetDropsThrough).
 void MakeDropFrame(HWND frame);
 
+// Run as administrator, a window gets no message from a program of lower integrity, such as
+// Explorer, unless its filter lets the message through: this lets the messages of a drop
+// through, which is safe as a drop's block is read only within its bounds. False where the
+// system has no such filter (before Windows 7) or refuses; drops from the same level come
+// through either way.
+bool LetDropsThrough(HWND window);
+
 // The paths of one drop, read in place from the shell's block in one pass (DragQueryFileW
-// walks the block from its start for every index, which makes a large drop quadratic). The
-// views stay valid while this lives; it ends the drop with DragFinish.
+// walks the block from its start for every index, which makes a large drop quadratic), and
+// never beyond the block: a malformed block gives no path, and a name that the block's end cuts
+// short is left out. It touches no window, so any thread may read a drop. The views stay valid
+// while this lives; it ends the drop with DragFinish.
 class DroppedPaths {
  public:
   explicit DroppedPaths(HDROP drop);

@@ -50,6 +50,9 @@ std::uint32_t ReplaceWholeFile(TextView path, const std::string& bytes,
                                WriteCall write = WriteFile);
 
 bool DecodeAnsi(std::string_view bytes, Text& out);
+// bytes in the system's code page with U+FFFD in place of each byte that starts no character
+// of it, as the system lists a name it cannot decode: such a name is then known for one.
+Text DecodeAnsiMarked(std::string_view bytes);
 
 // The system's reason for an error code, in the user's language.
 Text ErrorText(std::uint32_t code);

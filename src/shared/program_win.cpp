@@ -10,11 +10,32 @@
 #include "wide_win.h"
 
 namespace stamp {
+namespace {
+
+template <typename F>
+F KernelFunction(const char* name) {
+  return SystemFunction<F>(L"kernel32.dll", name);
+}
+
+// The programs are often run from a downloads folder: no DLL is taken from there. The call that
+// limits the search to the system folder came with an update of Windows 7; a system without it
+// gets the safest it has: the current folder out of the search, and the safe search order for
+// good.
+void LimitDllSearch() {
+  using SetDefault = BOOL(WINAPI*)(DWORD);
+  const auto setDefault = KernelFunction<SetDefault>("SetDefaultDllDirectories");
+  if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+  SetDllDirectoryW(L"");
+  using SetMode = BOOL(WINAPI*)(DWORD);
+  const auto setMode = KernelFunction<SetMode>("SetSearchPathMode");
+  if (setMode) setMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
+}
+
+}  // namespace
 
 int RunDropProgram(CommandLineRoute route, const DropFormDesign& design, DropFormHandler& handler,
                    int show) {
-  // The programs are often run from a downloads folder: no DLL is taken from there.
-  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  LimitDllSearch();
   const wchar_t* line = GetCommandLineW();
   const StartResult start = route(SplitArguments(FromW(line, wcslen(line))));
   if (!start.showWindow) return start.exitCode;

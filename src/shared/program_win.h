@@ -16,9 +16,10 @@ extern const char16_t* const kProgramName;
 // The route a program takes with the arguments after its own name.
 using CommandLineRoute = StartResult (*)(const std::vector<Text>& args);
 
-// Limits the DLL search to the system folder, runs route over the command line and ends with
-// its exit code, or shows the form of design with handler and runs the message loop; a route
-// that shows the window with a non-zero exit code (nothing was done) ends with that code.
+// Limits the DLL search (to the system folder where the system can), runs route over the
+// command line and ends with its exit code, or shows the form of design with handler and runs
+// the message loop; a route that shows the window with a non-zero exit code (nothing was done)
+// ends with that code.
 int RunDropProgram(CommandLineRoute route, const DropFormDesign& design, DropFormHandler& handler,
                    int show);
 

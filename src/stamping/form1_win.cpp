@@ -5,14 +5,6 @@
 
 namespace stamp {
 
-void Form1::OnWindow(HWND hwnd) { platform_.owner = hwnd; }
-
-void Form1::OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) {
-  RunDrop(platform_, paths, &progress);
-}
-
-void Form1::OnLeftByClose(const FailureList& left) { platform_.ShowFailures(left); }
-
 void Form1::OnCommand(HWND hwnd, int id) {
   if (id == kForm1Settings) ShowForm2(hwnd);
 }

@@ -8,16 +8,10 @@ namespace stamp {
 
 // Form1's handler: its frame stamps every path dropped on it through platform, and its Settings
 // button opens Form2.
-class Form1 final : public DropFormHandler {
+class Form1 final : public PlatformDropForm<WinStampPlatform, RunDrop> {
  public:
-  explicit Form1(WinStampPlatform& platform) : platform_(platform) {}
-  void OnWindow(HWND hwnd) override;
-  void OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) override;
-  void OnLeftByClose(const FailureList& left) override;
+  using PlatformDropForm::PlatformDropForm;
   void OnCommand(HWND hwnd, int id) override;
-
- private:
-  WinStampPlatform& platform_;
 };
 
 const DropFormDesign& Form1Design();

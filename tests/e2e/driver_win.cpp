@@ -528,7 +528,10 @@ HWND DropTargetAt(POINT screenPoint) {
   return nullptr;
 }
 
-Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths) {
+namespace {
+
+// names: the list's bytes, each name ended by a 0 and the list by an empty name.
+Drop DeliverDrop(POINT screenPoint, const std::string& names, bool wide) {
   const HWND target = DropTargetAt(screenPoint);
   if (!target) return Drop::Refused;
 
@@ -537,20 +540,14 @@ Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths) {
   RECT clientRect{};
   GetClientRect(target, &clientRect);
 
-  size_t chars = 1;  // the empty name that ends the list
-  for (const std::wstring& path : paths) chars += path.size() + 1;
-  std::vector<BYTE> block(sizeof(DROPFILES) + chars * sizeof(wchar_t), 0);
+  std::vector<BYTE> block(sizeof(DROPFILES) + names.size(), 0);
   DROPFILES header{};
   header.pFiles = sizeof(DROPFILES);
   header.pt = client;
   header.fNC = !PtInRect(&clientRect, client);
-  header.fWide = TRUE;
+  header.fWide = wide;
   std::memcpy(block.data(), &header, sizeof header);
-  BYTE* names = block.data() + sizeof(DROPFILES);
-  for (const std::wstring& path : paths) {
-    std::memcpy(names, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    names += (path.size() + 1) * sizeof(wchar_t);
-  }
+  std::memcpy(block.data() + sizeof(DROPFILES), names.data(), names.size());
 
   // A page-aligned block is what GlobalAlloc(GMEM_FIXED) memory looks like to GlobalLock, so
   // the target's DragQueryFile reads it as the HDROP the shell would have handed over.
@@ -570,10 +567,34 @@ Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths) {
   return Drop::Delivered;
 }
 
-Drop DropOn(HWND target, const std::vector<std::wstring>& paths) {
+std::optional<POINT> CentreOf(HWND target) {
   RECT rect{};
-  if (!GetWindowRect(target, &rect)) return Drop::Failed;
-  return DropAt(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, paths);
+  if (!GetWindowRect(target, &rect)) return std::nullopt;
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+}  // namespace
+
+Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths) {
+  std::string names;
+  for (const std::wstring& path : paths) {
+    names.append(reinterpret_cast<const char*>(path.c_str()), (path.size() + 1) * sizeof(wchar_t));
+  }
+  names.append(sizeof(wchar_t), '\0');
+  return DeliverDrop(screenPoint, names, true);
+}
+
+Drop DropOn(HWND target, const std::vector<std::wstring>& paths) {
+  const std::optional<POINT> centre = CentreOf(target);
+  return centre ? DropAt(*centre, paths) : Drop::Failed;
+}
+
+Drop DropAnsiOn(HWND target, const std::vector<std::string>& paths) {
+  std::string names;
+  for (const std::string& path : paths) names.append(path.c_str(), path.size() + 1);
+  names.push_back('\0');
+  const std::optional<POINT> centre = CentreOf(target);
+  return centre ? DeliverDrop(*centre, names, false) : Drop::Failed;
 }
 
 // ---------------------------------------------------------------------------------------------

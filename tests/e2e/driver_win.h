@@ -158,6 +158,8 @@ HWND DropTargetAt(POINT screenPoint);
 Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths);
 // Drops at the centre of target's window rectangle.
 Drop DropOn(HWND target, const std::vector<std::wstring>& paths);
+// The same with the paths in the ANSI code page's bytes, as an older drag source gives them.
+Drop DropAnsiOn(HWND target, const std::vector<std::string>& paths);
 
 // ---------------------------------------------------------------------------------------------
 // List boxes, buttons, closing

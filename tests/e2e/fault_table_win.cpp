@@ -608,10 +608,11 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
   for (const Text& path : listed) ADD_FAILURE() << "reported but not unchanged: " << U8(path);
   for (const Text& title : noDate)
     ADD_FAILURE() << "no-date box for no unchanged item: " << U8(title);
-  // Past the first few, the report counts the rest.
+  // Past the first few (fewer when their lines are long), the report counts the rest.
   const std::size_t counted = report ? report->unlisted : 0;
   if (counted > 0) {
-    EXPECT_EQ(report->listed.size(), stamp::kReportedFailures);
+    EXPECT_GE(report->listed.size(), 1u);
+    EXPECT_LE(report->listed.size(), stamp::kReportedFailures);
   }
   EXPECT_EQ(unreported.size(), counted);
   if (unreported.size() != counted) {

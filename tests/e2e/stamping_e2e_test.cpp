@@ -33,6 +33,16 @@ HWND FocusOnceSettled(HWND topLevel, HWND expected) {
 void SetMarch14(const Text& path) { ASSERT_TRUE(SetModified(path, 2003, 3, 14, 15, 42, 8)); }
 const std::string kPattern2 = stamp::ToUtf8(texts::kPattern2);
 
+// text in the ANSI code page, as an older program hands a path over.
+std::string Ansi(const Text& text) {
+  const int length = static_cast<int>(text.size());
+  std::string bytes(static_cast<std::size_t>(length) * 2, '\0');
+  bytes.resize(static_cast<std::size_t>(
+      WideCharToMultiByte(CP_ACP, 0, stamp::W(text), length, bytes.data(),
+                          static_cast<int>(bytes.size()), nullptr, nullptr)));
+  return bytes;
+}
+
 TEST(DovrelCommandLine, StampsEachOfferedPatternOnTheLongName) {
   const char16_t* expected[] = {
       u"report 2003[2003年03月14日16時42分08秒].txt",
@@ -278,6 +288,30 @@ class Form1Window : public testing::Test {
     return DropAndSettle(process_, form_, frame_, paths);
   }
 
+  // The height of the end-of-batch box of a drop in which many long paths fail: each new name
+  // is taken by a folder.
+  LONG ReportHeightOfManyLongFailures() {
+    constexpr unsigned kFailing = 20;
+    std::vector<std::wstring> paths;
+    for (unsigned i = 0; i < kFailing; ++i) {
+      const Text name =
+          u"Quarterly results of the northern region, revised after the audit "
+          u"and approved by the board " +
+          stamp::Decimal(i, 2);
+      const Text path = MakeFile(docs_ / (name + u".txt"));
+      SetMarch14(path);
+      MakeFolder(docs_ / (name + u"[20030314164208].txt"));
+      paths.push_back(Wide(path));
+    }
+    if (driver::DropOn(frame_, paths) != driver::Drop::Delivered) return -1;
+    const auto box = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
+    if (!box) return -1;
+    const RECT rect = driver::ScreenRect(box->hwnd);
+    const Box answered = Answer(*box);
+    EXPECT_NE(answered.text.find(texts::kMoreFailedBefore), Text::npos) << "the rest are counted";
+    return rect.bottom - rect.top;
+  }
+
   Installed dovrel_{u"Dovrel"};
   TempFolder docs_{u"My Documents"};
   driver::Process process_;
@@ -426,6 +460,42 @@ TEST_F(Form1Window, TheWindowKeepsAnsweringWhileALongDropRuns) {
   EXPECT_EQ(driver::Controls(form_).size(), 2u) << driver::DescribeWindow(form_);
 }
 
+// Closed while a long drop runs: the drop stops after the path in hand, the paths before it are
+// stamped in the shell's order and every later one is left as it was, the report counts those,
+// and the program ends.
+TEST_F(Form1Window, ClosingDuringALongDropStopsAfterThePathInHand) {
+  Open();
+  constexpr unsigned kFiles = 2000;
+  std::vector<std::wstring> paths;
+  for (unsigned i = 0; i < kFiles; ++i) {
+    const Text path = MakeFile(docs_ / (u"f" + stamp::Decimal(i, 4) + u".txt"));
+    SetMarch14(path);
+    paths.push_back(Wide(path));
+  }
+  ASSERT_EQ(driver::DropOn(frame_, paths), driver::Drop::Delivered);
+  ASSERT_TRUE(driver::WaitIdle(form_, kRunTimeoutMs));
+  ASSERT_TRUE(driver::BatchRunning(form_));
+  driver::Close(form_);
+
+  const auto report = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
+  ASSERT_TRUE(report.has_value());
+  unsigned stamped = 0;
+  while (stamped < kFiles &&
+         Exists(docs_ / (u"f" + stamp::Decimal(stamped, 4) + u"[20030314164208].txt"))) {
+    ++stamped;
+  }
+  for (unsigned i = stamped; i < kFiles; ++i) {
+    EXPECT_TRUE(Exists(docs_ / (u"f" + stamp::Decimal(i, 4) + u".txt"))) << i;
+  }
+  EXPECT_EQ(NamesIn(docs_.path()).size(), std::size_t{kFiles});
+  EXPECT_LT(stamped, kFiles);
+  stamp::FailureList left;
+  left.LeaveUnchanged(kFiles - stamped);
+  const Box answered = Answer(*report);
+  EXPECT_EQ(answered.text, stamp::FailureReport(left, stamp::ErrorText));
+  EXPECT_EQ(driver::WaitExit(process_, kRunTimeoutMs), std::optional<DWORD>(0));
+}
+
 TEST_F(Form1Window, AFailedRenameIsReportedOnceAndTheDropGoesOn) {
   Open();
   const Text a = MakeFile(docs_ / u"a.txt"), b = MakeFile(docs_ / u"b.txt", "mine"),
@@ -440,6 +510,31 @@ TEST_F(Form1Window, AFailedRenameIsReportedOnceAndTheDropGoesOn) {
                                           u"b[20030314164208].txt", u"c[20030314164208].txt"}));
   EXPECT_EQ(ContentOf(b), "mine");
   EXPECT_TRUE(process_.Running());
+}
+
+// An older drag source hands its paths over in the ANSI code page: each is read on its own, and
+// one that cannot be decoded is reported with U+FFFD in place of its bytes, and never renamed.
+TEST_F(Form1Window, AnAnsiDropReportsTheNameItCannotDecode) {
+  Open();
+  const Text a = MakeFile(docs_ / u"日付.txt");
+  SetMarch14(a);
+  const std::string folder = Ansi(docs_.path());
+  ASSERT_EQ(driver::DropAnsiOn(frame_, {folder + "\\\x93\xfa\x95t.txt", folder + "\\b\x82.txt"}),
+            driver::Drop::Delivered);
+  const std::vector<Box> boxes = Settle(process_, form_);
+  stamp::FailureList undecodable;
+  undecodable.Add(docs_ / u"b\uFFFD.txt", stamp::kErrorNoUnicodeTranslation);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, stamp::FailureReport(undecodable, stamp::ErrorText));
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"日付[20030314164208].txt"}));
+}
+
+// The box stays within a 1366 x 768 screen at 96 DPI, above a taskbar of 40 pixels.
+TEST_F(Form1Window, TheReportOfManyLongFailuresFitsTheScreen) {
+  Open();
+  const LONG height = ReportHeightOfManyLongFailures();
+  EXPECT_GT(height, 0);
+  EXPECT_LE(height, 768 - 40);
 }
 
 TEST_F(Form1Window, SettingsButtonTakesTabAndSpace) {
@@ -477,6 +572,14 @@ TEST_F(HighDpi, LayoutsScaleWithTheWindowsDpi) {
   ASSERT_NE(form2, nullptr);
   EXPECT_EQ(driver::ClientSize(form2).cx, 468);
   EXPECT_EQ(driver::ClientSize(form2).cy, 320);  // 3195 twips: 319.5 rounds up
+}
+
+// At 150 % the box stays within a 1920 x 1080 screen, above a taskbar of 60 pixels.
+TEST_F(HighDpi, TheReportOfManyLongFailuresFitsTheScreen) {
+  Open();
+  const LONG height = ReportHeightOfManyLongFailures();
+  EXPECT_GT(height, 0);
+  EXPECT_LE(height, 1080 - 60);
 }
 
 // The settings window, opened from Form1.

@@ -43,25 +43,42 @@ TEST(FailureReport, ListsEachPathWithItsReasonOnOneLine) {
             }));
 }
 
-// A message box with more lines than the screen holds puts its OK button off the screen. With
-// the message font, a 768-pixel screen at 96 DPI and a 1080-pixel one at 150 % both hold about
-// 33 rows of text in the box once the taskbar, the caption and the button row are off; a line
-// of a long path and a long reason may wrap to three rows where the box is narrow (as Wine's).
+// A message box with more rows than the screen holds puts its OK button off the screen: the
+// report lists as many of the first eight failures as fit in the rows a box has there, a long
+// line wrapping into several, and counts the rest. Text that is twice as wide (full-width
+// characters) takes twice the rows.
 TEST(FailureReport, ManyFailuresStillFitTheScreen) {
-  FailureList failures;
-  for (int i = 0; i < 25; ++i) {
-    failures.Add(u"C:\\Users\\someone\\Documents\\p" + Decimal(static_cast<unsigned>(i)) + u".txt",
-                 183);
+  const struct {
+    const char* what;
+    Text folder;  // each failing path is folder + "pN.txt"
+    unsigned failures;
+    std::size_t listed;
+  } cases[] = {
+      // 45 characters a line: two rows each.
+      {"short paths", u"C:\\Users\\someone\\Documents\\", 25, kReportedFailures},
+      // 172 characters a line: five rows each.
+      {"long paths", u"C:\\" + Text(150, u'a') + u"\\", 20, 4},
+      // 80 full-width characters and 22 others a line: five rows each.
+      {"long Japanese paths", u"C:\\" + Text(80, u'日') + u"\\", 20, 4},
+      // Half-width katakana are as wide as Latin letters: 172 characters, five rows each.
+      {"half-width katakana", u"C:\\" + Text(150, u'ｱ') + u"\\", 20, 4},
+      // One path longer than all the rows the box has is listed alone.
+      {"one very long path", u"C:\\" + Text(2000, u'a') + u"\\", 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailureList failures;
+    for (unsigned i = 0; i < c.failures; ++i)
+      failures.Add(c.folder + u"p" + Decimal(i) + u".txt", 183);
+    const std::vector<Text> lines = Lines(FailureReport(failures, Reason));
+    // The heading, a blank line, one line an entry, a blank line and the count of the rest.
+    ASSERT_EQ(lines.size(), c.listed + 4);
+    for (std::size_t i = 0; i < c.listed; ++i) {
+      EXPECT_EQ(lines[2 + i], c.folder + u"p" + Decimal(i) + u".txt: reason 183");
+    }
+    EXPECT_EQ(lines.back(), Text(texts::kMoreFailedBefore) + Decimal(c.failures - c.listed) +
+                                texts::kMoreFailedAfter);
   }
-  const std::vector<Text> lines = Lines(FailureReport(failures, Reason));
-  // The heading, a blank line, one line an entry, a blank line and the count of the rest.
-  ASSERT_EQ(lines.size(), kReportedFailures + 4);
-  EXPECT_LE(3 * kReportedFailures + 4, 33u);
-  EXPECT_EQ(lines[2], u"C:\\Users\\someone\\Documents\\p0.txt: reason 183");
-  EXPECT_EQ(lines[kReportedFailures + 1], u"C:\\Users\\someone\\Documents\\p" +
-                                              Decimal(kReportedFailures - 1) + u".txt: reason 183");
-  EXPECT_EQ(lines.back(), Text(texts::kMoreFailedBefore) + Decimal(25 - kReportedFailures) +
-                              texts::kMoreFailedAfter);
 }
 
 TEST(FailureReport, EndsWithThePathsAClosedWindowLeftUnchanged) {

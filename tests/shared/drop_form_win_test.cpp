@@ -13,20 +13,27 @@ namespace {
 
 using namespace std::string_literals;
 
-// A drop block as the shell hands it over: the header, then names (each ended by a 0) exactly as
-// given, the list's own end included or not.
+std::string Header(DWORD pFiles, bool wide) {
+  DROPFILES header{};
+  header.pFiles = pFiles;
+  header.fWide = wide;
+  return std::string(reinterpret_cast<const char*>(&header), sizeof(header));
+}
+
+// A block as the shell makes it: the header, then the names (each ended by a 0) exactly as
+// given, the list's own end included or not. Zeros between the two make the block's size a
+// multiple of 16, so that it can also end where a page ends (PageEndBlock).
 template <typename Char>
-HDROP MakeDrop(const std::basic_string<Char>& names) {
-  const SIZE_T bytes = sizeof(DROPFILES) + names.size() * sizeof(Char);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-  if (!block) return nullptr;
-  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
-  header->pFiles = sizeof(DROPFILES);
-  header->fWide = sizeof(Char) == sizeof(char16_t);
-  std::memcpy(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES), names.data(),
-              names.size() * sizeof(Char));
-  GlobalUnlock(block);
-  return static_cast<HDROP>(block);
+std::string List(const std::basic_string<Char>& names) {
+  const std::size_t bytes = names.size() * sizeof(Char);
+  const std::size_t pFiles = (sizeof(DROPFILES) + bytes + 15) / 16 * 16 - bytes;
+  std::string block = Header(static_cast<DWORD>(pFiles), sizeof(Char) == sizeof(char16_t));
+  block.resize(pFiles, '\0');
+  return block.append(reinterpret_cast<const char*>(names.data()), bytes);
+}
+
+std::string Overwritten(std::string bytes, std::size_t at, const std::string& with) {
+  return bytes.replace(at, with.size(), with);
 }
 
 std::vector<Text> PathsOf(HDROP drop) {
@@ -34,31 +41,107 @@ std::vector<Text> PathsOf(HDROP drop) {
   return {dropped.paths().begin(), dropped.paths().end()};
 }
 
-TEST(DroppedPaths, WideListsAreReadToTheirEnd) {
+// A block whose size the system knows: allocated as the shell allocates it, of exactly these
+// bytes. DroppedPaths frees it.
+HDROP GlobalBlock(const std::string& bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!block) return nullptr;
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  return static_cast<HDROP>(block);
+}
+
+// A block the system has no size for, as one written into the process from outside: committed
+// pages of their own, the bytes ending where a page ends and the page after it unreadable, so
+// that a read past the block's end faults. GlobalLock takes such an address for a block only on
+// a 16-byte boundary, as the system's own blocks are.
+class PageEndBlock {
+ public:
+  explicit PageEndBlock(const std::string& bytes) {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const std::size_t page = system.dwPageSize;
+    const std::size_t data = (bytes.size() + page - 1) / page * page;
+    base_ = static_cast<BYTE*>(
+        VirtualAlloc(nullptr, data + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD previous = 0;
+    if (!base_ || !VirtualProtect(base_ + data, page, PAGE_NOACCESS, &previous)) return;
+    start_ = base_ + data - bytes.size();
+    std::memcpy(start_, bytes.data(), bytes.size());
+  }
+  ~PageEndBlock() {
+    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+  }
+  PageEndBlock(const PageEndBlock&) = delete;
+  PageEndBlock& operator=(const PageEndBlock&) = delete;
+  HDROP drop() const { return reinterpret_cast<HDROP>(start_); }
+
+ private:
+  BYTE* base_ = nullptr;
+  BYTE* start_ = nullptr;
+};
+
+// Each block is read within its size, or, where the system has none, within the pages it lies
+// in; a malformed one gives no path, and a name the block's end cuts short is left out.
+TEST(DroppedPaths, ListsAreReadToTheirEndAndNeverBeyondTheBlock) {
   const struct {
-    std::u16string names;
+    const char* what;
+    std::string bytes;
     std::vector<Text> paths;
   } cases[] = {
-      {u"C:\\a.txt\0C:\\日付 b\0\0"s, {u"C:\\a.txt", u"C:\\日付 b"}},
-      {u"\0"s, {}},
-      // The list's own end missing: the block's end ends it.
-      {u"C:\\a\0C:\\b"s, {u"C:\\a", u"C:\\b"}},
+      {"a UTF-16 list", List(u"C:\\a.txt\0C:\\日付 b\0\0"s), {u"C:\\a.txt", u"C:\\日付 b"}},
+      {"an empty list", List(u"\0"s), {}},
+      {"an ANSI list", List("C:\\a\0C:\\b\0\0"s), {u"C:\\a", u"C:\\b"}},
+      {"every name ended, the list's own end missing",
+       List(u"C:\\a\0C:\\b\0"s),
+       {u"C:\\a", u"C:\\b"}},
+      {"the last name cut by the block's end", List(u"C:\\a\0C:\\b"s), {u"C:\\a"}},
+      {"the last ANSI name cut by the block's end", List("C:\\a\0C:\\b"s), {u"C:\\a"}},
+      {"the list starting at the block's end", List(u""s), {}},
+      {"the header alone", Header(sizeof(DROPFILES), true), {}},
+      {"less than a header", Header(sizeof(DROPFILES), true).substr(0, 16), {}},
+      {"the list starting beyond the block", Header(40, true) + std::string(12, '\0'), {}},
+      {"the list starting far beyond the block",
+       Header(0xFFFFFFF0, false) + "C:\\a\0\0"s + std::string(6, '\0'),
+       {}},
+      {"the list starting inside the header",
+       Overwritten(Header(4, false), 4, "C:\\a\0"s) + std::string(12, '\0'),
+       {}},
+      {"a UTF-16 list between two characters", Header(21, true) + '\0' + "C\0:\0\0\0\0\0"s, {}},
   };
   for (const auto& c : cases) {
-    HDROP drop = MakeDrop(c.names);
-    ASSERT_NE(drop, nullptr);
-    EXPECT_EQ(PathsOf(drop), c.paths);
+    SCOPED_TRACE(c.what);
+    HDROP known = GlobalBlock(c.bytes);
+    ASSERT_NE(known, nullptr);
+    ASSERT_EQ(GlobalSize(known), c.bytes.size());
+    EXPECT_EQ(PathsOf(known), c.paths) << "in a block of its exact size";
+    if (c.bytes.size() % 16 != 0) continue;  // cannot be placed at a page's end (PageEndBlock)
+    const PageEndBlock unknown(c.bytes);
+    ASSERT_NE(unknown.drop(), nullptr);
+    ASSERT_EQ(GlobalSize(unknown.drop()), 0u);
+    EXPECT_EQ(PathsOf(unknown.drop()), c.paths) << "ending where its pages end";
   }
 }
 
 // The suite runs in Japanese, where the ANSI names are in code page 932; each is converted on
-// its own, and one that is not valid there is left out.
+// its own, and one that is not valid there keeps its place with U+FFFD for what cannot be
+// decoded, so that the batch reports it.
 TEST(DroppedPaths, AnsiListsAreConvertedNameByName) {
   ASSERT_EQ(GetACP(), 932u);
-  // "C:\日付.txt", then a lead byte with no trail byte, then "C:\b".
-  HDROP drop = MakeDrop("C:\\\x93\xfa\x95t.txt\0\x82\0C:\\b\0\0"s);
+  // "C:\日付.txt", then names with a lead byte that has no trail byte, then "C:\b".
+  HDROP drop = GlobalBlock(List("C:\\\x93\xfa\x95t.txt\0C:\\a\x82\0C:\\\x82 \x93\xfa\0C:\\b\0\0"s));
   ASSERT_NE(drop, nullptr);
-  EXPECT_EQ(PathsOf(drop), (std::vector<Text>{u"C:\\日付.txt", u"C:\\b"}));
+  EXPECT_EQ(PathsOf(drop),
+            (std::vector<Text>{u"C:\\日付.txt", u"C:\\a\uFFFD", u"C:\\\uFFFD 日", u"C:\\b"}));
+}
+
+// A frame run as administrator still takes Explorer's drops: its filter lets them through.
+TEST(DropFrame, LetsDropsThroughItsMessageFilter) {
+  HWND frame = CreateWindowExW(0, L"BUTTON", L"", WS_POPUP | BS_GROUPBOX, 0, 0, 100, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(LetDropsThrough(frame));
+  DestroyWindow(frame);
 }
 
 }  // namespace

@@ -276,6 +276,25 @@ TEST(DecodeAnsi, ReadsTheSystemCodePage) {
   EXPECT_FALSE(DecodeAnsi("\x94", text));  // a lead byte alone
 }
 
+// As the system lists a name it cannot decode: U+FFFD for each byte that starts no character,
+// every character around it kept.
+TEST(DecodeAnsiMarked, MarksEachByteThatStartsNoCharacter) {
+  if (GetACP() != 932) GTEST_SKIP() << "needs the Japanese code page, as the suite runs";
+  const struct {
+    std::string bytes;
+    Text text;
+  } cases[] = {
+      {"", u""},
+      {"yyyy\x94\x4E", u"yyyy年"},
+      {"\x94", u"\uFFFD"},
+      {"a\x82", u"a\uFFFD"},
+      {"\x93\xfa\x82 \x95t", u"日\uFFFD 付"},  // a lead byte before a byte that trails none
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeAnsiMarked(c.bytes), c.text) << testing::PrintToString(c.bytes);
+  }
+}
+
 TEST(SplitArguments, AgreesWithTheSystem) {
   const wchar_t* lines[] = {
       L"x.exe C:\\DOCS\\A.TXT C:\\DOCS\\B.TXT",
