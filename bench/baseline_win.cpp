@@ -1,68 +1,102 @@
-// The benchmark's yardstick for the drop route: renames every pair of a list with one
-// MoveFileExW each and nothing else, and prints how long the renames alone took.
+// The benchmark's yardstick for the drop route: a window that takes dropped files and renames
+// each path of a drop with one MoveFileExW, nothing else.
 //
-//   bench_baseline.exe LIST
+//   bench_baseline.exe OLD_END NEW_END
 //
-// LIST holds UTF-16 text: old path, NUL, new path, NUL, and so on. It is read whole before the
-// clock starts, so only the renames are timed. Prints "renamed R failed F seconds S" and, for
-// the first failure, its path and error code; the exit code is the number of failures.
+// Every dropped path ends in OLD_END; its new name is the path with NEW_END in that place (the
+// bench passes ".txt" and "[STAMP].txt", or the reverse). It is started, shown and dropped on
+// the way the programs are, so that both are timed alike and hold the same memory: the paths are
+// read in place from the drop's block, which stays until the drop is finished, and each new name
+// is built in one buffer that every path reuses. It loads and sets up the DLLs the programs'
+// windows use (USER32, GDI32, SHELL32, COMCTL32) and shows a line of text, so that its working
+// set is theirs without their own work.
+//
+// The exit code is the number of paths not renamed (at most 255), or 2 for a malformed command
+// line.
 #include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>  // DROPFILES
 
-#include <cstdio>
-#include <vector>
+#include <cwchar>
+#include <string>
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: bench_baseline LIST\n");
-    return 2;
-  }
-  HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER size{};
-  if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size)) {
-    std::fprintf(stderr, "cannot read %ls: %lu\n", argv[1], GetLastError());
-    return 2;
-  }
-  std::vector<wchar_t> text(static_cast<size_t>(size.QuadPart) / sizeof(wchar_t) + 1, L'\0');
-  DWORD read = 0;
-  const BOOL ok = ReadFile(file, text.data(), static_cast<DWORD>(size.QuadPart), &read, nullptr);
-  CloseHandle(file);
-  if (!ok || read != size.QuadPart) {
-    std::fprintf(stderr, "cannot read %ls: %lu\n", argv[1], GetLastError());
-    return 2;
-  }
+namespace {
 
-  std::vector<const wchar_t*> names;
-  for (size_t i = 0; i + 1 < text.size();) {
-    names.push_back(&text[i]);
-    while (text[i] != L'\0') ++i;
-    ++i;
-  }
-  if (names.size() % 2 != 0) {
-    std::fprintf(stderr, "%ls: a path without its new name\n", argv[1]);
-    return 2;
-  }
+constexpr wchar_t kClassName[] = L"BenchBaseline";
 
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
-  size_t failed = 0;
-  size_t firstFailure = 0;
-  DWORD firstError = 0;
-  QueryPerformanceCounter(&start);
-  for (size_t i = 0; i < names.size(); i += 2) {
-    if (!MoveFileExW(names[i], names[i + 1], 0)) {
-      if (failed++ == 0) {
-        firstFailure = i;
-        firstError = GetLastError();
+const wchar_t* oldEnd = nullptr;
+const wchar_t* newEnd = nullptr;
+std::size_t failures = 0;
+
+void RenameDropped(HDROP drop) {
+  const auto* header = static_cast<const DROPFILES*>(GlobalLock(drop));
+  if (!header || !header->fWide) {
+    ++failures;
+  } else {
+    const std::size_t oldLength = std::wcslen(oldEnd);
+    std::wstring renamed;
+    const auto* path =
+        reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(header) + header->pFiles);
+    while (*path) {
+      const std::size_t length = std::wcslen(path);
+      if (length < oldLength || std::wcscmp(path + length - oldLength, oldEnd) != 0) {
+        ++failures;
+      } else {
+        renamed.assign(path, length - oldLength).append(newEnd);
+        if (!MoveFileExW(path, renamed.c_str(), 0)) ++failures;
       }
+      path += length + 1;
     }
+    GlobalUnlock(drop);
   }
-  QueryPerformanceCounter(&end);
+  DragFinish(drop);
+}
 
-  const double seconds =
-      static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-  std::printf("renamed %zu failed %zu seconds %.6f\n", names.size() / 2 - failed, failed,
-               seconds);
-  if (failed != 0) std::printf("first failure %ls error %lu\n", names[firstFailure], firstError);
-  return failed > 255 ? 255 : static_cast<int>(failed);
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DROPFILES:
+      RenameDropped(reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(failures > 255 ? 255 : static_cast<int>(failures));
+      return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  int count = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!argv || count != 3) return 2;
+  oldEnd = argv[1];
+  newEnd = argv[2];
+
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassW(&windowClass)) return 2;
+  HWND window =
+      CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, L"bench_baseline", WS_OVERLAPPEDWINDOW,
+                      CW_USEDEFAULT, CW_USEDEFAULT, 400, 240, nullptr, nullptr, instance, nullptr);
+  if (!window) return 2;
+  HWND text = CreateWindowExW(0, L"STATIC", L"Drop files here", WS_CHILD | WS_VISIBLE, 16, 16, 300,
+                              24, window, nullptr, instance, nullptr);
+  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+  ShowWindow(window, show);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
 }

@@ -4,14 +4,18 @@
 //   bench_driver.exe ROOT STAMP RUNS N[:ROUNDS]...
 //
 // ROOT holds
-//   app\Dovrel.exe, app\Ombrast.exe, app\hidukekeisiki   the programs and Dovrel's settings
+//   app\Dovrel.exe, app\Kestrin.exe, app\Ombrast.exe, app\hidukekeisiki
+//                                                         the programs and their settings
 //   tools\bench_baseline.exe, tools\bench_one_rename.exe, tools\bench_one_rename_ui.exe
 //                                                         the yardsticks
 //   tools\hidukekeisiki                                   the same settings, which this program
 //                                                         takes beside itself as Dovrel does
 //   files\nNNNNNN\dDDDD\fIIIIII.txt                       N empty files, 100 to a folder, all with
 //                                                         the modification time that STAMP spells
+//   files\calls\dDDDD\fIIIIII.txt                         kTracedFiles more, for the call trace
 //   files\cmd\report.txt                                  the file of the command-line route
+//   work\trace.log                                        this program's standard error, where
+//                                                         Wine writes the programs' traced calls
 // STAMP is the stamp Dovrel writes for those files (settings "yyyymmddhhnnss"). RUNS is the
 // number of timed starts of each program on the command-line route. Each N is measured in
 // ROUNDS rounds (1 when not given), each program in a fresh process, and the median is kept.
@@ -23,9 +27,11 @@
 #include <shlobj.h>  // DROPFILES
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,13 +53,19 @@ using stamp::Text;
 constexpr DWORD kStartTimeoutMs = 20000;
 // A drop of 100,000 paths may take minutes under Wine; the wait must outlast it.
 constexpr DWORD kDropTimeoutMs = 60 * 60 * 1000;
+// How often the wait for a batch looks for a message box, which would hold the batch.
+constexpr DWORD kBoxCheckMs = 500;
+// How often the wait looks whether the batch is done.
+constexpr DWORD kDonePollMs = 2;
+constexpr DWORD kProbeEveryMs = 20;
 constexpr int kFrameId = 101;
 constexpr std::size_t kPerFolder = 100;
 
-constexpr double kDropGoal = 1.3;
+constexpr double kDropGoal = 1.1;
 constexpr double kFlatGoal = 1.3;
 constexpr double kCommandLineGoal = 1.2;
-constexpr double kPeakGoalMiB = 16.0;
+constexpr double kAnswerGoalMs = 100;
+constexpr double kMemoryGoal = 1.1;
 
 double Now() {
   static const double frequency = [] {
@@ -73,13 +85,21 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The nearest-rank percentile: the smallest value that share of the values do not exceed.
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
+  return values[std::max<std::size_t>(rank, 1) - 1];
+}
+
 double MiB(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 std::wstring Wide(const Text& text) { return std::wstring(stamp::W(text)); }
 
-Text Printf(const wchar_t* format, std::size_t a, std::size_t b, std::size_t c) {
+Text Printf(const wchar_t* format, std::size_t a, std::size_t b) {
   wchar_t buffer[128];
-  const int n = std::swprintf(buffer, 128, format, a, b, c);
+  const int n = std::swprintf(buffer, 128, format, a, b);
   return stamp::FromW(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
@@ -101,14 +121,18 @@ struct Layout {
   std::vector<Text> stamped;  // as Dovrel names them
 };
 
-Layout MakeLayout(const Text& root, const Text& stampText, std::size_t n) {
+// The n files of root\files\SET, as scripts/bench.sh makes them.
+Layout MakeLayout(const Text& root, const Text& set, const Text& stampText, std::size_t n) {
   Layout layout;
   layout.plain.reserve(n);
   layout.stamped.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const Text folder = root + Printf(L"\\files\\n%06zu\\d%04zu\\f%06zu", n, i / kPerFolder, i);
+    const Text folder = root + u"\\files\\" + set + Printf(L"\\d%04zu\\f%06zu", i / kPerFolder, i);
     layout.plain.push_back(folder + u".txt");
     layout.stamped.push_back(folder + u"[" + stampText + u"].txt");
+  }
+  for (const Text& path : layout.plain) {
+    if (!Exists(path)) Fail("the bench files are missing: scripts/bench.sh creates them");
   }
   return layout;
 }
@@ -137,121 +161,267 @@ void RenameAll(const std::vector<Text>& from, const std::vector<Text>& to) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The baseline: one process, one MoveFileExW per path, timed inside.
+// The drop route: a program started with no argument, the paths dropped as the shell drops them
+// and timed from the posted drop until its batch is done.
 
-double RunBaseline(const Text& root, const std::vector<Text>& from, const std::vector<Text>& to) {
-  const Text list = root + u"\\work\\list.bin";
-  std::vector<wchar_t> bytes;
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    for (const Text* name : {&from[i], &to[i]}) {
-      bytes.insert(bytes.end(), stamp::W(*name), stamp::W(*name) + name->size() + 1);
-    }
-  }
-  HANDLE file = CreateFileW(stamp::W(list), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  const DWORD size = static_cast<DWORD>(bytes.size() * sizeof(wchar_t));
-  const bool ok = file != INVALID_HANDLE_VALUE &&
-                  WriteFile(file, bytes.data(), size, &written, nullptr) && written == size;
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  if (!ok) Fail("cannot write the baseline's list");
-
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) Fail("cannot make a pipe");
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  const Text exe = root + u"\\tools\\bench_baseline.exe";
-  std::wstring line = L"\"" + Wide(exe) + L"\" \"" + Wide(list) + L"\"";
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(stamp::W(exe), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &info)) {
-    Fail("cannot start the baseline");
-  }
-  CloseHandle(writeEnd);
-  std::string output;
-  char chunk[512];
-  DWORD got = 0;
-  while (ReadFile(readEnd, chunk, sizeof(chunk), &got, nullptr) && got > 0)
-    output.append(chunk, got);
-  CloseHandle(readEnd);
-  WaitForSingleObject(info.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(info.hProcess, &code);
-  CloseHandle(info.hProcess);
-  CloseHandle(info.hThread);
-  DeleteFileW(stamp::W(list));
-
-  std::size_t renamed = 0;
-  std::size_t failed = 0;
-  double seconds = 0;
-  if (std::sscanf(output.c_str(), "renamed %zu failed %zu seconds %lf", &renamed, &failed,
-                  &seconds) != 3 ||
-      code != 0 || failed != 0 || renamed != from.size()) {
-    std::printf("  baseline said: %s", output.c_str());
-    Fail("the baseline did not rename every file");
-  }
-  Verify(from, to, "baseline");
-  return seconds;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The drop route: the program started with no argument, N paths dropped on its frame.
-
-struct DropRun {
-  double seconds = 0;
-  SIZE_T idleWorkingSet = 0;  // before the drop, with the window shown
-  SIZE_T peakWorkingSet = 0;  // since the start, read after the drop
-  SIZE_T privateBytes = 0;    // private memory after the drop (under Wine: anonymous resident)
+// A program of the drop route: the programs drop on their frame; the baseline, a window that
+// renames each dropped path with one MoveFileExW, on its window.
+struct Target {
+  const char* name;
+  Text exe;
+  std::wstring arguments;  // after the program's own quoted name
+  const wchar_t* windowClass;
+  int frameId;  // 0: the window itself
 };
 
-DropRun RunDrop(const Text& exe, const wchar_t* formClass, const std::vector<Text>& paths,
-                const std::vector<Text>& renamed, const char* who) {
-  std::optional<driver::Process> process = driver::Start(Wide(exe), L"\"" + Wide(exe) + L"\"", L"");
-  if (!process) Fail("cannot start the program");
-  HWND form = driver::WaitWindow(process->Id(), formClass, nullptr, kStartTimeoutMs);
-  if (!form) Fail("the program showed no window");
-  HWND frame = driver::ControlById(form, kFrameId);
-  if (!frame || !driver::WaitIdle(form, kStartTimeoutMs)) Fail("the window has no frame or hangs");
+struct Running {
+  driver::Process process;
+  HWND window;
+  HWND dropTarget;
+};
 
-  DropRun run;
+Running Launch(const Target& target) {
+  std::optional<driver::Process> process =
+      driver::Start(Wide(target.exe), L"\"" + Wide(target.exe) + L"\"" + target.arguments, L"");
+  if (!process) Fail("cannot start a program");
+  HWND window = driver::WaitWindow(process->Id(), target.windowClass, nullptr, kStartTimeoutMs);
+  if (!window) Fail("a program showed no window");
+  HWND dropTarget = target.frameId ? driver::ControlById(window, target.frameId) : window;
+  if (!dropTarget || !driver::WaitIdle(window, kStartTimeoutMs)) {
+    Fail("a window has no frame or hangs");
+  }
+  return {std::move(*process), window, dropTarget};
+}
+
+void Close(Running& running, const char* who) {
+  driver::Close(running.window);
+  const std::optional<DWORD> code = driver::WaitExit(running.process, kStartTimeoutMs);
+  if (!code) Fail("a program did not close");
+  if (*code != 0) {
+    std::printf("  %s ended with %lu\n", who, *code);
+    Fail("a program failed on the drop route");
+  }
+}
+
+PROCESS_MEMORY_COUNTERS_EX Memory(const driver::Process& process) {
   PROCESS_MEMORY_COUNTERS_EX memory{};
   memory.cb = sizeof(memory);
-  if (!GetProcessMemoryInfo(process->Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+  if (!GetProcessMemoryInfo(process.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
                             sizeof(memory))) {
-    Fail("GetProcessMemoryInfo refused the program");
+    Fail("GetProcessMemoryInfo refused a program");
   }
-  run.idleWorkingSet = memory.WorkingSetSize;
+  return memory;
+}
 
+// How long a window takes to answer while its batch runs: a thread of ours sends it WM_NULL
+// every kProbeEveryMs and keeps each answer's time. A probe waits as long as a drop may take, so
+// a window that does not answer counts with the whole of its stall.
+class Probe {
+ public:
+  explicit Probe(HWND window)
+      : window_(window),
+        stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        thread_(stop_ ? CreateThread(nullptr, 0, Run, this, 0, nullptr) : nullptr) {
+    if (!thread_) Fail("cannot start the probe");
+  }
+  ~Probe() {
+    CloseHandle(thread_);
+    CloseHandle(stop_);
+  }
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  // The answer times in seconds, once the probe has stopped.
+  std::vector<double> Finish() {
+    SetEvent(stop_);
+    WaitForSingleObject(thread_, INFINITE);
+    return answers_;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    static_cast<Probe*>(self)->Loop();
+    return 0;
+  }
+  // One probe each kProbeEveryMs from the first; after a probe that took longer, the next at once.
+  void Loop() {
+    const double every = kProbeEveryMs / 1000.0;
+    double next = Now();
+    DWORD wait = 0;
+    do {
+      const double sent = Now();
+      DWORD_PTR result = 0;
+      SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, kDropTimeoutMs, &result);
+      const double answered = Now();
+      answers_.push_back(answered - sent);
+      next = std::max(next + every, answered);
+      wait = static_cast<DWORD>(std::max(0.0, next - Now()) * 1000 + 0.5);
+    } while (WaitForSingleObject(stop_, wait) == WAIT_TIMEOUT);
+  }
+
+  HWND window_;
+  HANDLE stop_;
+  HANDLE thread_;
+  std::vector<double> answers_;
+};
+
+// The form's progress bar: it is among the form's children from the moment the form takes up a
+// drop until the batch and its report are done. nullptr when there is none.
+HWND FindProgressBar(HWND form) {
+  for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t name[64];
+    const int n = GetClassNameW(child, name, 64);
+    if (n > 0 && CompareStringOrdinal(name, n, PROGRESS_CLASSW, -1, TRUE) == CSTR_EQUAL) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+// How a drop's wait ended.
+struct Waited {
+  bool done = false;           // the batch ended; false when a message box holds it
+  bool progressShown = false;  // the form showed its progress bar meanwhile
+};
+
+// Until the batch is done. A message box holds the batch until it is answered, and means a path
+// failed, which the bench's files never do: then not done, at once. The wait looks at one window
+// handle every kDonePollMs, so that it costs the program as little as the baseline's wait
+// costs the baseline; a window without a progress bar (the baseline) is done once it is idle.
+Waited WaitDone(const Running& running) {
+  const double deadline = Now() + kDropTimeoutMs / 1000.0;
+  const auto held = [&] {
+    return driver::WaitMessageBox(running.process.Id(), 0) || !IsWindow(running.window) ||
+           Now() > deadline;
+  };
+  const auto idle = [&] {
+    while (!driver::WaitIdle(running.window, kBoxCheckMs)) {
+      if (held()) return false;
+    }
+    return true;
+  };
+  Waited waited;
+  if (!idle()) return waited;  // the drop taken up
+  if (HWND bar = FindProgressBar(running.window)) {
+    double check = Now() + kBoxCheckMs / 1000.0;
+    while (IsWindow(bar)) {
+      if (!waited.progressShown) waited.progressShown = IsWindowVisible(bar);
+      if (Now() > check) {
+        if (held()) return waited;
+        check = Now() + kBoxCheckMs / 1000.0;
+      }
+      Sleep(kDonePollMs);
+    }
+  }
+  waited.done = idle();
+  return waited;
+}
+
+// Drops the paths and waits until the batch is done; seconds is the time from the posted drop.
+// With answers, the window is probed meanwhile and the answer times are added to them.
+Waited DropAndWait(const Running& running, const std::vector<std::wstring>& paths, const char* who,
+                   double& seconds, std::vector<double>* answers) {
+  if (driver::DropOn(running.dropTarget, paths) != driver::Drop::Delivered) {
+    Fail("the drop was not delivered");
+  }
+  const double start = Now();
+  std::optional<Probe> probe;
+  if (answers) probe.emplace(running.window);
+  const Waited waited = WaitDone(running);
+  seconds = Now() - start;
+  if (probe) {
+    const std::vector<double> taken = probe->Finish();
+    answers->insert(answers->end(), taken.begin(), taken.end());
+  }
+  if (auto box = driver::WaitMessageBox(running.process.Id(), 0)) {
+    std::printf("  %s showed a message: %ls\n", who, box->text.c_str());
+    Fail("a program reported a problem");
+  }
+  if (!waited.done) Fail("a program did not finish the drop");
+  return waited;
+}
+
+std::vector<std::wstring> WidePaths(const std::vector<Text>& paths) {
   std::vector<std::wstring> wide;
   wide.reserve(paths.size());
   for (const Text& path : paths) wide.push_back(Wide(path));
-  if (driver::DropOn(frame, wide) != driver::Drop::Delivered) Fail("the drop was not delivered");
-  const double start = Now();
-  const bool idle = driver::WaitIdle(form, kDropTimeoutMs);
-  run.seconds = Now() - start;
-  if (!idle) Fail("the program did not finish the drop");
-  if (auto box = driver::WaitMessageBox(process->Id(), 0)) {
-    std::printf("  %s showed a message: %ls\n", who, box->text.c_str());
-    Fail("the program reported a problem");
-  }
+  return wide;
+}
 
-  if (!GetProcessMemoryInfo(process->Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
-                            sizeof(memory))) {
-    Fail("GetProcessMemoryInfo refused the program");
-  }
+struct DropRun {
+  double seconds = 0;
+  bool progressShown = false;
+  SIZE_T idleWorkingSet = 0;    // before the drop, with the window shown
+  SIZE_T peakWorkingSet = 0;    // since the start, read after the drop
+  SIZE_T privateBytes = 0;      // private memory after the drop (under Wine: anonymous resident)
+  std::vector<double> answers;  // the window's answer times; none for the baseline
+};
+
+// One drop in a fresh process. The programs' windows are probed while it runs; the baseline's,
+// which answers nothing until its renames are done, is not.
+DropRun RunDrop(const Target& target, const std::vector<Text>& paths) {
+  const std::vector<std::wstring> wide = WidePaths(paths);
+  Running running = Launch(target);
+  DropRun run;
+  run.idleWorkingSet = Memory(running.process).WorkingSetSize;
+  run.progressShown =
+      DropAndWait(running, wide, target.name, run.seconds, target.frameId ? &run.answers : nullptr)
+          .progressShown;
+  const PROCESS_MEMORY_COUNTERS_EX memory = Memory(running.process);
   run.peakWorkingSet = memory.PeakWorkingSetSize;
   run.privateBytes = memory.PagefileUsage;
-  driver::Close(form);
-  if (!driver::WaitExit(*process, kStartTimeoutMs)) Fail("the program did not close");
-  Verify(paths, renamed, who);
+  Close(running, target.name);
   return run;
+}
+
+// The local date-time as the bench's settings spell it ("yyyymmddhhnnss").
+Text LocalStamp() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  wchar_t buffer[32];
+  const int n = std::swprintf(buffer, 32, L"%04u%02u%02u%02u%02u%02u", t.wYear, t.wMonth, t.wDay,
+                              t.wHour, t.wMinute, t.wSecond);
+  return stamp::FromW(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+// The names Kestrin gave the plain paths, in their order: each folder is listed once, and each
+// path must have become its name with one stamp between earliest and latest, nothing else.
+std::vector<Text> StampedByKestrin(const std::vector<Text>& plain, const Text& earliest,
+                                   const Text& latest) {
+  std::vector<Text> stamped;
+  stamped.reserve(plain.size());
+  std::map<Text, Text> named;  // of the folder in hand: the name without its stamp -> the name
+  Text folder;
+  for (const Text& path : plain) {
+    const std::size_t slash = path.rfind(u'\\') + 1;
+    if (path.compare(0, slash, folder) != 0 || folder.size() != slash) {
+      folder = path.substr(0, slash);
+      named.clear();
+      WIN32_FIND_DATAW data;
+      HANDLE search = FindFirstFileW(stamp::W(folder + u"*"), &data);
+      if (search == INVALID_HANDLE_VALUE) Fail("cannot list a folder of the bench files");
+      do {
+        const Text name = stamp::FromW(data.cFileName, std::wcslen(data.cFileName));
+        const std::size_t open = name.find(u'[');
+        if (open == Text::npos) continue;  // ".", ".." and names Kestrin left
+        const std::size_t close = name.find(u']', open);
+        const Text time = name.substr(open + 1, close - open - 1);
+        if (close == Text::npos || time < earliest || time > latest || time.size() != 14) {
+          std::printf("  Kestrin gave %ls\n", data.cFileName);
+          Fail("Kestrin's stamp is not the date-time of its drop");
+        }
+        named[name.substr(0, open) + name.substr(close + 1)] = name;
+      } while (FindNextFileW(search, &data));
+      FindClose(search);
+    }
+    const auto found = named.find(path.substr(slash));
+    if (found == named.end() || Exists(path)) {
+      std::printf("  Kestrin: %ls was not renamed\n", stamp::W(path));
+      Fail("a program left files unrenamed");
+    }
+    stamped.push_back(folder + found->second);
+  }
+  return stamped;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,7 +436,7 @@ struct Breakdown {
   double name = 0;       // date text and new path (portable)
   double renameOn = 0;   // MoveFileExW to the stamped name
   double strip = 0;      // Ombrast's check and new path (portable)
-  double renameOff = 0;  // MoveFileExW back
+  double renameOff = 0;  // GetFileAttributesExW and MoveFileExW back, as Ombrast does
   // The plain Win32 ways of the same steps, which the programs avoid:
   double dragQuery = -1;     // DragQueryFileW index by index; -1 when not measured
   double settingsWhole = 0;  // the settings file opened and read whole for each path
@@ -431,6 +601,159 @@ Breakdown Measure(const Layout& layout) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// System calls per path: ntdll's calls of a drop, traced by Wine's relay in the program alone.
+
+// Those that reach a file, a folder or a name, and the closing of any handle.
+constexpr const char* kTracedCalls[] = {"NtCreateFile",
+                                        "NtOpenFile",
+                                        "NtQueryAttributesFile",
+                                        "NtQueryFullAttributesFile",
+                                        "NtQueryInformationFile",
+                                        "NtSetInformationFile",
+                                        "NtQueryDirectoryFile",
+                                        "NtQueryVolumeInformationFile",
+                                        "NtReadFile",
+                                        "NtWriteFile",
+                                        "NtFlushBuffersFile",
+                                        "NtFsControlFile",
+                                        "NtDeviceIoControlFile",
+                                        "NtCreateSection",
+                                        "NtClose"};
+
+// The traced drops, one after another in one process: the first takes up what a program loads
+// or reads once, the other two differ only in their number of paths.
+constexpr std::size_t kWarmUpPaths = 10, kFewerPaths = 50, kMorePaths = 150;
+constexpr std::size_t kTracedFiles = kWarmUpPaths + kFewerPaths + kMorePaths;
+
+using CallCounts = std::map<std::string, double>;
+
+// Wine writes the trace to the standard error it started this program with, which
+// scripts/bench.sh sends to ROOT\work\trace.log; each line starts with its process's id.
+class Trace {
+ public:
+  explicit Trace(const Text& path)
+      : file_(CreateFileW(stamp::W(path), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    if (file_ == INVALID_HANDLE_VALUE) {
+      Fail("no work\\trace.log: scripts/bench.sh sends this program's standard error there");
+    }
+    SetFilePointer(file_, 0, nullptr, FILE_END);
+  }
+  ~Trace() { CloseHandle(file_); }
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+  // The traced calls of process pid written since the last time.
+  CallCounts Take(DWORD pid) {
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(file_, chunk, sizeof(chunk), &got, nullptr) && got > 0) {
+      pending_.append(chunk, got);
+    }
+    char prefix[16];
+    std::snprintf(prefix, sizeof(prefix), "%04lx:", pid);
+    const std::string call = "Call ntdll.";
+    CallCounts counts;
+    std::size_t line = 0;
+    for (std::size_t end; (end = pending_.find('\n', line)) != std::string::npos; line = end + 1) {
+      if (pending_.compare(line, std::strlen(prefix), prefix) != 0) continue;
+      const std::size_t at = pending_.find(call, line);
+      if (at == std::string::npos || at > end) continue;
+      const std::size_t name = at + call.size();
+      const std::size_t paren = pending_.find('(', name);
+      if (paren < end) counts[pending_.substr(name, paren - name)] += 1;
+    }
+    pending_.erase(0, line);  // a line still being written waits for the next time
+    return counts;
+  }
+
+ private:
+  HANDLE file_;
+  std::string pending_;
+};
+
+// Wine reads its trace settings when a process starts: the channels from the environment, the
+// calls to trace from the registry.
+class TraceSettings {
+ public:
+  TraceSettings() {
+    std::wstring calls;
+    for (const char* name : kTracedCalls) {
+      calls += std::wstring(name, name + std::strlen(name)) + L";";
+    }
+    if (RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_SZ, calls.c_str(),
+                        static_cast<DWORD>((calls.size() + 1) * sizeof(wchar_t))) !=
+        ERROR_SUCCESS) {
+      Fail("cannot set the calls Wine traces");
+    }
+  }
+  ~TraceSettings() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue); }
+  TraceSettings(const TraceSettings&) = delete;
+  TraceSettings& operator=(const TraceSettings&) = delete;
+
+  Running LaunchTraced(const Target& target) const {
+    wchar_t before[256];
+    const DWORD length = GetEnvironmentVariableW(kEnvironment, before, 256);
+    SetEnvironmentVariableW(kEnvironment, L"-all,+pid,+relay");
+    Running running = Launch(target);
+    SetEnvironmentVariableW(kEnvironment, length > 0 && length < 256 ? before : nullptr);
+    return running;
+  }
+
+ private:
+  static constexpr const wchar_t* kKey = L"Software\\Wine\\Debug";
+  static constexpr const wchar_t* kValue = L"RelayInclude";
+  static constexpr const wchar_t* kEnvironment = L"WINEDEBUG";
+};
+
+struct Calls {
+  const char* name;
+  CallCounts perPath;
+  double perPathTotal = 0;
+  double perDrop = 0;  // what a later drop calls beyond its paths
+  // The reads of facts a path may cost beyond the baseline's calls, which are the rename's:
+  // the item's and the settings file's for the stamp programs, the item's for Ombrast.
+  int factReads = 0;
+};
+
+double Total(const CallCounts& counts) {
+  double total = 0;
+  for (const auto& [name, count] : counts) total += count;
+  return total;
+}
+
+// The three traced drops on paths, started from the first: per path is what the larger of the
+// last two calls beyond the smaller, per path it has more.
+Calls TraceDrops(const TraceSettings& settings, Trace& trace, const Target& target,
+                 const std::vector<Text>& paths) {
+  const auto part = [&](std::size_t from, std::size_t count) {
+    return WidePaths({paths.begin() + from, paths.begin() + from + count});
+  };
+  Running running = settings.LaunchTraced(target);
+  const DWORD pid = running.process.Id();
+  double seconds = 0;
+  DropAndWait(running, part(0, kWarmUpPaths), target.name, seconds, nullptr);
+  trace.Take(pid);
+  DropAndWait(running, part(kWarmUpPaths, kFewerPaths), target.name, seconds, nullptr);
+  const CallCounts fewer = trace.Take(pid);
+  DropAndWait(running, part(kWarmUpPaths + kFewerPaths, kMorePaths), target.name, seconds, nullptr);
+  const CallCounts more = trace.Take(pid);
+  Close(running, target.name);
+
+  Calls calls{target.name, {}, 0, 0, 0};
+  for (const auto& [name, count] : more) {
+    const auto less = fewer.find(name);
+    const double perPath = (count - (less == fewer.end() ? 0 : less->second)) /
+                           static_cast<double>(kMorePaths - kFewerPaths);
+    if (perPath != 0) calls.perPath[name] = perPath;
+  }
+  calls.perPathTotal = Total(calls.perPath);
+  calls.perDrop = Total(fewer) - calls.perPathTotal * kFewerPaths;
+  return calls;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The command-line route: from process start to exit.
 
 double TimeStart(const Text& exe, const std::wstring& arguments) {
@@ -457,13 +780,14 @@ struct Size {
 };
 
 // What the command line names: the root, the stamp of its files, the starts on the command-line
-// route and the sizes of the drop route.
+// route and the sizes of the drop route; and the programs found there.
 struct Bench {
   Text root;
   Text stampText;
   int runs = 0;
   std::vector<Size> sizes;
-  Text dovrel, ombrast, oneRename, oneRenameUi;
+  Target dovrel, kestrin, ombrast, baselineOn, baselineOff;
+  Text oneRename, oneRenameUi;
 };
 
 Bench ReadArguments(int argc, wchar_t** argv) {
@@ -478,51 +802,112 @@ Bench ReadArguments(int argc, wchar_t** argv) {
     if (n == 0 || n % kPerFolder != 0 || rounds < 1) Fail("each N is a multiple of 100");
     bench.sizes.push_back({n, rounds});
   }
-  bench.dovrel = bench.root + u"\\app\\Dovrel.exe";
-  bench.ombrast = bench.root + u"\\app\\Ombrast.exe";
+  const Text app = bench.root + u"\\app\\";
+  bench.dovrel = {"Dovrel", app + u"Dovrel.exe", L"", L"Form1", kFrameId};
+  bench.kestrin = {"Kestrin", app + u"Kestrin.exe", L"", L"Form1", kFrameId};
+  bench.ombrast = {"Ombrast", app + u"Ombrast.exe", L"", L"Ombrast", kFrameId};
+  const Text baseline = bench.root + u"\\tools\\bench_baseline.exe";
+  const std::wstring plainEnd = L"\".txt\"",
+                     stampedEnd = L"\"[" + Wide(bench.stampText) + L"].txt\"";
+  bench.baselineOn = {"baseline", baseline, L" " + plainEnd + L" " + stampedEnd, L"BenchBaseline",
+                      0};
+  bench.baselineOff = {"baseline", baseline, L" " + stampedEnd + L" " + plainEnd, L"BenchBaseline",
+                       0};
   bench.oneRename = bench.root + u"\\tools\\bench_one_rename.exe";
   bench.oneRenameUi = bench.root + u"\\tools\\bench_one_rename_ui.exe";
   return bench;
 }
 
+// One program's drops at one size.
+struct ProgramDrops {
+  const char* name = "";
+  bool stamps = true;             // compared with the baseline that stamps, else with the other
+  std::vector<double> seconds;    // one a drop
+  DropRun peak;                   // the drop with the highest peak working set
+  std::vector<double> answers;    // of every drop
+  std::size_t progressShown = 0;  // the drops that showed their progress
+
+  void Keep(const DropRun& run) {
+    seconds.push_back(run.seconds);
+    answers.insert(answers.end(), run.answers.begin(), run.answers.end());
+    if (run.progressShown) ++progressShown;
+    if (run.peakWorkingSet >= peak.peakWorkingSet) peak = run;
+  }
+};
+
 struct DropResult {
-  std::size_t n;
-  int rounds;
-  double baselineOn, dovrel, baselineOff, ombrast;
-  DropRun dovrelRun, ombrastRun;  // the round with the highest peak
+  std::size_t n = 0;
+  int rounds = 0;
+  std::vector<double> baselineOn, baselineOff;  // the baseline stamping and removing, a round each
+  DropRun baselinePeak;                         // the stamping drop with the highest peak
+  ProgramDrops dovrel, kestrin, ombrast;
   Breakdown breakdown;
 };
 
-// The drop route at one size: the baseline and both programs in each round, the medians kept;
-// then the breakdown on the same files.
+// The drop route at one size; then the breakdown on the same files. A round drops the files on
+// the baseline stamping and removing, then on Dovrel and Ombrast, then on Kestrin and Ombrast
+// again: Ombrast takes Kestrin's stamps off as it takes Dovrel's.
 DropResult MeasureDropRoute(const Bench& bench, const Size& size) {
   std::printf("measuring the drop of %zu files (%d round%s)...\n", size.n, size.rounds,
               size.rounds == 1 ? "" : "s");
   std::fflush(stdout);
-  const Layout layout = MakeLayout(bench.root, bench.stampText, size.n);
-  for (const Text& path : layout.plain) {
-    if (!Exists(path)) Fail("the bench files are missing: scripts/bench.sh creates them");
-  }
-  std::vector<double> on, off, dv, om;
-  DropResult result{};
-  result.n = size.n;
-  result.rounds = size.rounds;
+  const Layout layout =
+      MakeLayout(bench.root, Printf(L"n%06zu", size.n, 0), bench.stampText, size.n);
+  DropResult r;
+  r.n = size.n;
+  r.rounds = size.rounds;
+  r.dovrel.name = "Dovrel";
+  r.kestrin.name = "Kestrin";
+  r.ombrast.name = "Ombrast";
+  r.ombrast.stamps = false;
   for (int round = 0; round < size.rounds; ++round) {
-    on.push_back(RunBaseline(bench.root, layout.plain, layout.stamped));
-    off.push_back(RunBaseline(bench.root, layout.stamped, layout.plain));
-    const DropRun d = RunDrop(bench.dovrel, L"Form1", layout.plain, layout.stamped, "Dovrel");
-    const DropRun o = RunDrop(bench.ombrast, L"Ombrast", layout.stamped, layout.plain, "Ombrast");
-    dv.push_back(d.seconds);
-    om.push_back(o.seconds);
-    if (d.peakWorkingSet >= result.dovrelRun.peakWorkingSet) result.dovrelRun = d;
-    if (o.peakWorkingSet >= result.ombrastRun.peakWorkingSet) result.ombrastRun = o;
+    const DropRun on = RunDrop(bench.baselineOn, layout.plain);
+    Verify(layout.plain, layout.stamped, "baseline");
+    r.baselineOn.push_back(on.seconds);
+    if (on.peakWorkingSet >= r.baselinePeak.peakWorkingSet) r.baselinePeak = on;
+    r.baselineOff.push_back(RunDrop(bench.baselineOff, layout.stamped).seconds);
+    Verify(layout.stamped, layout.plain, "baseline");
+
+    r.dovrel.Keep(RunDrop(bench.dovrel, layout.plain));
+    Verify(layout.plain, layout.stamped, "Dovrel");
+    r.ombrast.Keep(RunDrop(bench.ombrast, layout.stamped));
+    Verify(layout.stamped, layout.plain, "Ombrast");
+
+    const Text earliest = LocalStamp();
+    r.kestrin.Keep(RunDrop(bench.kestrin, layout.plain));
+    const std::vector<Text> stamped = StampedByKestrin(layout.plain, earliest, LocalStamp());
+    r.ombrast.Keep(RunDrop(bench.ombrast, stamped));
+    Verify(stamped, layout.plain, "Ombrast");
   }
-  result.baselineOn = Median(on);
-  result.baselineOff = Median(off);
-  result.dovrel = Median(dv);
-  result.ombrast = Median(om);
-  result.breakdown = Measure(layout);
-  return result;
+  r.breakdown = Measure(layout);
+  return r;
+}
+
+// The system calls per path of the baseline (first) and each program, on the files of the call
+// trace, which are put back afterwards.
+std::vector<Calls> MeasureCalls(const Bench& bench) {
+  std::printf("tracing the system calls of drops of %zu and %zu paths...\n", kFewerPaths,
+              kMorePaths);
+  std::fflush(stdout);
+  const Layout layout = MakeLayout(bench.root, u"calls", bench.stampText, kTracedFiles);
+  const TraceSettings settings;
+  Trace trace(bench.root + u"\\work\\trace.log");
+  const Calls baseline = TraceDrops(settings, trace, bench.baselineOn, layout.plain);
+  Verify(layout.plain, layout.stamped, "baseline");
+  if (baseline.perPathTotal <= 0) Fail("Wine traced no call of the baseline's renames");
+  Calls ombrast = TraceDrops(settings, trace, bench.ombrast, layout.stamped);
+  Verify(layout.stamped, layout.plain, "Ombrast");
+  Calls dovrel = TraceDrops(settings, trace, bench.dovrel, layout.plain);
+  Verify(layout.plain, layout.stamped, "Dovrel");
+  RenameAll(layout.stamped, layout.plain);
+  const Text earliest = LocalStamp();
+  Calls kestrin = TraceDrops(settings, trace, bench.kestrin, layout.plain);
+  const std::vector<Text> stamped = StampedByKestrin(layout.plain, earliest, LocalStamp());
+  RenameAll(stamped, layout.plain);
+  Verify(stamped, layout.plain, "putting Kestrin's files back");
+  dovrel.factReads = kestrin.factReads = 2;
+  ombrast.factReads = 1;
+  return {baseline, dovrel, kestrin, ombrast};
 }
 
 struct Starts {
@@ -539,7 +924,7 @@ Starts MeasureCommandLine(const Bench& bench) {
   const std::wstring pair = quotedPlain + L" \"" + Wide(stamped) + L"\"";
   Starts starts;
   for (int i = -1; i < bench.runs; ++i) {  // the first start of each warms the caches, untimed
-    const double d = TimeStart(bench.dovrel, quotedPlain);
+    const double d = TimeStart(bench.dovrel.exe, quotedPlain);
     Verify({plain}, {stamped}, "Dovrel");
     RenameAll({stamped}, {plain});
     const double o = TimeStart(bench.oneRename, pair);
@@ -563,26 +948,68 @@ double PerPathUs(double seconds, std::size_t n) { return seconds * 1e6 / static_
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
+double Baseline(const DropResult& r, const ProgramDrops& p) {
+  return Median(p.stamps ? r.baselineOn : r.baselineOff);
+}
+
+// The programs of a result in the order of the report.
+constexpr ProgramDrops DropResult::*kPrograms[] = {&DropResult::dovrel, &DropResult::kestrin,
+                                                   &DropResult::ombrast};
+
 bool ReportDropRoute(const std::vector<DropResult>& results) {
   std::printf(
       "\nDrop route: N files in folders of %zu dropped on the frame, from the posted drop\n"
-      "until the window is idle again; baseline = one MoveFileExW per file, same files.\n"
-      "Median of the rounds; every file checked renamed afterwards.\n\n",
+      "until the batch is done; baseline = bench_baseline, a window that renames each dropped\n"
+      "path with one MoveFileExW, dropped on and timed the same way, same files: stamping for\n"
+      "Dovrel and Kestrin, removing for Ombrast (which takes off Dovrel's stamps and Kestrin's,\n"
+      "so it has two drops a round). Median of the drops; every file checked renamed\n"
+      "afterwards. The programs' windows are probed meanwhile (see Responsiveness);\n"
+      "progress = the drops whose progress bar was seen shown.\n\n",
       kPerFolder);
-  std::printf("%8s  %-8s %6s %11s %11s %11s %11s %7s  %s\n", "N", "program", "rounds", "program s",
-              "us/path", "baseline s", "us/path", "ratio", "goal <= 1.3x");
+  char goal[32];
+  std::snprintf(goal, sizeof(goal), "goal <= %.1fx", kDropGoal);
+  std::printf("%8s  %-8s %5s %11s %9s %11s %9s %6s %9s  %s\n", "N", "program", "drops", "program s",
+              "us/path", "baseline s", "us/path", "ratio", "progress", goal);
   bool met = true;
   for (const DropResult& r : results) {
-    const struct {
-      const char* name;
-      double program, baseline;
-    } rows[] = {{"Dovrel", r.dovrel, r.baselineOn}, {"Ombrast", r.ombrast, r.baselineOff}};
-    for (const auto& row : rows) {
-      const double ratio = row.program / row.baseline;
+    for (ProgramDrops DropResult::*member : kPrograms) {
+      const ProgramDrops* p = &(r.*member);
+      const double program = Median(p->seconds);
+      const double baseline = Baseline(r, *p);
+      const double ratio = program / baseline;
       met = met && ratio <= kDropGoal;
-      std::printf("%8zu  %-8s %6d %11.3f %11.1f %11.3f %11.1f %7.2f  %s\n", r.n, row.name, r.rounds,
-                  row.program, PerPathUs(row.program, r.n), row.baseline,
-                  PerPathUs(row.baseline, r.n), ratio, Verdict(ratio <= kDropGoal));
+      char progress[16];
+      std::snprintf(progress, sizeof(progress), "%zu/%zu", p->progressShown, p->seconds.size());
+      std::printf("%8zu  %-8s %5zu %11.3f %9.1f %11.3f %9.1f %6.2f %9s  %s\n", r.n, p->name,
+                  p->seconds.size(), program, PerPathUs(program, r.n), baseline,
+                  PerPathUs(baseline, r.n), ratio, progress, Verdict(ratio <= kDropGoal));
+    }
+  }
+  return met;
+}
+
+bool ReportAnswers(const std::vector<DropResult>& results) {
+  std::printf(
+      "\nResponsiveness: while each drop runs, a thread of this program sends the form WM_NULL\n"
+      "every %lu ms (SendMessageTimeoutW, SMTO_NORMAL) and times each answer, from the posted\n"
+      "drop until the batch is done. A probe waits as long as a drop may, so a window that\n"
+      "does not answer counts with its whole stall. All drops' probes of a size together.\n\n",
+      kProbeEveryMs);
+  char goal[32];
+  std::snprintf(goal, sizeof(goal), "goal worst <= %.0f ms", kAnswerGoalMs);
+  std::printf("%8s  %-8s %8s %12s %12s  %s\n", "N", "program", "probes", "worst ms", "p99 ms",
+              goal);
+  bool met = true;
+  for (const DropResult& r : results) {
+    for (ProgramDrops DropResult::*member : kPrograms) {
+      const ProgramDrops* p = &(r.*member);
+      const std::vector<double>& answers = p->answers;
+      const double worst =
+          answers.empty() ? 0 : *std::max_element(answers.begin(), answers.end()) * 1e3;
+      const bool rowMet = !answers.empty() && worst <= kAnswerGoalMs;
+      met = met && rowMet;
+      std::printf("%8zu  %-8s %8zu %12.1f %12.1f  %s\n", r.n, p->name, answers.size(), worst,
+                  Percentile(answers, 0.99) * 1e3, Verdict(rowMet));
     }
   }
   return met;
@@ -602,34 +1029,49 @@ bool ReportSizes(const std::vector<DropResult>& results) {
     }
     return high / low;
   };
-  const double sd = spread([](const DropResult& r) { return r.dovrel; });
-  const double so = spread([](const DropResult& r) { return r.ombrast; });
-  const double sb = spread([](const DropResult& r) { return r.baselineOn; });
-  std::printf("  Dovrel %.2f  %s\n  Ombrast %.2f  %s\n  baseline %.2f  (for reference)\n", sd,
-              Verdict(sd <= kFlatGoal), so, Verdict(so <= kFlatGoal), sb);
-  return sd <= kFlatGoal && so <= kFlatGoal;
+  bool met = true;
+  for (ProgramDrops DropResult::*member : kPrograms) {
+    const double s = spread([&](const DropResult& r) { return Median((r.*member).seconds); });
+    met = met && s <= kFlatGoal;
+    std::printf("  %-8s %.2f  %s\n", (results.front().*member).name, s, Verdict(s <= kFlatGoal));
+  }
+  std::printf("  %-8s %.2f  (for reference)\n", "baseline",
+              spread([](const DropResult& r) { return Median(r.baselineOn); }));
+  return met;
+}
+
+const DropResult& Largest(const std::vector<DropResult>& results) {
+  return *std::max_element(results.begin(), results.end(),
+                           [](const DropResult& a, const DropResult& b) { return a.n < b.n; });
 }
 
 bool ReportMemory(const std::vector<DropResult>& results) {
   std::printf(
       "\nMemory of the drop route (working set read with GetProcessMemoryInfo; under Wine\n"
-      "it is the Linux resident set of the process, Wine's own libraries included):\n\n");
+      "it is the Linux resident set of the process, Wine's own libraries included). The\n"
+      "baseline loads the same window DLLs and holds the same drop, read in place. Of each\n"
+      "program the drop with the highest peak.\n\n");
   std::printf("%8s  %-8s %14s %14s %14s %14s\n", "N", "program", "idle WS MiB", "peak WS MiB",
               "peak-idle MiB", "private MiB");
   for (const DropResult& r : results) {
-    const std::pair<const char*, const DropRun*> rows[] = {{"Dovrel", &r.dovrelRun},
-                                                           {"Ombrast", &r.ombrastRun}};
+    std::vector<std::pair<const char*, const DropRun*>> rows = {{"baseline", &r.baselinePeak}};
+    for (ProgramDrops DropResult::*member : kPrograms) {
+      rows.push_back({(r.*member).name, &(r.*member).peak});
+    }
     for (const auto& [name, run] : rows) {
       std::printf("%8zu  %-8s %14.1f %14.1f %14.1f %14.1f\n", r.n, name, MiB(run->idleWorkingSet),
                   MiB(run->peakWorkingSet), MiB(run->peakWorkingSet - run->idleWorkingSet),
                   MiB(run->privateBytes));
     }
   }
-  const DropResult& largest = results.back();
-  const double peak = MiB(largest.dovrelRun.peakWorkingSet);
-  const bool met = peak < kPeakGoalMiB;
-  std::printf("  Dovrel's peak at %zu paths: %.1f MiB, goal < %.0f MiB: %s\n", largest.n, peak,
-              kPeakGoalMiB, Verdict(met));
+  const DropResult& largest = Largest(results);
+  const double dovrel = MiB(largest.dovrel.peak.peakWorkingSet);
+  const double baseline = MiB(largest.baselinePeak.peakWorkingSet);
+  const double ratio = dovrel / baseline;
+  const bool met = ratio <= kMemoryGoal;
+  std::printf(
+      "  peak at %zu paths: Dovrel %.1f MiB, baseline %.1f MiB, ratio %.2f, goal <= %.1fx: %s\n",
+      largest.n, dovrel, baseline, ratio, kMemoryGoal, Verdict(met));
   return met;
 }
 
@@ -643,19 +1085,21 @@ void ReportBreakdown(const std::vector<DropResult>& results) {
   for (const DropResult& r : results) {
     const Breakdown& b = r.breakdown;
     const double sum = b.dropRead + b.facts + b.settings + b.date + b.name + b.renameOn;
+    const double dovrel = Median(r.dovrel.seconds);
     std::printf("%8zu %10.2f %10.1f %10.1f %10.2f %10.1f %10.1f %8.1f %10.1f %8.1f\n", r.n,
                 PerPathUs(b.dropRead, r.n), PerPathUs(b.facts, r.n), PerPathUs(b.settings, r.n),
                 PerPathUs(b.date, r.n), PerPathUs(b.name, r.n), PerPathUs(b.renameOn, r.n),
-                PerPathUs(sum, r.n), PerPathUs(r.dovrel, r.n), PerPathUs(r.dovrel - sum, r.n));
+                PerPathUs(sum, r.n), PerPathUs(dovrel, r.n), PerPathUs(dovrel - sum, r.n));
   }
-  std::printf("\n%8s %10s %10s %10s %8s %10s %8s\n", "N", "drop read", "strip", "MoveFileEx", "sum",
-              "Ombrast", "rest");
+  std::printf("\n%8s %10s %10s %16s %8s %10s %8s\n", "N", "drop read", "strip", "GetAttrEx+Move",
+              "sum", "Ombrast", "rest");
   for (const DropResult& r : results) {
     const Breakdown& b = r.breakdown;
     const double sum = b.dropRead + b.strip + b.renameOff;
-    std::printf("%8zu %10.2f %10.1f %10.1f %8.1f %10.1f %8.1f\n", r.n, PerPathUs(b.dropRead, r.n),
+    const double ombrast = Median(r.ombrast.seconds);
+    std::printf("%8zu %10.2f %10.1f %16.1f %8.1f %10.1f %8.1f\n", r.n, PerPathUs(b.dropRead, r.n),
                 PerPathUs(b.strip, r.n), PerPathUs(b.renameOff, r.n), PerPathUs(sum, r.n),
-                PerPathUs(r.ombrast, r.n), PerPathUs(r.ombrast - sum, r.n));
+                PerPathUs(ombrast, r.n), PerPathUs(ombrast - sum, r.n));
   }
 
   std::printf(
@@ -673,6 +1117,57 @@ void ReportBreakdown(const std::vector<DropResult>& results) {
     std::printf("%8zu %12s %14.1f %12.1f\n", r.n, dragQuery, PerPathUs(b.settingsWhole, r.n),
                 PerPathUs(b.zoneEach, r.n));
   }
+}
+
+// The reads of facts: Wine's GetFileAttributes(Ex)W.
+bool IsFactRead(const std::string& call) {
+  return call == "NtQueryFullAttributesFile" || call == "NtQueryAttributesFile";
+}
+
+// A program's calls per path are the baseline's (the rename's) and at most its reads of facts.
+bool CallsMet(const Calls& program, const Calls& baseline) {
+  constexpr double kSlack = 0.005;  // the counts are averages over kMorePaths - kFewerPaths paths
+  double reads = 0;
+  for (const auto& [name, count] : program.perPath) {
+    const auto base = baseline.perPath.find(name);
+    const double beyond = count - (base == baseline.perPath.end() ? 0 : base->second);
+    if (beyond <= kSlack) continue;
+    if (!IsFactRead(name)) return false;
+    reads += beyond;
+  }
+  return reads <= program.factReads + kSlack;
+}
+
+bool ReportCalls(const std::vector<Calls>& calls) {
+  std::printf(
+      "\nSystem calls per path on the drop route, counted by this program: ntdll's calls that\n"
+      "reach a file, a folder or a name, and NtClose, traced by Wine's relay in each program\n"
+      "alone (the lines Wine writes for that process are counted by name); one process takes\n"
+      "a drop of %zu paths, then of %zu and of %zu. Per path = what the last drop calls\n"
+      "beyond the one before, over the %zu paths it has more; per drop = the rest; beyond =\n"
+      "per path beyond the baseline's one MoveFileExW. Goal: beyond the rename's calls, only\n"
+      "reads of facts (NtQuery[Full]AttributesFile), at most the item's and the settings\n"
+      "file's for Dovrel and Kestrin, the item's for Ombrast. Traced:\n",
+      kWarmUpPaths, kFewerPaths, kMorePaths, kMorePaths - kFewerPaths);
+  std::size_t column = 0;
+  for (const char* name : kTracedCalls) {
+    if (column + std::strlen(name) > 88) column = 0;
+    std::printf("%s%s", column == 0 ? "\n  " : " ", name);
+    column += std::strlen(name) + 1;
+  }
+  std::printf("\n\n%-10s %9s %9s %7s %6s  %s\n", "program", "per path", "per drop", "beyond",
+              "goal", "per path, by call");
+  bool met = true;
+  for (const Calls& c : calls) {
+    const bool isBaseline = &c == &calls.front();
+    const bool rowMet = isBaseline || CallsMet(c, calls.front());
+    met = met && rowMet;
+    std::printf("%-10s %9.2f %9.2f %7.2f %6s ", c.name, c.perPathTotal, c.perDrop,
+                c.perPathTotal - calls.front().perPathTotal, isBaseline ? "" : Verdict(rowMet));
+    for (const auto& [name, count] : c.perPath) std::printf(" %s %.2f", name.c_str(), count);
+    std::printf("\n");
+  }
+  return met;
 }
 
 void ReportStarts(const char* label, const std::vector<double>& starts) {
@@ -714,19 +1209,26 @@ int wmain(int argc, wchar_t** argv) {
   const Bench bench = ReadArguments(argc, argv);
   std::vector<DropResult> results;
   for (const Size& size : bench.sizes) results.push_back(MeasureDropRoute(bench, size));
+  const std::vector<Calls> calls = MeasureCalls(bench);
   const Starts starts = MeasureCommandLine(bench);
 
   const bool dropMet = ReportDropRoute(results);
+  const bool answersMet = ReportAnswers(results);
   const bool flatMet = ReportSizes(results);
   const bool memoryMet = ReportMemory(results);
   ReportBreakdown(results);
+  const bool callsMet = ReportCalls(calls);
   const bool startMet = ReportCommandLine(starts, bench.runs);
   std::printf("\nGOAL drop route within %.1fx of the baseline at every N: %s\n", kDropGoal,
               Verdict(dropMet));
+  std::printf("GOAL the form answers within %.0f ms throughout every drop: %s\n", kAnswerGoalMs,
+              Verdict(answersMet));
   std::printf("GOAL drop route time per path flat across N: %s\n", Verdict(flatMet));
+  std::printf("GOAL no system call per path beyond the rename's and the reads of facts: %s\n",
+              Verdict(callsMet));
   std::printf("GOAL command line within %.1fx of the one-rename program: %s\n", kCommandLineGoal,
               Verdict(startMet));
-  std::printf("GOAL Dovrel's peak working set under %.0f MiB at %zu paths: %s\n", kPeakGoalMiB,
-              results.back().n, Verdict(memoryMet));
+  std::printf("GOAL Dovrel's peak working set within %.1fx of the baseline's at %zu paths: %s\n",
+              kMemoryGoal, Largest(results).n, Verdict(memoryMet));
   return 0;
 }

@@ -6,10 +6,12 @@ endif()
 
 set(BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
 
-# One MoveFileExW per listed file and nothing else.
-add_executable(bench_baseline EXCLUDE_FROM_ALL bench/baseline_win.cpp)
-target_link_libraries(bench_baseline PRIVATE program_options warnings)
-target_link_options(bench_baseline PRIVATE -static -municode -s)
+# A window that renames each dropped path with one MoveFileExW and nothing else, with the
+# window DLLs of the programs.
+add_executable(bench_baseline WIN32 EXCLUDE_FROM_ALL bench/baseline_win.cpp)
+target_link_libraries(bench_baseline PRIVATE program_options warnings
+  user32 gdi32 shell32 comctl32)
+target_link_options(bench_baseline PRIVATE -static -municode -Wl,--gc-sections -s)
 
 # Renames one file and ends, linked like the programs so that both starts cost the same runtime.
 add_executable(bench_one_rename WIN32 EXCLUDE_FROM_ALL bench/one_rename_win.cpp)
@@ -37,4 +39,4 @@ set_target_properties(bench_baseline bench_one_rename bench_one_rename_ui bench_
   RUNTIME_OUTPUT_DIRECTORY ${BENCH_DIR})
 
 add_custom_target(bench DEPENDS bench_baseline bench_one_rename bench_one_rename_ui bench_driver
-  Dovrel Ombrast)
+  Dovrel Kestrin Ombrast)

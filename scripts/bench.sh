@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The benchmark: times Dovrel and Ombrast on their drop route against a renamer that does nothing
-# else (1,000, 10,000 and 100,000 files in folders of 100), Dovrel's command line against a
-# program that renames one file, Dovrel's peak working set, and the size and imports of each
-# program. Runs under Wine in a prefix of its own (build/benchprefix), so that it never disturbs
-# a test run; prints one report and keeps it in build/windows/bench/results.txt.
+# The benchmark: times Dovrel, Kestrin and Ombrast on their drop route against a window that
+# renames each dropped path and does nothing else (1,000, 10,000 and 100,000 files in folders of
+# 100), how long their windows take to answer while a drop runs, the system calls they make per
+# path, Dovrel's peak working set against the renamer's, Dovrel's command line against a program
+# that renames one file, and the size and imports of each program. Runs under Wine in a prefix of
+# its own (build/benchprefix), so that it never disturbs a test run; prints one report and keeps
+# it in build/windows/bench/results.txt.
 #
 #   scripts/bench.sh
 #   BENCH_SIZES="1000:5 10000:3" BENCH_RUNS=10 scripts/bench.sh    # a shorter run
@@ -29,7 +31,8 @@ source scripts/wine-session.sh
 bench="$WINEPREFIX/drive_c/bench"
 rm -rf "$bench"
 mkdir -p "$bench/app" "$bench/tools" "$bench/files/cmd" "$bench/work"
-cp build/windows/bin/Dovrel.exe build/windows/bin/Ombrast.exe "$bench/app/"
+cp build/windows/bin/Dovrel.exe build/windows/bin/Kestrin.exe build/windows/bin/Ombrast.exe \
+  "$bench/app/"
 cp build/windows/bench/bench_baseline.exe build/windows/bench/bench_one_rename.exe \
   build/windows/bench/bench_one_rename_ui.exe build/windows/bench/bench_driver.exe "$bench/tools/"
 printf '%s' 'yyyymmddhhnnss' >"$bench/app/hidukekeisiki"
@@ -41,20 +44,24 @@ when="2003-03-14 16:42:08"
 stamp=$(date -d "$when" +%Y%m%d%H%M%S)
 
 # Made from Linux: creating 100,000 files through Wine would take longer than the benchmark.
+# N files in files/SET, 100 to a folder.
 make_files() {
-  local n=$1 top sub d j
-  printf -v top '%s/files/n%06d' "$bench" "$n"
-  for ((d = 0; d < n / 100; d++)); do
+  local top=$bench/files/$1 n=$2 sub d j
+  for ((d = 0; d < (n + 99) / 100; d++)); do
     printf -v sub '%s/d%04d' "$top" "$d"
     mkdir -p "$sub"
-    for ((j = 0; j < 100; j++)); do
+    for ((j = 0; j < 100 && d * 100 + j < n; j++)); do
       printf -v f '%s/f%06d.txt' "$sub" $((d * 100 + j))
       : >"$f"
     done
   done
   find "$top" -type f -exec touch -d "$when" {} +
 }
-for size in $sizes; do make_files "${size%%:*}"; done
+for size in $sizes; do
+  n=${size%%:*}
+  make_files "$(printf 'n%06d' "$n")" "$n"
+done
+make_files calls 210  # the driver's traced drops: 10, 50 and 150 paths
 : >"$bench/files/cmd/report.txt"
 touch -d "$when" "$bench/files/cmd/report.txt"
 
@@ -64,7 +71,12 @@ results=build/windows/bench/results.txt
   echo "Machine: $(nproc) cores, $(wine --version), $(uname -sr)"
   echo
   status=0
-  wine 'C:\bench\tools\bench_driver.exe' 'C:\bench' "$stamp" "$runs" $sizes || status=$?
+  # Wine writes the calls it traces in the programs to the driver's standard error, which the
+  # driver reads back from work/trace.log; anything else written there is shown after it.
+  trace="$bench/work/trace.log"
+  wine 'C:\bench\tools\bench_driver.exe' 'C:\bench' "$stamp" "$runs" $sizes 2>"$trace" ||
+    status=$?
+  grep -avE '^[0-9a-f]{4,}:[0-9a-f]{4,}:' "$trace" || true
   if [ "$status" -ne 0 ]; then
     echo "BENCHMARK FAILED: the bench driver ended with exit code $status"
     exit 1
@@ -74,7 +86,7 @@ results=build/windows/bench/results.txt
   echo "Programs (build/windows/bin): size, the DLLs of the import table (x86_64-w64-mingw32-objdump -p)"
   echo "and the other DLL names the file holds (delay-loaded, or loaded by name when needed)"
   echo
-  allowed=' KERNEL32.DLL USER32.DLL GDI32.DLL SHELL32.DLL COMCTL32.DLL MSVCRT.DLL ADVAPI32.DLL '
+  allowed=' KERNEL32.DLL USER32.DLL GDI32.DLL SHELL32.DLL COMCTL32.DLL OLE32.DLL MSVCRT.DLL ADVAPI32.DLL '
   imports_met=met
   size_met=met
   for program in Dovrel Kestrin Ombrast; do
