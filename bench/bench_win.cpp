@@ -823,12 +823,14 @@ struct ProgramDrops {
   const char* name = "";
   bool stamps = true;             // compared with the baseline that stamps, else with the other
   std::vector<double> seconds;    // one a drop
+  std::vector<double> ratios;     // each drop's time over the baseline's drop just before it
   DropRun peak;                   // the drop with the highest peak working set
   std::vector<double> answers;    // of every drop
   std::size_t progressShown = 0;  // the drops that showed their progress
 
-  void Keep(const DropRun& run) {
+  void Keep(const DropRun& run, double baselineSeconds) {
     seconds.push_back(run.seconds);
+    ratios.push_back(run.seconds / baselineSeconds);
     answers.insert(answers.end(), run.answers.begin(), run.answers.end());
     if (run.progressShown) ++progressShown;
     if (run.peakWorkingSet >= peak.peakWorkingSet) peak = run;
@@ -844,9 +846,12 @@ struct DropResult {
   Breakdown breakdown;
 };
 
-// The drop route at one size; then the breakdown on the same files. A round drops the files on
-// the baseline stamping and removing, then on Dovrel and Ombrast, then on Kestrin and Ombrast
-// again: Ombrast takes Kestrin's stamps off as it takes Dovrel's.
+// The drop route at one size; then the breakdown on the same files. Under Wine a rename's own
+// time drifts from one drop to the next by more than the programs add to it, so each program's
+// drop is compared with the baseline's drop of the same kind made just before it: a round drops
+// the files on the baseline stamping and removing, then on Dovrel and Ombrast, then on the
+// baseline again, then on Kestrin and Ombrast, which takes Kestrin's stamps off as it takes
+// Dovrel's.
 DropResult MeasureDropRoute(const Bench& bench, const Size& size) {
   std::printf("measuring the drop of %zu files (%d round%s)...\n", size.n, size.rounds,
               size.rounds == 1 ? "" : "s");
@@ -861,22 +866,28 @@ DropResult MeasureDropRoute(const Bench& bench, const Size& size) {
   r.ombrast.name = "Ombrast";
   r.ombrast.stamps = false;
   for (int round = 0; round < size.rounds; ++round) {
-    const DropRun on = RunDrop(bench.baselineOn, layout.plain);
-    Verify(layout.plain, layout.stamped, "baseline");
-    r.baselineOn.push_back(on.seconds);
-    if (on.peakWorkingSet >= r.baselinePeak.peakWorkingSet) r.baselinePeak = on;
-    r.baselineOff.push_back(RunDrop(bench.baselineOff, layout.stamped).seconds);
-    Verify(layout.stamped, layout.plain, "baseline");
+    // The baseline stamping and removing the files; the seconds of each.
+    const auto baseline = [&] {
+      const DropRun on = RunDrop(bench.baselineOn, layout.plain);
+      Verify(layout.plain, layout.stamped, "baseline");
+      r.baselineOn.push_back(on.seconds);
+      if (on.peakWorkingSet >= r.baselinePeak.peakWorkingSet) r.baselinePeak = on;
+      r.baselineOff.push_back(RunDrop(bench.baselineOff, layout.stamped).seconds);
+      Verify(layout.stamped, layout.plain, "baseline");
+      return std::pair{r.baselineOn.back(), r.baselineOff.back()};
+    };
 
-    r.dovrel.Keep(RunDrop(bench.dovrel, layout.plain));
+    const auto [on, off] = baseline();
+    r.dovrel.Keep(RunDrop(bench.dovrel, layout.plain), on);
     Verify(layout.plain, layout.stamped, "Dovrel");
-    r.ombrast.Keep(RunDrop(bench.ombrast, layout.stamped));
+    r.ombrast.Keep(RunDrop(bench.ombrast, layout.stamped), off);
     Verify(layout.stamped, layout.plain, "Ombrast");
 
+    const auto [onAgain, offAgain] = baseline();
     const Text earliest = LocalStamp();
-    r.kestrin.Keep(RunDrop(bench.kestrin, layout.plain));
+    r.kestrin.Keep(RunDrop(bench.kestrin, layout.plain), onAgain);
     const std::vector<Text> stamped = StampedByKestrin(layout.plain, earliest, LocalStamp());
-    r.ombrast.Keep(RunDrop(bench.ombrast, stamped));
+    r.ombrast.Keep(RunDrop(bench.ombrast, stamped), offAgain);
     Verify(stamped, layout.plain, "Ombrast");
   }
   r.breakdown = Measure(layout);
@@ -962,9 +973,11 @@ bool ReportDropRoute(const std::vector<DropResult>& results) {
       "until the batch is done; baseline = bench_baseline, a window that renames each dropped\n"
       "path with one MoveFileExW, dropped on and timed the same way, same files: stamping for\n"
       "Dovrel and Kestrin, removing for Ombrast (which takes off Dovrel's stamps and Kestrin's,\n"
-      "so it has two drops a round). Median of the drops; every file checked renamed\n"
-      "afterwards. The programs' windows are probed meanwhile (see Responsiveness);\n"
-      "progress = the drops whose progress bar was seen shown.\n\n",
+      "so it has two drops a round). Seconds: median of the drops. Ratio: median of each\n"
+      "drop's time over the baseline's drop of the same kind made just before it (the\n"
+      "baseline runs twice a round), as Wine's rename time drifts from drop to drop. Every\n"
+      "file checked renamed afterwards. The programs' windows are probed meanwhile (see\n"
+      "Responsiveness); progress = the drops whose progress bar was seen shown.\n\n",
       kPerFolder);
   char goal[32];
   std::snprintf(goal, sizeof(goal), "goal <= %.1fx", kDropGoal);
@@ -976,7 +989,7 @@ bool ReportDropRoute(const std::vector<DropResult>& results) {
       const ProgramDrops* p = &(r.*member);
       const double program = Median(p->seconds);
       const double baseline = Baseline(r, *p);
-      const double ratio = program / baseline;
+      const double ratio = Median(p->ratios);
       met = met && ratio <= kDropGoal;
       char progress[16];
       std::snprintf(progress, sizeof(progress), "%zu/%zu", p->progressShown, p->seconds.size());
