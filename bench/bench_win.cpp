@@ -998,6 +998,21 @@ bool ReportDropRoute(const std::vector<DropResult>& results) {
                   PerPathUs(baseline, r.n), ratio, progress, Verdict(ratio <= kDropGoal));
     }
   }
+  // The same yardstick against itself: the second stamping drop of a round over the first, and
+  // the same for removing. How far these stray from 1 is how far Wine alone moves a ratio.
+  std::printf(
+      "\nThe baseline against itself (its second drop of a round over its first, same kind):\n");
+  for (const DropResult& r : results) {
+    for (const auto* drops : {&r.baselineOn, &r.baselineOff}) {
+      std::vector<double> ratios;
+      for (std::size_t i = 1; i < drops->size(); i += 2) {
+        ratios.push_back((*drops)[i] / (*drops)[i - 1]);
+      }
+      const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+      std::printf("%8zu  %-9s median %.2f  lowest %.2f  highest %.2f\n", r.n,
+                  drops == &r.baselineOn ? "stamping" : "removing", Median(ratios), *low, *high);
+    }
+  }
   return met;
 }
 
