@@ -185,7 +185,13 @@ Running Launch(const Target& target) {
       driver::Start(Wide(target.exe), L"\"" + Wide(target.exe) + L"\"" + target.arguments, L"");
   if (!process) Fail("cannot start a program");
   HWND window = driver::WaitWindow(process->Id(), target.windowClass, nullptr, kStartTimeoutMs);
-  if (!window) Fail("a program showed no window");
+  if (!window) {
+    DWORD code = 0;
+    GetExitCodeProcess(process->Handle(), &code);
+    std::printf("  %s showed no window in %lu s (%s %lu)\n", target.name, kStartTimeoutMs / 1000,
+                code == STILL_ACTIVE ? "still running," : "ended with", code);
+    Fail("a program showed no window");
+  }
   HWND dropTarget = target.frameId ? driver::ControlById(window, target.frameId) : window;
   if (!dropTarget || !driver::WaitIdle(window, kStartTimeoutMs)) {
     Fail("a window has no frame or hangs");
