@@ -171,9 +171,10 @@ DWORD WINAPI RunBatch(void* state) {
 
 void SetBusy(DropForm& self, bool busy) {
   // Save ends the program, which would cut the batch: the form's button waits for it.
-  if (HWND button = GetDlgItem(self.form.hwnd, self.design->defaultButtonId)) {
-    EnableWindow(button, !busy);
-  }
+  HWND button = self.design->defaultButtonId != 0
+                    ? GetDlgItem(self.form.hwnd, self.design->defaultButtonId)
+                    : nullptr;
+  if (button) EnableWindow(button, !busy);
   if (!busy && GetActiveWindow() == self.form.hwnd) FocusFirstControl(self.form.hwnd);
 }
 
