@@ -9,9 +9,7 @@
 namespace stamp {
 
 Text WinRemovalPlatform::LongName(TextView path, std::uint32_t& error) {
-  LongPath read = stamp::LongName(path);
-  error = read.error;
-  return std::move(read.path);
+  return stamp::LongName(path, error);
 }
 
 // The item's attributes, one read a path, tell a link that the rename must not follow.

@@ -56,16 +56,25 @@ TextView LastName(TextView path) {
   return cut == TextView::npos ? path : path.substr(cut + 1);
 }
 
-Text SystemFullPath(TextView path) {
-  const Text query(path);
+// The text of a call that writes a path into a buffer: it returns the path's length, or the size
+// it needs when the buffer is too small, or 0 when it fails (its reason then in GetLastError).
+template <typename Call>
+std::optional<Text> PathFromCall(Call call) {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD needed =
-        GetFullPathNameW(W(query), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (needed == 0) return Text();
+    const DWORD needed = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (needed == 0) return std::nullopt;
     if (needed < buffer.size()) return FromW(buffer.data(), needed);
     buffer.assign(needed, L'\0');
   }
+}
+
+Text SystemFullPath(TextView path) {
+  const Text query(path);
+  return PathFromCall([&](wchar_t* buffer, DWORD size) {
+           return GetFullPathNameW(W(query), size, buffer, nullptr);
+         })
+      .value_or(Text());
 }
 
 // The full form of a path with steps for the system to resolve. Its last name is kept as it is
@@ -131,26 +140,29 @@ LongPath LongName(TextView path) {
   // becomes "aux"); the extended form that SystemPath gives keeps the item's own name.
   const Text query = SystemPath(resolved);
   const bool extended = query.starts_with(u"\\\\?\\") && !resolved.starts_with(u"\\\\?\\");
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD needed =
-        GetLongPathNameW(W(query), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (needed == 0) {
-      // The long form needs every folder on the way listed, which a folder one may open items in
-      // but not list refuses. A path with "~" may then be a short name, and a stamp on it would
-      // stay short for good.
-      const std::uint32_t error = GetLastError();
-      if (path.find(u'~') != TextView::npos) return {error != 0 ? error : ERROR_INVALID_NAME, {}};
-      return {0, resolved};
-    }
-    if (needed < buffer.size()) {
-      Text result = FromW(buffer.data(), needed);
-      if (extended && result.starts_with(u"\\\\?\\UNC\\")) return {0, u"\\\\" + result.substr(8)};
-      if (extended && result.starts_with(u"\\\\?\\")) return {0, result.substr(4)};
-      return {0, result};
-    }
-    buffer.assign(needed, L'\0');
+  std::uint32_t error = 0;
+  const std::optional<Text> found = PathFromCall([&](wchar_t* buffer, DWORD size) {
+    const DWORD needed = GetLongPathNameW(W(query), buffer, size);
+    if (needed == 0) error = GetLastError();
+    return needed;
+  });
+  if (!found) {
+    // The long form needs every folder on the way listed, which a folder one may open items in
+    // but not list refuses. A path with "~" may then be a short name, and a stamp on it would
+    // stay short for good.
+    if (path.find(u'~') != TextView::npos) return {error != 0 ? error : ERROR_INVALID_NAME, {}};
+    return {0, resolved};
   }
+  const Text& result = *found;
+  if (extended && result.starts_with(u"\\\\?\\UNC\\")) return {0, u"\\\\" + result.substr(8)};
+  if (extended && result.starts_with(u"\\\\?\\")) return {0, result.substr(4)};
+  return {0, result};
+}
+
+Text LongName(TextView path, std::uint32_t& error) {
+  LongPath read = LongName(path);
+  error = read.error;
+  return std::move(read.path);
 }
 
 namespace {
@@ -161,20 +173,11 @@ Text FinalPath(TextView path, DWORD flags) {
       CreateFileW(W(SystemPath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
   if (item == INVALID_HANDLE_VALUE) return Text();
-  std::wstring buffer(MAX_PATH, L'\0');
-  Text result;
-  for (;;) {
-    const DWORD needed =
-        GetFinalPathNameByHandleW(item, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-    if (needed == 0) break;
-    if (needed < buffer.size()) {
-      result = FromW(buffer.data(), needed);
-      break;
-    }
-    buffer.assign(needed, L'\0');
-  }
+  const std::optional<Text> result = PathFromCall([&](wchar_t* buffer, DWORD size) {
+    return GetFinalPathNameByHandleW(item, buffer, size, 0);
+  });
   CloseHandle(item);
-  return result;
+  return result.value_or(Text());
 }
 
 bool SameName(TextView a, TextView b) {

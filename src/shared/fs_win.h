@@ -32,6 +32,8 @@ struct LongPath {
 // them; the path so resolved when the system has no long form for it, unless a name in it may be
 // a short one ("~"): that path is refused with the system's reason.
 LongPath LongName(TextView path);
+// The same as the routes ask for it (LongNames): the path, and the reason in error.
+Text LongName(TextView path, std::uint32_t& error);
 
 // Renames in place; never replaces an existing item, never copies and never gives a device's
 // name. attributes are the item's own, as read before: a link is renamed only where the system

@@ -15,9 +15,7 @@ const Text& SettingsPath() {
 }
 
 Text WinStampPlatform::LongName(TextView path, std::uint32_t& error) {
-  LongPath read = stamp::LongName(path);
-  error = read.error;
-  return std::move(read.path);
+  return stamp::LongName(path, error);
 }
 
 Read<std::uint32_t> WinStampPlatform::Attributes(TextView path) {

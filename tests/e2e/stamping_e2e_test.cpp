@@ -288,6 +288,21 @@ class Form1Window : public testing::Test {
     return DropAndSettle(process_, form_, frame_, paths);
   }
 
+  // A long drop's files: f0000.txt, f0001.txt, ..., with the fixtures' time, which Dovrel
+  // stamps as FileName(i, u"[20030314164208]").
+  static Text FileName(unsigned i, const char16_t* inserted = u"") {
+    return u"f" + stamp::Decimal(i, 4) + inserted + u".txt";
+  }
+  std::vector<std::wstring> MakeLongDrop(unsigned files) {
+    std::vector<std::wstring> paths;
+    for (unsigned i = 0; i < files; ++i) {
+      const Text path = MakeFile(docs_ / FileName(i));
+      SetMarch14(path);
+      paths.push_back(Wide(path));
+    }
+    return paths;
+  }
+
   // The height of the end-of-batch box of a drop in which many long paths fail: each new name
   // is taken by a folder.
   LONG ReportHeightOfManyLongFailures() {
@@ -435,12 +450,7 @@ TEST_F(Form1Window, MissingSettingsShowOneBoxADropAndTheReportListsTheRest) {
 TEST_F(Form1Window, TheWindowKeepsAnsweringWhileALongDropRuns) {
   Open();
   constexpr unsigned kFiles = 2000;
-  std::vector<std::wstring> paths;
-  for (unsigned i = 0; i < kFiles; ++i) {
-    const Text path = MakeFile(docs_ / (u"f" + stamp::Decimal(i, 4) + u".txt"));
-    SetMarch14(path);
-    paths.push_back(Wide(path));
-  }
+  const std::vector<std::wstring> paths = MakeLongDrop(kFiles);
   HWND button = driver::ControlById(form_, stamp::kForm1Settings);
   ASSERT_EQ(driver::DropOn(frame_, paths), driver::Drop::Delivered);
   ASSERT_TRUE(driver::WaitIdle(form_, kRunTimeoutMs));
@@ -454,7 +464,7 @@ TEST_F(Form1Window, TheWindowKeepsAnsweringWhileALongDropRuns) {
 
   EXPECT_TRUE(Settle(process_, form_).empty());
   for (unsigned i = 0; i < kFiles; ++i) {
-    EXPECT_TRUE(Exists(docs_ / (u"f" + stamp::Decimal(i, 4) + u"[20030314164208].txt"))) << i;
+    EXPECT_TRUE(Exists(docs_ / FileName(i, u"[20030314164208]"))) << i;
   }
   EXPECT_TRUE(IsWindowEnabled(button));
   EXPECT_EQ(driver::Controls(form_).size(), 2u) << driver::DescribeWindow(form_);
@@ -466,12 +476,7 @@ TEST_F(Form1Window, TheWindowKeepsAnsweringWhileALongDropRuns) {
 TEST_F(Form1Window, ClosingDuringALongDropStopsAfterThePathInHand) {
   Open();
   constexpr unsigned kFiles = 2000;
-  std::vector<std::wstring> paths;
-  for (unsigned i = 0; i < kFiles; ++i) {
-    const Text path = MakeFile(docs_ / (u"f" + stamp::Decimal(i, 4) + u".txt"));
-    SetMarch14(path);
-    paths.push_back(Wide(path));
-  }
+  const std::vector<std::wstring> paths = MakeLongDrop(kFiles);
   ASSERT_EQ(driver::DropOn(frame_, paths), driver::Drop::Delivered);
   ASSERT_TRUE(driver::WaitIdle(form_, kRunTimeoutMs));
   ASSERT_TRUE(driver::BatchRunning(form_));
@@ -480,12 +485,11 @@ TEST_F(Form1Window, ClosingDuringALongDropStopsAfterThePathInHand) {
   const auto report = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
   ASSERT_TRUE(report.has_value());
   unsigned stamped = 0;
-  while (stamped < kFiles &&
-         Exists(docs_ / (u"f" + stamp::Decimal(stamped, 4) + u"[20030314164208].txt"))) {
+  while (stamped < kFiles && Exists(docs_ / FileName(stamped, u"[20030314164208]"))) {
     ++stamped;
   }
   for (unsigned i = stamped; i < kFiles; ++i) {
-    EXPECT_TRUE(Exists(docs_ / (u"f" + stamp::Decimal(i, 4) + u".txt"))) << i;
+    EXPECT_TRUE(Exists(docs_ / FileName(i))) << i;
   }
   EXPECT_EQ(NamesIn(docs_.path()).size(), std::size_t{kFiles});
   EXPECT_LT(stamped, kFiles);
