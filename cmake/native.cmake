@@ -12,6 +12,7 @@ add_executable(core_tests
   tests/shared/device_name_test.cpp
   tests/shared/cmdline_test.cpp
   tests/shared/batch_test.cpp
+  tests/shared/nesting_test.cpp
   tests/shared/layout_test.cpp
   tests/stamping/stamp_test.cpp
   tests/stamping/settings_test.cpp

@@ -16,10 +16,11 @@ target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exc
 include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the three programs.
-add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp
+add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp src/shared/drop_job_win.cpp
+  src/shared/dropped_paths_win.cpp
   src/shared/program_win.cpp src/shared/taskbar_win.cpp)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
-  comctl32_delay ole32_delay uuid)
+  comctl32_delay ole32_delay)
 
 add_library(stamping_win STATIC
   src/stamping/platform_win.cpp

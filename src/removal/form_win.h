@@ -7,10 +7,7 @@
 namespace stamp {
 
 // Nothing to command, no default button: the frame is all there is.
-class OmbrastForm final : public PlatformDropForm<WinRemovalPlatform, RunRemovalDrop> {
- public:
-  using PlatformDropForm::PlatformDropForm;
-};
+class OmbrastForm final : public PlatformDropForm<WinRemovalPlatform, RunRemovalDrop> {};
 
 const DropFormDesign& OmbrastDesign();
 

@@ -4,15 +4,16 @@
 
 namespace {
 
-stamp::WinRemovalPlatform platform;
-
 stamp::StartResult CommandLine(const std::vector<stamp::Text>& args) {
+  // Boxes have no owner: the window does not exist yet.
+  stamp::BoxesHere boxes;
+  stamp::WinRemovalPlatform platform(boxes);
   return stamp::RunRemovalCommandLine(platform, args);
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
-  static stamp::OmbrastForm form(platform);
+  static stamp::OmbrastForm form;
   return stamp::RunDropProgram(CommandLine, stamp::OmbrastDesign(), form, show);
 }

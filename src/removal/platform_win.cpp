@@ -17,10 +17,10 @@ std::uint32_t WinRemovalPlatform::Rename(TextView from, TextView to) {
   return RenameItem(from, to, ReadFacts(from).attributes);
 }
 
-void WinRemovalPlatform::ShowNoStamp(TextView name) { ShowMessage(owner, texts::kNoDate, name, 0); }
+void WinRemovalPlatform::ShowNoStamp(TextView name) { boxes_.Show(texts::kNoDate, name, 0); }
 
 void WinRemovalPlatform::ShowFailures(const FailureList& failures) {
-  ShowMessage(owner, FailureReport(failures, ErrorText), kProgramName, MB_ICONERROR);
+  boxes_.Show(FailureReport(failures, ErrorText), kProgramName, MB_ICONERROR);
 }
 
 }  // namespace stamp

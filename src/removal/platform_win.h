@@ -3,19 +3,23 @@
 
 #include <windows.h>
 
+#include "../shared/ui_win.h"
 #include "route.h"
 
 namespace stamp {
 
+// One batch's platform: made for a command line, or on a drop's thread for that drop alone.
 class WinRemovalPlatform final : public RemovalPlatform {
  public:
-  // Message boxes are owned by this window; none before the main window exists.
-  HWND owner = nullptr;
+  explicit WinRemovalPlatform(MessageBoxes& boxes) : boxes_(boxes) {}
 
   Text LongName(TextView path, std::uint32_t& error) override;
   std::uint32_t Rename(TextView from, TextView to) override;
   void ShowNoStamp(TextView name) override;
   void ShowFailures(const FailureList& failures) override;
+
+ private:
+  MessageBoxes& boxes_;
 };
 
 }  // namespace stamp

@@ -8,40 +8,56 @@
 namespace stamp {
 namespace {
 
-void StripOne(RemovalPlatform& platform, const Text& path, Batch& batch) {
-  if (HoldsUndecodable(path)) return batch.failures.Add(path, kErrorNoUnicodeTranslation);
-  const TextView name = NameOf(path);
-  if (!CarriesStamp(name)) {
-    if (batch.MeetsFirst(path, kReasonNoDate)) platform.ShowNoStamp(name);
-    return;
-  }
-  if (const std::uint32_t error = RenameInFolder(platform, path, StripPath(path)); error != 0) {
-    batch.failures.Add(path, error);
-  }
-}
+class StripRoute final : public BatchRoute {
+ public:
+  StripRoute(RemovalPlatform& platform, Batch& batch) : platform_(platform), batch_(batch) {}
 
-void Finish(RemovalPlatform& platform, const Batch& batch) {
-  if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
-}
+  // Nothing is read of an item but what its rename needs.
+  void Prepare(std::size_t, const Text&) override {}
+
+  std::optional<Text> Take(const Turn& turn) override {
+    const Text& path = turn.path;
+    if (HoldsUndecodable(path)) return Fail(turn, kErrorNoUnicodeTranslation);
+    const TextView name = NameOf(path);
+    if (!CarriesStamp(name)) {
+      if (batch_.MeetsFirst(turn.shown, kReasonNoDate)) platform_.ShowNoStamp(name);
+      return std::nullopt;
+    }
+    const Text stripped = StripPath(path);
+    if (const std::uint32_t error = RenameInFolder(platform_, path, stripped); error != 0) {
+      return Fail(turn, error);
+    }
+    return TrimmedName(stripped);
+  }
+
+ private:
+  std::optional<Text> Fail(const Turn& turn, std::uint32_t error) {
+    batch_.failures.Add(turn.shown, error);
+    return std::nullopt;
+  }
+
+  RemovalPlatform& platform_;
+  Batch& batch_;
+};
 
 }  // namespace
 
 StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<Text>& args) {
   if (args.empty()) return {true, 0};
   Batch batch;
-  for (const Text& arg : args) {
-    if (const auto path = CommandLinePath(platform, arg, batch)) StripOne(platform, *path, batch);
-  }
-  Finish(platform, batch);
+  StripRoute route(platform, batch);
+  const std::vector<TextView> given(args.begin(), args.end());
+  RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route);
+  if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
   return {false, batch.allDone() ? 0 : 1};
 }
 
-void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths,
-                    BatchProgress* progress) {
+Batch RunRemovalDrop(RemovalPlatform& platform, std::span<const TextView> paths,
+                     BatchProgress* progress) {
   Batch batch;
-  RunDropPaths(platform, paths, progress, batch,
-               [&](const Text& path) { StripOne(platform, path, batch); });
-  Finish(platform, batch);
+  StripRoute route(platform, batch);
+  RunBatch(paths, PathSource::kDrop, platform, progress, batch, route);
+  return batch;
 }
 
 }  // namespace stamp

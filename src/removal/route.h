@@ -23,9 +23,10 @@ class RemovalPlatform : public Renamer, public LongNames {
 StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<Text>& args);
 
 // One drop: each path, as delivered (taken to its long form only when a name may be a short
-// one), is checked and stripped in order; names without a stamp as on the command line.
-// With progress, the batch counts its paths there and stops when asked to.
-void RunRemovalDrop(RemovalPlatform& platform, const std::vector<TextView>& paths,
-                    BatchProgress* progress = nullptr);
+// one), is checked and stripped in order; names without a stamp as on the command line. The
+// batch's failures are the caller's to report. With progress, the batch counts its paths there
+// and stops when asked to.
+Batch RunRemovalDrop(RemovalPlatform& platform, std::span<const TextView> paths,
+                     BatchProgress* progress = nullptr);
 
 }  // namespace stamp

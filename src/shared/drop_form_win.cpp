@@ -1,18 +1,18 @@
 // One window procedure for the three programs' main windows: it forwards each message to its
-// handler, and runs each drop through the program's route on a thread of its own, one drop
-// after another, with its progress shown while it runs.
+// handler, and runs each drop as a batch on a thread of its own, one after another, with its
+// progress shown while it runs. The window goes only when no batch runs and every report has
+// been answered, and the program never ends in the middle of a batch.
 #include "drop_form_win.h"
 
 #include <commctrl.h>
-#include <shlobj.h>
 
-#include <cstdint>
-#include <cstring>
 #include <deque>
 #include <memory>
 
 #include "fs_win.h"
+#include "program_win.h"
 #include "taskbar_win.h"
+#include "texts.h"
 #include "wide_win.h"
 
 namespace stamp {
@@ -32,73 +32,44 @@ LRESULT CALLBACK DropFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM l
   return DefSubclassProc(frame, message, wParam, lParam);
 }
 
-// Hands each name of a drop's list to take, with its length: the names follow one another, each
-// ended by a 0, and an empty name ends the list. Nothing at or beyond end is read; a name that
-// end cuts short is not taken: it is no whole name, and may name another item.
-template <typename Char, typename Take>
-void WalkNames(const BYTE* first, const BYTE* end, Take take) {
-  const auto readable = [end](const Char* at) {
-    return reinterpret_cast<const BYTE*>(at) < end &&
-           static_cast<std::size_t>(end - reinterpret_cast<const BYTE*>(at)) >= sizeof(Char);
-  };
-  for (const auto* name = reinterpret_cast<const Char*>(first); readable(name) && *name != 0;) {
-    std::size_t length = 0;
-    while (readable(name + length) && name[length] != 0) ++length;
-    if (!readable(name + length)) return;
-    take(name, length);
-    name += length + 1;
-  }
-}
-
-// A guard page faults on its first read: it is how a thread's stack grows.
-bool ReadableProtection(DWORD protection) {
-  constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                              PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-  return (protection & PAGE_GUARD) == 0 && (protection & kReadable) != 0;
-}
-
-// How many bytes of a drop's block, from block on, may be read: its size where the system knows
-// it, as for the blocks the shell allocates; else the rest of the committed, readable region that
-// holds it, as for a block written into the process from outside. 0 when neither is had.
-std::size_t ReadableBytes(HDROP drop, const void* block) {
-  if (const SIZE_T size = GlobalSize(drop)) return size;
-  MEMORY_BASIC_INFORMATION region{};
-  if (VirtualQuery(block, &region, sizeof(region)) != sizeof(region) ||
-      region.State != MEM_COMMIT || !ReadableProtection(region.Protect)) {
-    return 0;
-  }
-  const auto* regionEnd = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize;
-  return static_cast<std::size_t>(regionEnd - static_cast<const BYTE*>(block));
-}
-
-// Messages of the form's own: a batch's thread is done; the progress is looked at anew.
-constexpr UINT kBatchDone = WM_APP + 2;
 constexpr UINT_PTR kProgressTimer = 1;
 // The progress shows once a batch has run this long, and is updated this often: a short drop
 // shows nothing, and a long one costs its batch nothing measurable.
 constexpr ULONGLONG kProgressDelayMs = 500;
 constexpr UINT kProgressEveryMs = 50;
 
-// The main window's state. Drops are taken up at once and run one after another, each whole, in
-// the order they came, on a thread of their own: the window keeps answering while a batch runs.
+// The main window's state, all of it the window's thread's. Drops are taken up at once and run
+// one after another, each whole, in the order they came; the job in hand is the only state its
+// thread shares (drop_job_win.h).
 struct DropForm {
   Form form;
-  const DropFormDesign* design;
-  DropFormHandler* handler;
-  std::deque<HDROP> queued;  // drops waiting for the batch in hand: the shell's blocks as given
-  HANDLE batch = nullptr;    // the thread of the batch in hand
-  HDROP running = nullptr;   // its drop, which the thread reads and ends
-  std::unique_ptr<BatchProgress> progress;
+  const DropFormDesign* design = nullptr;
+  DropFormHandler* handler = nullptr;
+  std::deque<BatchInput> waiting;  // the drops behind the job in hand
+  std::unique_ptr<DropJob> job;
+  // A box of the window's own is up (a batch's, or a report): the window is disabled by it, not
+  // by another window, and drops still queue.
+  bool boxUp = false;
+  bool jobBoxUp = false;  // the job's own box: the job stays until it is answered
+  // A report ends the batch that was joined: the window is still busy until it is answered.
+  bool reporting = false;
+  // The window was closed while busy: it goes once the last report is answered, and every path
+  // given meanwhile is counted as left unchanged.
+  bool closeRequested = false;
+  std::size_t leftByClose = 0;
+  std::size_t leftReported = 0;
   ULONGLONG started = 0;
   bool progressShown = false;
-  bool closing = false;  // the window was closed during a batch: it goes when the batch ends
+  bool endBlocked = false;    // the session's end is held with a reason
+  bool sessionEnded = false;  // the system ends the program: no box is shown any more
   TaskbarProgress taskbar;
 };
+
+bool Busy(const DropForm& self) { return self.job || self.reporting; }
 
 LRESULT OnCreate(DropForm& self) {
   BuildControls(self.form);
   MakeDropFrame(GetDlgItem(self.form.hwnd, self.design->frameId));
-  self.handler->OnWindow(self.form.hwnd);
   return 0;
 }
 
@@ -115,11 +86,11 @@ void PlaceProgress(DropForm& self) {
   }
 }
 
-// The controls exist, hidden at first, for as long as a batch runs or waits: their presence
-// tells a look from outside that the window is not done with what was dropped on it.
+// The controls exist, hidden at first, for as long as a batch runs, waits or reports: their
+// presence tells a look from outside that the window is not done with what was dropped on it.
 void AddProgress(DropForm& self) {
   const ControlLayout* frame = FrameLayout(self);
-  if (!frame) return;
+  if (!frame || GetDlgItem(self.form.hwnd, kProgressBarId)) return;
   for (const ControlLayout& control : ProgressLayout(*frame)) {
     AddControl(self.form, control, false);
   }
@@ -131,10 +102,34 @@ void AddProgress(DropForm& self) {
   }
 }
 
+// The session's end waits for a running batch: Windows names the program with this reason and
+// lets the user choose. The calls came with Windows Vista.
+void BlockEnd(DropForm& self, const Text& reason) {
+  using Create = BOOL(WINAPI*)(HWND, LPCWSTR);
+  static const auto create = SystemFunction<Create>(L"user32.dll", "ShutdownBlockReasonCreate");
+  if (create && create(self.form.hwnd, W(reason))) self.endBlocked = true;
+}
+
+void UnblockEnd(DropForm& self) {
+  if (!self.endBlocked) return;
+  using Destroy = BOOL(WINAPI*)(HWND);
+  static const auto destroy = SystemFunction<Destroy>(L"user32.dll", "ShutdownBlockReasonDestroy");
+  if (destroy) destroy(self.form.hwnd);
+  self.endBlocked = false;
+}
+
+Text EndBlockedReason(const BatchProgress& progress) {
+  return texts::kRenamingBefore + ProgressText(progress.done, progress.total) +
+         texts::kRenamingAfter;
+}
+
 void UpdateProgress(DropForm& self) {
-  if (!self.progress || GetTickCount64() - self.started < kProgressDelayMs) return;
-  const std::size_t total = self.progress->total;
-  const std::size_t done = self.progress->done;
+  if (!self.job) return;
+  const BatchProgress& progress = self.job->progress();
+  if (self.endBlocked) BlockEnd(self, EndBlockedReason(progress));
+  if (GetTickCount64() - self.started < kProgressDelayMs) return;
+  const std::size_t total = progress.total;
+  const std::size_t done = progress.done;
   HWND bar = GetDlgItem(self.form.hwnd, kProgressBarId);
   HWND count = GetDlgItem(self.form.hwnd, kProgressCountId);
   // The bar's range is 16 bits wide on older systems: it is given in thousandths.
@@ -159,16 +154,6 @@ void RemoveProgress(DropForm& self) {
   self.progressShown = false;
 }
 
-DWORD WINAPI RunBatch(void* state) {
-  auto& self = *static_cast<DropForm*>(state);
-  {
-    const DroppedPaths dropped(self.running);
-    self.handler->OnDrop(dropped.paths(), *self.progress);
-  }
-  PostMessageW(self.form.hwnd, kBatchDone, 0, 0);
-  return 0;
-}
-
 void SetBusy(DropForm& self, bool busy) {
   // Save ends the program, which would cut the batch: the form's button waits for it.
   HWND button = self.design->defaultButtonId != 0
@@ -178,69 +163,152 @@ void SetBusy(DropForm& self, bool busy) {
   if (!busy && GetActiveWindow() == self.form.hwnd) FocusFirstControl(self.form.hwnd);
 }
 
-void StartNextBatch(DropForm& self) {
-  if (self.batch || self.queued.empty()) return;
-  self.running = self.queued.front();
-  self.queued.pop_front();
-  self.progress = std::make_unique<BatchProgress>();
-  self.started = GetTickCount64();
-  AddProgress(self);
-  SetBusy(self, true);
-  SetTimer(self.form.hwnd, kProgressTimer, kProgressEveryMs, nullptr);
-  self.batch = CreateThread(nullptr, 0, RunBatch, &self, 0, nullptr);
-  // Without a thread of its own the batch runs here, as a drop always could.
-  if (!self.batch) RunBatch(&self);
+// A report of the window's own, modal to it; the window stays busy while it is up.
+void Report(DropForm& self, const FailureList& failures) {
+  if (failures.empty() || self.sessionEnded) return;
+  const bool wasUp = self.boxUp;
+  self.boxUp = true;
+  ShowMessage(self.form.hwnd, FailureReport(failures, ErrorText), kProgramName, MB_ICONERROR);
+  self.boxUp = wasUp;
 }
 
-std::size_t ReleaseQueued(DropForm& self) {
+std::size_t ReleaseWaiting(DropForm& self) {
   std::size_t paths = 0;
-  for (HDROP drop : self.queued) paths += DroppedPaths(drop).paths().size();
-  self.queued.clear();
+  for (BatchInput& input : self.waiting) paths += input.CountAndRelease();
+  self.waiting.clear();
   return paths;
 }
 
-void OnDrop(DropForm& self, HDROP drop) {
-  if (self.closing) {
-    DragFinish(drop);
-    return;
-  }
-  self.queued.push_back(drop);
-  StartNextBatch(self);
-}
+void StartNext(DropForm& self);
 
-void OnBatchDone(DropForm& self) {
-  if (self.batch) {
-    WaitForSingleObject(self.batch, INFINITE);
-    CloseHandle(self.batch);
-    self.batch = nullptr;
-  }
-  self.running = nullptr;
-  RemoveProgress(self);
-  SetBusy(self, false);
-  if (!self.closing) {
-    self.progress.reset();
-    StartNextBatch(self);
-    return;
-  }
-  // The batch ended before it saw the close: the drops behind it are reported here.
-  if (!self.progress->stopped && self.progress->queuedPaths > 0) {
+// The window was closed while busy, and nothing runs or reports any more: every path left by
+// the close that no report has counted yet is counted now, then the window goes.
+void FinishClose(DropForm& self) {
+  self.reporting = true;
+  while (self.leftByClose > self.leftReported) {
     FailureList left;
-    left.LeaveUnchanged(self.progress->queuedPaths);
-    self.handler->OnLeftByClose(left);
+    left.LeaveUnchanged(self.leftByClose - self.leftReported);
+    self.leftReported = self.leftByClose;
+    Report(self, left);
   }
-  self.progress.reset();
+  self.reporting = false;
+  RemoveProgress(self);
   DestroyWindow(self.form.hwnd);
 }
 
-// Closing during a batch stops it after the path in hand; the drops behind it are not started.
+// After the job's thread is joined: its report (with the paths a close left), then the next.
+void EndJob(DropForm& self) {
+  self.job->Join();
+  FailureList failures = self.job->result().failures;
+  self.job.reset();
+  UnblockEnd(self);
+  self.reporting = true;
+  if (self.closeRequested) {
+    failures.LeaveUnchanged(self.leftByClose - self.leftReported);
+    self.leftReported = self.leftByClose;
+  }
+  Report(self, failures);
+  self.reporting = false;
+  if (self.closeRequested) return FinishClose(self);
+  StartNext(self);
+}
+
+void StartNext(DropForm& self) {
+  while (!self.job && !self.waiting.empty() && !self.closeRequested) {
+    BatchInput input = std::move(self.waiting.front());
+    self.waiting.pop_front();
+    AddProgress(self);
+    SetBusy(self, true);
+    self.job = std::make_unique<DropJob>(self.form.hwnd, std::move(input), *self.handler);
+    std::uint32_t error = 0;
+    if (self.job->Start(error)) {
+      self.started = GetTickCount64();
+      SetTimer(self.form.hwnd, kProgressTimer, kProgressEveryMs, nullptr);
+      return;
+    }
+    // Without a thread of its own the batch does not run: its paths are left as they are.
+    const FailureList refused = self.job->input().Refuse(error);
+    self.job.reset();
+    self.reporting = true;
+    Report(self, refused);
+    self.reporting = false;
+    if (self.closeRequested) return FinishClose(self);
+  }
+  if (!Busy(self)) {
+    RemoveProgress(self);
+    SetBusy(self, false);
+  }
+}
+
+void OnDropFiles(DropForm& self, HDROP drop) {
+  BatchInput input(drop);
+  // A modal window of the program (the settings) has disabled this one: its Save ends the
+  // program, which no batch may outlive. A box of the window's own disables it too; drops
+  // then wait their turn.
+  if (!IsWindowEnabled(self.form.hwnd) && !self.boxUp) return;
+  if (self.closeRequested) {
+    self.leftByClose += input.CountAndRelease();
+    return;
+  }
+  self.waiting.push_back(std::move(input));
+  if (!Busy(self)) StartNext(self);
+}
+
+void OnJobNeedsBox(DropForm& self) {
+  const DropJob::BoxRequest* request = self.job ? self.job->TakeBox() : nullptr;
+  if (!request) return;
+  self.boxUp = self.jobBoxUp = true;
+  if (!self.sessionEnded) {
+    ShowMessage(self.form.hwnd, request->text, request->title, request->icon);
+  }
+  self.boxUp = self.jobBoxUp = false;
+  self.job->AnswerBox();
+  // The batch may have ended while its box was up (the session's end released it).
+  if (self.job->finished()) EndJob(self);
+}
+
+void OnJobDone(DropForm& self) {
+  if (self.job && self.job->finished() && !self.jobBoxUp) EndJob(self);
+}
+
+// Closing while busy stops the batch after the path in hand; the drops behind it are not
+// started, and the window goes when the last report is answered.
 bool OnClose(DropForm& self) {
-  if (!self.batch) return false;
-  if (!self.closing) {
-    self.closing = true;
-    self.progress->queuedPaths = ReleaseQueued(self);
-    self.progress->stop = true;
+  if (!Busy(self)) return false;
+  if (!self.closeRequested) {
+    self.closeRequested = true;
+    self.leftByClose += ReleaseWaiting(self);
+    if (self.job) self.job->Stop();
   }
   return true;
+}
+
+// The session may end only when no batch runs; asked while one does, the window says why it
+// waits.
+LRESULT OnQueryEndSession(DropForm& self) {
+  if (!self.job) return TRUE;
+  BlockEnd(self, EndBlockedReason(self.job->progress()));
+  return FALSE;
+}
+
+// The session ends anyway: the batch stops after the path in hand and is joined before the
+// system ends the program; no box is shown any more.
+void OnEndSession(DropForm& self, bool ending) {
+  if (!ending) {
+    UnblockEnd(self);
+    return;
+  }
+  self.sessionEnded = true;
+  if (!self.job) return;
+  self.job->Stop();
+  self.job->Abandon();
+  self.job->Join();
+}
+
+void OnDestroy(DropForm& self) {
+  ReleaseWaiting(self);
+  UnblockEnd(self);
+  PostQuitMessage(0);
 }
 
 LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -250,45 +318,56 @@ LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CREATE:
       return OnCreate(*self);
     case WM_DROPFILES:
-      OnDrop(*self, reinterpret_cast<HDROP>(wParam));
+      OnDropFiles(*self, reinterpret_cast<HDROP>(wParam));
       return 0;
-    case kBatchDone:
-      OnBatchDone(*self);
+    case kJobNeedsBox:
+      OnJobNeedsBox(*self);
+      return 0;
+    case kJobDone:
+      OnJobDone(*self);
       return 0;
     case WM_TIMER:
       if (wParam == kProgressTimer) UpdateProgress(*self);
       return 0;
     case WM_SETCURSOR:
-      if (self->batch && LOWORD(lParam) == HTCLIENT) {
+      if (self->job && LOWORD(lParam) == HTCLIENT) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
       }
       break;
     case WM_COMMAND:
-      if (!self->batch) self->handler->OnCommand(hwnd, LOWORD(wParam));
+      if (!Busy(*self)) self->handler->OnCommand(hwnd, LOWORD(wParam));
       return 0;
     case WM_DPICHANGED: {
       const LRESULT result = FormMessage(self->form, message, wParam, lParam);
       PlaceProgress(*self);
       return result;
     }
+    case WM_QUERYENDSESSION:
+      return OnQueryEndSession(*self);
+    case WM_ENDSESSION:
+      OnEndSession(*self, wParam != FALSE);
+      return 0;
     case WM_CLOSE:
       if (OnClose(*self)) return 0;
       break;
     case WM_DESTROY:
-      ReleaseQueued(*self);
-      self->handler->OnWindow(nullptr);
-      PostQuitMessage(0);
+      OnDestroy(*self);
       return 0;
   }
   return FormMessage(self->form, message, wParam, lParam);
+}
+
+DropForm& TheForm() {
+  static DropForm form;
+  return form;
 }
 
 }  // namespace
 
 HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int show) {
   RegisterFormClass(design.className, DropFormProc);
-  static DropForm self;
+  DropForm& self = TheForm();
   self.form.layout = design.layout;
   self.form.defaultButtonId = design.defaultButtonId;
   self.design = &design;
@@ -297,6 +376,17 @@ HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int sh
       CreateForm(self.form, design.className, kFixedWindowStyle | WS_MINIMIZEBOX, nullptr, &self);
   if (hwnd) ShowWindow(hwnd, show);
   return hwnd;
+}
+
+void EndDropForm() {
+  DropForm& self = TheForm();
+  if (self.job) {
+    self.job->Stop();
+    self.job->Abandon();
+    self.job->Join();
+    self.job.reset();
+  }
+  ReleaseWaiting(self);
 }
 
 void MakeDropFrame(HWND frame) {
@@ -317,36 +407,6 @@ bool LetDropsThrough(HWND window) {
     allowed = changeFilter(window, message, MSGFLT_ALLOW, nullptr) && allowed;
   }
   return allowed;
-}
-
-DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {
-  if (!block_) return;
-  const auto* base = static_cast<const BYTE*>(block_);
-  const std::size_t size = ReadableBytes(drop, block_);
-  if (size < sizeof(DROPFILES)) return;
-  DROPFILES header;
-  std::memcpy(&header, base, sizeof(header));
-  // A list must start after the header and within the block; a UTF-16 one on a character's
-  // boundary, as its names are read in place.
-  if (header.pFiles < sizeof(DROPFILES) || header.pFiles >= size) return;
-  const BYTE* first = base + header.pFiles;
-  const BYTE* end = base + size;
-  if (header.fWide) {
-    if (reinterpret_cast<std::uintptr_t>(first) % alignof(char16_t) != 0) return;
-    WalkNames<char16_t>(first, end, [this](const char16_t* name, std::size_t length) {
-      views_.emplace_back(name, length);
-    });
-    return;
-  }
-  WalkNames<char>(first, end, [this](const char* name, std::size_t length) {
-    converted_.push_back(DecodeAnsiMarked(std::string_view(name, length)));
-  });
-  for (const Text& path : converted_) views_.emplace_back(path);
-}
-
-DroppedPaths::~DroppedPaths() {
-  if (block_) GlobalUnlock(drop_);
-  DragFinish(drop_);
 }
 
 }  // namespace stamp

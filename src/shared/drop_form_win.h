@@ -1,51 +1,41 @@
-// The main window of each program: a fixed form whose frame takes dropped files and folders,
-// and the reading of a drop.
+// The main window of each program: a fixed form whose frame takes dropped files and folders, and
+// the batches it runs beside it, one after another.
 #pragma once
 
 #include <windows.h>
-#include <shellapi.h>
 
-#include <vector>
+#include <span>
 
-#include "batch.h"
+#include "drop_job_win.h"
 #include "ui_win.h"
 
 namespace stamp {
 
-class DropFormHandler {
+// What a program's main window does of its own: the batch it runs for a drop (on the batch's
+// thread), and its buttons (on the window's thread).
+class DropFormHandler : public BatchRunner {
  public:
-  // The form's window once it exists, and nullptr when it is gone: messages are owned by it.
-  virtual void OnWindow(HWND hwnd) = 0;
-  // The paths of one drop, in the order the shell delivered them. Runs on the batch's own
-  // thread, which counts its paths in progress and stops when it asks; the batch's boxes go
-  // through ShowMessage, which has the window's thread show them.
-  virtual void OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) = 0;
-  // The window was closed during a batch that had ended its last path by then: the drops that
-  // waited behind it are reported as the batch would have reported them.
-  virtual void OnLeftByClose(const FailureList& left) = 0;
   virtual void OnCommand(HWND hwnd, int id) = 0;
 
  protected:
   ~DropFormHandler() = default;
 };
 
-// The handler of a program's window over that program's platform, whose boxes are owned by
-// the window and which shows a batch's failures: each drop goes to Drop, over the platform. A
-// window with buttons derives from it and answers OnCommand.
+// The handler of a program's window: each batch runs Drop over a platform of its own, made on
+// the batch's thread for that batch alone, whose boxes go to the window's thread. A window with
+// buttons derives from it and answers OnCommand.
 template <typename Platform, auto Drop>
 class PlatformDropForm : public DropFormHandler {
  public:
-  explicit PlatformDropForm(Platform& platform) : platform_(platform) {}
-  void OnWindow(HWND hwnd) override { platform_.owner = hwnd; }
-  void OnDrop(const std::vector<TextView>& paths, BatchProgress& progress) override {
-    Drop(platform_, paths, &progress);
+  Batch RunDropBatch(std::span<const TextView> paths, BatchProgress& progress,
+                     MessageBoxes& boxes) override {
+    Platform platform(boxes);
+    return Drop(platform, paths, &progress);
   }
-  void OnLeftByClose(const FailureList& left) override { platform_.ShowFailures(left); }
   void OnCommand(HWND, int) override {}
 
  protected:
   ~PlatformDropForm() = default;
-  Platform& platform_;
 };
 
 struct DropFormDesign {
@@ -57,6 +47,9 @@ struct DropFormDesign {
 
 // Registers the class, creates and shows the form; the caller runs the message loop.
 HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int show);
+// The program ends: a batch still running stops after the path in hand and is joined, with no
+// box.
+void EndDropForm();
 
 // Makes the group box the only drop target of its window. A group box is transparent to hit
 // tests, so the shell would give its drops to the window behind it; the frame answers them
@@ -70,25 +63,5 @@ void MakeDropFrame(HWND frame);
 // system has no such filter (before Windows 7) or refuses; drops from the same level come
 // through either way.
 bool LetDropsThrough(HWND window);
-
-// The paths of one drop, read in place from the shell's block in one pass (DragQueryFileW
-// walks the block from its start for every index, which makes a large drop quadratic), and
-// never beyond the block: a malformed block gives no path, and a name that the block's end cuts
-// short is left out. It touches no window, so any thread may read a drop. The views stay valid
-// while this lives; it ends the drop with DragFinish.
-class DroppedPaths {
- public:
-  explicit DroppedPaths(HDROP drop);
-  ~DroppedPaths();
-  DroppedPaths(const DroppedPaths&) = delete;
-  DroppedPaths& operator=(const DroppedPaths&) = delete;
-  const std::vector<TextView>& paths() const { return views_; }
-
- private:
-  HDROP drop_;
-  const void* block_ = nullptr;
-  std::vector<Text> converted_;  // the paths of an ANSI block, in UTF-16
-  std::vector<TextView> views_;
-};
 
 }  // namespace stamp

@@ -126,7 +126,7 @@ FileFacts ReadFacts(TextView path) {
   return facts;
 }
 
-LongPath LongName(TextView path) {
+LongForm LongName(TextView path) {
   // "/", ".", ".." and doubled "\" are resolved as the system resolves them, at every length: the
   // extended form, which long paths need, would resolve none of them.
   Text resolved(path);
@@ -160,7 +160,7 @@ LongPath LongName(TextView path) {
 }
 
 Text LongName(TextView path, std::uint32_t& error) {
-  LongPath read = LongName(path);
+  LongForm read = LongName(path);
   error = read.error;
   return std::move(read.path);
 }
@@ -180,7 +180,9 @@ Text FinalPath(TextView path, DWORD flags) {
   return result.value_or(Text());
 }
 
-bool SameName(TextView a, TextView b) {
+// The system's own comparison, for paths the system gave: the core's SameName folds fewer
+// alphabets.
+bool SamePathToSystem(TextView a, TextView b) {
   return CompareStringOrdinal(W(Text(a)), static_cast<int>(a.size()), W(Text(b)),
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
@@ -196,7 +198,7 @@ bool IsItemAtItsPath(TextView path) {
   Text expected = FinalPath(folder, 0);
   if (own.empty() || expected.empty()) return false;
   if (expected.back() != u'\\') expected += u'\\';
-  return SameName(own, expected + Text(path.substr(cut)));
+  return SamePathToSystem(own, expected + Text(path.substr(cut)));
 }
 
 }  // namespace

@@ -24,14 +24,14 @@ struct FileFacts {
 };
 FileFacts ReadFacts(TextView path);
 
-struct LongPath {
+struct LongForm {
   std::uint32_t error = 0;  // the system's reason when the path must not be used
   Text path;
 };
 // The long form of a path, with "/", ".", ".." and doubled "\" resolved as the system resolves
 // them; the path so resolved when the system has no long form for it, unless a name in it may be
 // a short one ("~"): that path is refused with the system's reason.
-LongPath LongName(TextView path);
+LongForm LongName(TextView path);
 // The same as the routes ask for it (LongNames): the path, and the reason in error.
 Text LongName(TextView path, std::uint32_t& error);
 

@@ -44,7 +44,9 @@ bool IsShareRoot(TextView path) {
   return std::count(rest.begin(), rest.end(), u'\\') <= 1;
 }
 
-char16_t Folded(char16_t c) {
+}  // namespace
+
+char16_t FoldedCase(char16_t c) {
   const auto minus = [c](int offset) { return static_cast<char16_t>(c - offset); };
   if (c >= u'a' && c <= u'z') return minus(0x20);
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return minus(0x20);                // à to þ, not ÷
@@ -57,8 +59,6 @@ char16_t Folded(char16_t c) {
   if (c >= 0xFF41 && c <= 0xFF5A) return minus(0x20);  // full-width ａ to ｚ
   return c;
 }
-
-}  // namespace
 
 Text ItemPath(TextView given) {
   Text path(given);
@@ -84,7 +84,7 @@ Text TrimmedName(TextView path) {
 bool SameName(TextView a, TextView b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(),
-                    [](char16_t x, char16_t y) { return Folded(x) == Folded(y); });
+                    [](char16_t x, char16_t y) { return FoldedCase(x) == FoldedCase(y); });
 }
 
 bool StaysInFolder(TextView oldPath, TextView newPath) {

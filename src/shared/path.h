@@ -50,6 +50,10 @@ bool HoldsUndecodable(TextView path);
 // plain path: "Invoice " gives "Invoice", "v2." gives "v2", ". ." gives an empty name.
 Text TrimmedName(TextView path);
 
+// A character as the file system compares it, without regard to case: letters fold for the
+// Latin, Greek and Cyrillic alphabets and the full-width Latin forms; other characters stay.
+char16_t FoldedCase(char16_t c);
+
 // Whether two names are one to the file system, which compares them without regard to case.
 // Letters fold for the Latin, Greek and Cyrillic alphabets and the full-width Latin forms;
 // other characters compare exactly.

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <cwchar>
 
 #include "cmdline.h"
@@ -40,7 +41,17 @@ int RunDropProgram(CommandLineRoute route, const DropFormDesign& design, DropFor
 
   if (!ShowDropForm(design, handler, show)) return 1;
   const int loop = RunMessageLoop();
+  // However the loop ended (the window closed, Save, a quit from outside), no batch is cut.
+  EndDropForm();
   return start.exitCode != 0 ? start.exitCode : loop;
 }
 
 }  // namespace stamp
+
+// What the runtime does when the program cannot go on (an allocation fails: nothing here throws
+// otherwise): it ends at once, as the runtime's own handler would, without the text that handler
+// writes to a console the window programs do not have, and without the name demangler it
+// carries, some 45 KiB of each program.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx

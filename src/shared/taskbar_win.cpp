@@ -5,6 +5,8 @@
 #include <objbase.h>
 #include <shobjidl.h>
 
+#include "guids_win.h"
+
 namespace stamp {
 
 TaskbarProgress::~TaskbarProgress() {
@@ -18,8 +20,8 @@ void TaskbarProgress::Show(HWND window, std::size_t done, std::size_t total) {
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (SUCCEEDED(init) || init == RPC_E_CHANGED_MODE) {
       void* list = nullptr;
-      if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_ITaskbarList3, &list))) {
+      if (SUCCEEDED(CoCreateInstance(kTaskbarListClass, nullptr, CLSCTX_INPROC_SERVER,
+                                     kTaskbarList3, &list))) {
         list_ = static_cast<ITaskbarList3*>(list);
         if (FAILED(list_->HrInit())) {
           list_->Release();

@@ -38,6 +38,8 @@ inline constexpr char16_t kDeviceName[] =
 // of a line ends the path.
 inline constexpr char16_t kRenameFailed[] = u"次の項目の名前を変更できませんでした。";
 inline constexpr char16_t kReasonSeparator[] = u": ";
+// The reason given for an empty or blank argument of a command line.
+inline constexpr char16_t kNoPath[] = u"空の引数で、ファイルやフォルダを指していません。";
 inline constexpr char16_t kMoreFailedBefore[] = u"ほかに ";
 inline constexpr char16_t kMoreFailedAfter[] = u" 件の項目を変更できませんでした。";
 // A long batch shows how far it is inside the frame: "123 / 5,000 件".
@@ -47,6 +49,9 @@ inline constexpr char16_t kProgressUnit[] = u" 件";
 // The window was closed while a batch ran: the paths it had not reached yet are left as they are.
 inline constexpr char16_t kLeftByCloseBefore[] = u"ウィンドウが閉じられたため、";
 inline constexpr char16_t kLeftByCloseAfter[] = u" 件の項目は変更せずに残しました。";
+// Why the end of the Windows session waits: "名前を変更しています (1,171 / 2,000 件)".
+inline constexpr char16_t kRenamingBefore[] = u"名前を変更しています (";
+inline constexpr char16_t kRenamingAfter[] = u")";
 inline constexpr char16_t kErrorCode[] = u"エラー コード ";
 
 }  // namespace stamp::texts

@@ -50,13 +50,6 @@ SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// A box a batch's thread asks the window's thread to show.
-struct MessageRequest {
-  const Text& body;
-  const Text& caption;
-  UINT icon;
-};
-
 struct ControlClass {
   const wchar_t* className;
   DWORD style;
@@ -120,11 +113,6 @@ LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       OnDpiChanged(form, wParam, lParam);
       return 0;
-    case kShowMessageRequest: {
-      const auto* request = reinterpret_cast<const MessageRequest*>(lParam);
-      ShowMessage(hwnd, request->body, request->caption, request->icon);
-      return 0;
-    }
     case WM_NCDESTROY:
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       DestroyForm(form);
@@ -242,13 +230,6 @@ void DestroyForm(Form& form) {
 void ShowMessage(HWND owner, TextView text, TextView title, UINT icon) {
   const Text body(text);
   const Text caption(title);
-  // A batch's thread hands its box to the window's thread, which owns every window: the box is
-  // modal to the form as it always was, and the batch waits for the answer.
-  if (owner && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId()) {
-    MessageRequest request{body, caption, icon};
-    SendMessageW(owner, kShowMessageRequest, 0, reinterpret_cast<LPARAM>(&request));
-    return;
-  }
   MessageBoxW(owner, W(body), W(caption), MB_OK | icon);
 }
 
@@ -269,7 +250,7 @@ void RunModal(Form& form, HWND owner) {
   ShowWindow(hwnd, SW_SHOW);
   MSG msg{};
   BOOL got = 1;
-  while (!form.closing && IsWindow(hwnd)) {
+  while (!form.endModal && IsWindow(hwnd)) {
     got = GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) break;
     if (IsDialogMessageW(hwnd, &msg)) continue;
@@ -285,7 +266,7 @@ void RunModal(Form& form, HWND owner) {
 }
 
 void CloseModal(Form& form) {
-  form.closing = true;
+  form.endModal = true;
   // Wakes the loop when the request came with a message sent from outside it.
   PostMessageW(form.hwnd, WM_NULL, 0, 0);
 }

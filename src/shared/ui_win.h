@@ -26,7 +26,7 @@ struct Form {
   HFONT font = nullptr;
   HFONT listFont = nullptr;  // the UI font, made smaller where a list's widest item needs it
   int defaultButtonId = 0;   // the button Enter presses; 0 when the form has none
-  bool closing = false;      // a modal form asked to close; RunModal destroys it
+  bool endModal = false;     // a modal form asked to close; RunModal destroys it
 };
 
 constexpr DWORD kFixedWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
@@ -67,11 +67,30 @@ void FitLists(Form& form);
 void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam);
 void DestroyForm(Form& form);
 
-// Shows a message box over owner; called on a batch's thread, it is shown by the window's
-// thread (kShowMessageRequest) and this returns when it is answered.
+// Shows a message box over owner, with OK only, and returns when it is answered.
 void ShowMessage(HWND owner, TextView text, TextView title, UINT icon);
-// The request a form's window answers by showing the box of a batch's thread.
-constexpr UINT kShowMessageRequest = WM_APP + 1;
+
+// Where a batch's boxes go: shown at once where the batch runs on the window's thread (the
+// command line), handed to the window's thread by a batch that runs beside its window.
+class MessageBoxes {
+ public:
+  virtual void Show(TextView text, TextView title, UINT icon) = 0;
+
+ protected:
+  ~MessageBoxes() = default;
+};
+
+// Boxes shown on the calling thread, over owner (none before the window exists).
+class BoxesHere final : public MessageBoxes {
+ public:
+  explicit BoxesHere(HWND owner = nullptr) : owner_(owner) {}
+  void Show(TextView text, TextView title, UINT icon) override {
+    ShowMessage(owner_, text, title, icon);
+  }
+
+ private:
+  HWND owner_;
+};
 
 // The message loop of a program or of a modal form; keyboard navigation (Tab, Enter, Esc) goes
 // through IsDialogMessageW for the active form.

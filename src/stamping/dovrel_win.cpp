@@ -8,6 +8,9 @@ namespace stamp {
 
 const char16_t* const kProgramName = texts::kDovrel;
 
-Read<DateTime> StampTimeOf(const FileFacts& facts) { return LocalTimeOf(facts.lastWrite); }
+Read<DateTime> StampTimeOf(std::uint64_t lastWrite) {
+  const FILETIME time{static_cast<DWORD>(lastWrite), static_cast<DWORD>(lastWrite >> 32)};
+  return LocalTimeOf(time);
+}
 
 }  // namespace stamp

@@ -6,11 +6,10 @@
 
 namespace stamp {
 
-// Form1's handler: its frame stamps every path dropped on it through platform, and its Settings
-// button opens Form2.
+// Form1's handler: its frame stamps every path dropped on it, and its Settings button opens
+// Form2.
 class Form1 final : public PlatformDropForm<WinStampPlatform, RunDrop> {
  public:
-  using PlatformDropForm::PlatformDropForm;
   void OnCommand(HWND hwnd, int id) override;
 };
 

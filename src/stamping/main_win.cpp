@@ -5,15 +5,16 @@
 
 namespace {
 
-stamp::WinStampPlatform platform;
-
 stamp::StartResult CommandLine(const std::vector<stamp::Text>& args) {
+  // Boxes have no owner: the window does not exist yet.
+  stamp::BoxesHere boxes;
+  stamp::WinStampPlatform platform(boxes);
   return stamp::RunCommandLine(platform, args);
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
-  static stamp::Form1 form1(platform);
+  static stamp::Form1 form1;
   return stamp::RunDropProgram(CommandLine, stamp::Form1Design(), form1, show);
 }

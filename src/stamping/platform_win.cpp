@@ -18,10 +18,14 @@ Text WinStampPlatform::LongName(TextView path, std::uint32_t& error) {
   return stamp::LongName(path, error);
 }
 
-Read<std::uint32_t> WinStampPlatform::Attributes(TextView path) {
+Read<ItemFacts> WinStampPlatform::Facts(TextView path) {
+  const FileFacts facts = ReadFacts(path);
   factsPath_ = path;
-  facts_ = ReadFacts(path);
-  return {facts_.error, facts_.attributes};
+  attributes_ = facts.error == 0 ? facts.attributes : INVALID_FILE_ATTRIBUTES;
+  if (facts.error != 0) return {facts.error, {}};
+  const std::uint64_t lastWrite = static_cast<std::uint64_t>(facts.lastWrite.dwHighDateTime) << 32 |
+                                  facts.lastWrite.dwLowDateTime;
+  return {0, {facts.attributes, lastWrite}};
 }
 
 namespace {
@@ -56,25 +60,22 @@ std::optional<std::string> WinStampPlatform::LoadSettings() {
 
 AnsiDecoder WinStampPlatform::Ansi() { return DecodeAnsi; }
 
-Read<DateTime> WinStampPlatform::StampTime(TextView path) {
-  if (path != factsPath_) Attributes(path);
-  if (facts_.error != 0) return {facts_.error, {}};
-  return StampTimeOf(facts_);
+Read<DateTime> WinStampPlatform::StampTime(TextView, const ItemFacts& facts) {
+  return StampTimeOf(facts.lastWrite);
 }
 
 std::uint32_t WinStampPlatform::Rename(TextView from, TextView to) {
-  return RenameItem(from, to, from == factsPath_ ? facts_.attributes : ReadFacts(from).attributes);
+  return RenameItem(from, to, from == factsPath_ ? attributes_ : ReadFacts(from).attributes);
 }
 
 void WinStampPlatform::ShowSettingsProblem(PatternStatus status) {
-  ShowMessage(
-      owner,
+  boxes_.Show(
       status == PatternStatus::kForbidden ? texts::kSettingsForbidden : texts::kSettingsMissing,
       kProgramName, 0);
 }
 
 void WinStampPlatform::ShowFailures(const FailureList& failures) {
-  ShowMessage(owner, FailureReport(failures, ErrorText), kProgramName, MB_ICONERROR);
+  boxes_.Show(FailureReport(failures, ErrorText), kProgramName, MB_ICONERROR);
 }
 
 }  // namespace stamp

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../shared/fs_win.h"
+#include "../shared/ui_win.h"
 #include "route.h"
 
 namespace stamp {
@@ -10,27 +11,30 @@ namespace stamp {
 // program directory + "\hidukekeisiki"; in a drive's root that is X:\hidukekeisiki.
 const Text& SettingsPath();
 
-// The build's date source over one read of the item; the program's own source file defines it.
-Read<DateTime> StampTimeOf(const FileFacts& facts);
+// The build's date source over the item's last-write time (a FILETIME's 100 ns since 1601); the
+// program's own source file defines it.
+Read<DateTime> StampTimeOf(std::uint64_t lastWrite);
 
+// One batch's platform: made for a command line, or on a drop's thread for that drop alone, so
+// that what it keeps between paths is the batch's own.
 class WinStampPlatform final : public StampPlatform {
  public:
-  // Message boxes are owned by this window; none before the main window exists.
-  HWND owner = nullptr;
+  explicit WinStampPlatform(MessageBoxes& boxes) : boxes_(boxes) {}
 
   Text LongName(TextView path, std::uint32_t& error) override;
-  Read<std::uint32_t> Attributes(TextView path) override;
+  Read<ItemFacts> Facts(TextView path) override;
   std::optional<std::string> LoadSettings() override;
   AnsiDecoder Ansi() override;
-  Read<DateTime> StampTime(TextView path) override;
+  Read<DateTime> StampTime(TextView path, const ItemFacts& facts) override;
   std::uint32_t Rename(TextView from, TextView to) override;
   void ShowSettingsProblem(PatternStatus status) override;
   void ShowFailures(const FailureList& failures) override;
 
  private:
-  // The attributes and the times come from one read of the item.
+  MessageBoxes& boxes_;
+  // The attributes of the item last read, which its rename takes.
   Text factsPath_;
-  FileFacts facts_;
+  std::uint32_t attributes_ = 0;
   // The settings file as last read, and what told it apart: it is read again as soon as any of
   // these changes.
   std::optional<std::string> settings_;

@@ -1,6 +1,10 @@
-// The per-path order is fixed: attributes, then (on a drop) the settings, then the date-time,
-// the new path, and the rename. A failing path is kept for the report and the batch goes on.
+// The per-path order is fixed: facts, then (on a drop) the settings, then the date-time, the new
+// path, and the rename. A failing path is kept for the report and the batch goes on. A folder
+// that holds other paths of the batch has its facts read before the first rename, so that its
+// stamp is its own time and not that of the renames inside it.
 #include "route.h"
+
+#include <map>
 
 namespace stamp {
 
@@ -16,28 +20,55 @@ std::uint32_t ProblemOf(PatternStatus status) {
   return status == PatternStatus::kForbidden ? kReasonSettingsForbidden : kReasonSettingsMissing;
 }
 
-// Stamps one path with a pattern in hand (command line) or read for this path (drop).
-void StampOne(StampPlatform& platform, const Text& path, const Text* pattern, Batch& batch) {
-  if (HoldsUndecodable(path)) return batch.failures.Add(path, kErrorNoUnicodeTranslation);
-  const Read<std::uint32_t> attributes = platform.Attributes(path);
-  if (attributes.error != 0) return batch.failures.Add(path, attributes.error);
-  PatternRead read;
-  if (!pattern) {
-    read = ReadPattern(platform);
-    if (read.status != PatternStatus::kOk) {
-      if (batch.MeetsFirst(path, ProblemOf(read.status))) platform.ShowSettingsProblem(read.status);
-      return;
+// Stamps each path with a pattern in hand (command line) or read for this path (drop).
+class StampRoute final : public BatchRoute {
+ public:
+  StampRoute(StampPlatform& platform, const Text* pattern, Batch& batch)
+      : platform_(platform), pattern_(pattern), batch_(batch) {}
+
+  void Prepare(std::size_t index, const Text& path) override {
+    if (!HoldsUndecodable(path)) prepared_[index] = platform_.Facts(path);
+  }
+
+  std::optional<Text> Take(const Turn& turn) override {
+    const Text& path = turn.path;
+    if (HoldsUndecodable(path)) return Fail(turn, kErrorNoUnicodeTranslation);
+    const auto kept = prepared_.find(turn.index);
+    const Read<ItemFacts> facts = kept != prepared_.end() ? kept->second : platform_.Facts(path);
+    if (facts.error != 0) return Fail(turn, facts.error);
+    PatternRead read;
+    const Text* pattern = pattern_;
+    if (!pattern) {
+      read = ReadPattern(platform_);
+      if (read.status != PatternStatus::kOk) {
+        if (batch_.MeetsFirst(turn.shown, ProblemOf(read.status))) {
+          platform_.ShowSettingsProblem(read.status);
+        }
+        return std::nullopt;
+      }
+      pattern = &read.pattern;
     }
-    pattern = &read.pattern;
+    const Read<DateTime> time = platform_.StampTime(path, facts.value);
+    if (time.error != 0) return Fail(turn, time.error);
+    const Text renamed =
+        InsertStamp(path, IsFolder(facts.value.attributes), WriteDate(time.value, *pattern));
+    if (const std::uint32_t error = RenameInFolder(platform_, path, renamed); error != 0) {
+      return Fail(turn, error);
+    }
+    return TrimmedName(renamed);
   }
-  const Read<DateTime> time = platform.StampTime(path);
-  if (time.error != 0) return batch.failures.Add(path, time.error);
-  const Text renamed =
-      InsertStamp(path, IsFolder(attributes.value), WriteDate(time.value, *pattern));
-  if (const std::uint32_t error = RenameInFolder(platform, path, renamed); error != 0) {
-    batch.failures.Add(path, error);
+
+ private:
+  std::optional<Text> Fail(const Turn& turn, std::uint32_t error) {
+    batch_.failures.Add(turn.shown, error);
+    return std::nullopt;
   }
-}
+
+  StampPlatform& platform_;
+  const Text* pattern_;
+  Batch& batch_;
+  std::map<std::size_t, Read<ItemFacts>> prepared_;
+};
 
 }  // namespace
 
@@ -50,19 +81,18 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
     return {true, 1};
   }
   Batch batch;
-  for (const Text& arg : args) {
-    if (const auto path = CommandLinePath(platform, arg, batch))
-      StampOne(platform, *path, &read.pattern, batch);
-  }
+  StampRoute route(platform, &read.pattern, batch);
+  const std::vector<TextView> given(args.begin(), args.end());
+  RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route);
   if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
   return {false, batch.allDone() ? 0 : 1};
 }
 
-void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths, BatchProgress* progress) {
+Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths, BatchProgress* progress) {
   Batch batch;
-  RunDropPaths(platform, paths, progress, batch,
-               [&](const Text& path) { StampOne(platform, path, nullptr, batch); });
-  if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
+  StampRoute route(platform, nullptr, batch);
+  RunBatch(paths, PathSource::kDrop, platform, progress, batch, route);
+  return batch;
 }
 
 }  // namespace stamp

@@ -19,14 +19,21 @@ struct Read {
   T value{};
 };
 
+// What one read of an item gives: its attributes, and its last-write time as the platform
+// counts it, which the date source turns into a date-time.
+struct ItemFacts {
+  std::uint32_t attributes = 0;
+  std::uint64_t lastWrite = 0;
+};
+
 class StampPlatform : public Renamer, public LongNames {
  public:
-  virtual Read<std::uint32_t> Attributes(TextView path) = 0;
+  virtual Read<ItemFacts> Facts(TextView path) = 0;
   // The whole settings file, or nothing when it cannot be read.
   virtual std::optional<std::string> LoadSettings() = 0;
   virtual AnsiDecoder Ansi() = 0;
-  // The build's date source: the item's last-modification time, or the clock.
-  virtual Read<DateTime> StampTime(TextView path) = 0;
+  // The build's date source over the item's facts: its last-modification time, or the clock.
+  virtual Read<DateTime> StampTime(TextView path, const ItemFacts& facts) = 0;
   virtual void ShowSettingsProblem(PatternStatus status) = 0;
   virtual void ShowFailures(const FailureList& failures) = 0;
 
@@ -44,8 +51,9 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
 
 // One drop: every path is stamped in order, the settings file being read anew for each. A
 // settings problem is shown for the first path that meets it; later paths that meet it go in
-// the report. With progress, the batch counts its paths there and stops when asked to.
-void RunDrop(StampPlatform& platform, const std::vector<TextView>& paths,
-             BatchProgress* progress = nullptr);
+// the batch's failures, which the caller reports. With progress, the batch counts its paths
+// there and stops when asked to.
+Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths,
+              BatchProgress* progress = nullptr);
 
 }  // namespace stamp

@@ -104,6 +104,12 @@ class FakeRemoval final : public RemovalPlatform {
 
 using Log = std::vector<std::string>;
 
+// As the window does once a drop's batch is done: its failures in one report.
+void Drop(FakeRemoval& p, const std::vector<TextView>& paths, BatchProgress* progress = nullptr) {
+  const Batch batch = RunRemovalDrop(p, paths, progress);
+  if (!batch.failures.empty()) p.ShowFailures(batch.failures);
+}
+
 TEST(RemovalCommandLine, ChecksTheLongNameShowsTheFirstWithoutAStampAndListsTheRest) {
   FakeRemoval p;
   p.longNames[u"C:\\DOCS\\NOTES~1.TXT"] = u"C:\\docs\\notes (old).txt";
@@ -145,7 +151,7 @@ TEST(RemovalCommandLine, EndsWithZeroOnlyWhenEveryPathWasStripped) {
 TEST(RemovalDrop, AFailedRenameIsReportedOnceTheBatchEnds) {
   FakeRemoval p;
   p.refuse[u"C:\\d\\b[1].txt"] = 183;
-  RunRemovalDrop(p, {u"C:\\d\\a[1].txt", u"C:\\d\\b[1].txt", u"C:\\d\\[1]", u"C:\\d\\c[1].txt"});
+  Drop(p, {u"C:\\d\\a[1].txt", u"C:\\d\\b[1].txt", u"C:\\d\\[1]", u"C:\\d\\c[1].txt"});
   EXPECT_EQ(p.log, (Log{
                        "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
                        "rename C:\\d\\b[1].txt -> C:\\d\\b.txt",
@@ -160,13 +166,12 @@ TEST(RemovalDrop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {
   p.progress = &progress;
   p.closeAt = u"C:\\d\\a[1].txt";
   p.refuse[u"C:\\d\\a[1].txt"] = 32;
-  RunRemovalDrop(p, {u"C:\\d\\a[1].txt", u"C:\\d\\b[1].txt", u"C:\\d\\c"}, &progress);
+  Drop(p, {u"C:\\d\\a[1].txt", u"C:\\d\\b[1].txt", u"C:\\d\\c"}, &progress);
   EXPECT_EQ(p.log, (Log{
                        "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
                        "failures 1: C:\\d\\a[1].txt (32) left 2",
                    }));
   EXPECT_EQ(progress.done, 1u);
-  EXPECT_TRUE(progress.stopped);
 }
 
 // What each dropped path is taken as, and the name the rename is asked for.
@@ -174,19 +179,19 @@ TEST(RemovalDrop, PathsAreTakenAsWindowsTakesThemAndNewNamesAsItTrimsThem) {
   FakeRemoval p;
   p.longNames[u"C:\\docs\\REPORT~1.TXT"] = u"C:\\docs\\report 2003[1].txt";
   p.taken.insert(u"C:\\d\\taken");
-  RunRemovalDrop(p, {
-                        u"C:\\d\\Invoice [paid]",
-                        u"C:\\d\\v2.[beta]",
-                        u"C:\\d\\taken .[x]",  // trimmed, the name is taken
-                        u"C:\\d\\. [x]",       // trimmed, nothing is left
-                        u"C:\\d\\nul[x].txt",
-                        u"C:\\d\\CON [x]",
-                        u"Z:/data/a[1].txt",
-                        u"C:\\x\\photos[1]\\",
-                        u"C:\\x\\film[2]\\\\",
-                        u"C:\\docs\\REPORT~1.TXT",
-                        u"C:\\d\\\uFFFDf\uFFFD[1].txt",
-                    });
+  Drop(p, {
+              u"C:\\d\\Invoice [paid]",
+              u"C:\\d\\v2.[beta]",
+              u"C:\\d\\taken .[x]",  // trimmed, the name is taken
+              u"C:\\d\\. [x]",       // trimmed, nothing is left
+              u"C:\\d\\nul[x].txt",
+              u"C:\\d\\CON [x]",
+              u"Z:/data/a[1].txt",
+              u"C:\\x\\photos[1]\\",
+              u"C:\\x\\film[2]\\\\",
+              u"C:\\docs\\REPORT~1.TXT",
+              u"C:\\d\\\uFFFDf\uFFFD[1].txt",
+          });
   EXPECT_EQ(p.log, (Log{
                        "rename C:\\d\\Invoice [paid] -> C:\\d\\Invoice",
                        "rename C:\\d\\v2.[beta] -> C:\\d\\v2",
@@ -204,13 +209,13 @@ TEST(RemovalDrop, PathsAreTakenAsWindowsTakesThemAndNewNamesAsItTrimsThem) {
 
 TEST(RemovalDrop, NamesWithoutAStampShowOneBoxAndTheRestAreReported) {
   FakeRemoval p;
-  RunRemovalDrop(p, {u"C:\\d\\a.txt", u"C:\\d\\b.txt", u"C:/d/c.txt"});
+  Drop(p, {u"C:\\d\\a.txt", u"C:\\d\\b.txt", u"C:/d/c.txt"});
   EXPECT_EQ(p.log, (Log{
                        "no date: a.txt",
                        "failures 2: C:\\d\\b.txt (no date) C:\\d\\c.txt (no date)",
                    }));
   p.log.clear();
-  RunRemovalDrop(p, {u"Z:/data/notes.txt"});  // a batch of one: its box, titled with the name
+  Drop(p, {u"Z:/data/notes.txt"});  // a batch of one: its box, titled with the name
   EXPECT_EQ(p.log, (Log{"no date: notes.txt"}));
 }
 

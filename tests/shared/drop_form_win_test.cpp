@@ -1,6 +1,7 @@
 // Reading a drop: the shell's block holds its names in UTF-16 or in the ANSI code page, and both
 // lists are read to the empty name that ends them, never beyond the block.
 #include "shared/drop_form_win.h"
+#include "shared/dropped_paths_win.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>

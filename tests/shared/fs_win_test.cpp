@@ -54,7 +54,7 @@ TEST_F(FileSystem, LongNameGivesTheLongFormOfARealShortName) {
       {root_ + u"\\NOSUCH~1\\report.txt", ERROR_FILE_NOT_FOUND},
   };
   for (const Case& c : cases) {
-    const LongPath read = LongName(c.path);
+    const LongForm read = LongName(c.path);
     EXPECT_EQ(read.error, c.error) << testing::PrintToString(c.path);
     if (c.error == 0) {
       EXPECT_EQ(read.path, c.path);
@@ -88,7 +88,7 @@ TEST_F(FileSystem, StepsInAPathFollowOneRuleAtEveryLength) {
                             folder + u"/item.txt", folder + u"\\\\item.txt"}) {
       SCOPED_TRACE(testing::PrintToString(odd));
       EXPECT_EQ(ReadFacts(odd).error, 0u);
-      const LongPath long_ = LongName(odd);
+      const LongForm long_ = LongName(odd);
       EXPECT_EQ(long_.error, 0u);
       EXPECT_EQ(ReadFacts(long_.path).error, 0u);
       EXPECT_EQ(NameOf(long_.path), u"item.txt");

@@ -27,6 +27,21 @@ Text CodeName(std::uint32_t code) {
   }
 }
 
+std::uint64_t Packed(const DateTime& t) {
+  return ((((t.year * 100ull + t.month) * 100 + t.day) * 100 + t.hour) * 100 + t.minute) * 100 +
+         t.second;
+}
+DateTime Unpacked(std::uint64_t v) {
+  DateTime t;
+  t.second = static_cast<int>(v % 100);
+  t.minute = static_cast<int>(v / 100 % 100);
+  t.hour = static_cast<int>(v / 10000 % 100);
+  t.day = static_cast<int>(v / 1000000 % 100);
+  t.month = static_cast<int>(v / 100000000 % 100);
+  t.year = static_cast<int>(v / 10000000000);
+  return t;
+}
+
 class FakePlatform final : public StampPlatform {
  public:
   struct Item {
@@ -55,11 +70,11 @@ class FakePlatform final : public StampPlatform {
     const auto it = longNames.find(Text(path));
     return it == longNames.end() ? Text(path) : it->second;
   }
-  Read<std::uint32_t> Attributes(TextView path) override {
+  Read<ItemFacts> Facts(TextView path) override {
     log.push_back("attributes " + ToUtf8(path));
     const auto it = items.find(Text(path));
-    if (it == items.end()) return {kFileNotFound, 0};
-    return {0, it->second.attributes};
+    if (it == items.end()) return {kFileNotFound, {}};
+    return {0, {it->second.attributes, Packed(it->second.time)}};
   }
   std::optional<std::string> LoadSettings() override {
     log.push_back("settings");
@@ -69,9 +84,10 @@ class FakePlatform final : public StampPlatform {
     return next;
   }
   AnsiDecoder Ansi() override { return nullptr; }
-  Read<DateTime> StampTime(TextView path) override {
+  // The time the facts were read with, as Dovrel's date source takes it.
+  Read<DateTime> StampTime(TextView path, const ItemFacts& facts) override {
     log.push_back("time " + ToUtf8(path));
-    return {0, items.at(Text(path)).time};
+    return {0, Unpacked(facts.lastWrite)};
   }
   // Never replaces an item, as the platform's rename.
   std::uint32_t Rename(TextView from, TextView to) override {
@@ -101,6 +117,12 @@ class FakePlatform final : public StampPlatform {
 };
 
 using Log = std::vector<std::string>;
+
+// As the window does once a drop's batch is done: its failures in one report.
+void Drop(FakePlatform& p, const std::vector<TextView>& paths, BatchProgress* progress = nullptr) {
+  const Batch batch = RunDrop(p, paths, progress);
+  if (!batch.failures.empty()) p.ShowFailures(batch.failures);
+}
 using Reported = std::vector<Text>;
 constexpr DateTime kMarch{2003, 3, 14, 16, 42, 8};
 constexpr DateTime kApril{2004, 4, 1, 9, 0, 0};
@@ -215,7 +237,7 @@ TEST(BothRoutes, PathsAreTakenAsWindowsTakesThemAndNewNamesAsItTrimsThem) {
     }
     p.items[u"C:\\x\\taken[20030314164208]"] = {32, kMarch};
     if (drop) {
-      RunDrop(p, std::vector<TextView>(given.begin(), given.end()));
+      Drop(p, std::vector<TextView>(given.begin(), given.end()));
     } else {
       EXPECT_EQ(RunCommandLine(p, given).exitCode, 1);
     }
@@ -239,7 +261,7 @@ TEST(Drop, ReadsTheSettingsAnewForEachPathAfterItsAttributes) {
   FakePlatform p;
   p.items[u"C:\\My Documents\\a.txt"] = {32, kMarch};
   p.items[u"C:\\data\\old.files"] = {16, kApril};
-  RunDrop(p, {u"C:\\My Documents\\a.txt", u"C:\\data\\old.files"});
+  Drop(p, {u"C:\\My Documents\\a.txt", u"C:\\data\\old.files"});
   EXPECT_EQ(p.log, (Log{
                        "attributes C:\\My Documents\\a.txt",
                        "settings",
@@ -253,7 +275,7 @@ TEST(Drop, ReadsTheSettingsAnewForEachPathAfterItsAttributes) {
 }
 
 // Closing the window stops a batch between two paths: the path in hand is finished, the rest is
-// not touched and is counted in the report with the paths of the drops queued behind it.
+// not touched and is counted in the report.
 TEST(Drop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {
   FakePlatform p;
   BatchProgress progress;
@@ -261,15 +283,13 @@ TEST(Drop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {
     p.items[path] = {32, kMarch};
   p.progress = &progress;
   p.closeAt = u"C:\\b.txt";
-  progress.queuedPaths = 5;  // two drops wait behind this one
-  RunDrop(p, {u"C:\\a.txt", u"C:\\b.txt", u"C:\\c.txt", u"C:\\d.txt"}, &progress);
+  Drop(p, {u"C:\\a.txt", u"C:\\b.txt", u"C:\\c.txt", u"C:\\d.txt"}, &progress);
   EXPECT_TRUE(p.items.contains(u"C:\\a[20030314164208].txt"));
   EXPECT_TRUE(p.items.contains(u"C:\\b[20030314164208].txt"));
   EXPECT_TRUE(p.items.contains(u"C:\\c.txt"));
   EXPECT_TRUE(p.items.contains(u"C:\\d.txt"));
   EXPECT_EQ(p.Count("attributes C:\\c"), 0);
-  EXPECT_EQ(p.log.back(), "failures 0 left 7");
-  EXPECT_TRUE(progress.stopped);
+  EXPECT_EQ(p.log.back(), "failures 0 left 2");
   EXPECT_EQ(progress.total, 4u);
   EXPECT_EQ(progress.done, 2u);
 }
@@ -278,7 +298,7 @@ TEST(Drop, ADroppedShortNameIsTakenToItsLongForm) {
   FakePlatform p;
   p.longNames[u"C:\\docs\\REPORT~1.TXT"] = u"C:\\docs\\report 2003.txt";
   p.items[u"C:\\docs\\report 2003.txt"] = {32, kMarch};
-  RunDrop(p, {u"C:\\docs\\REPORT~1.TXT"});
+  Drop(p, {u"C:\\docs\\REPORT~1.TXT"});
   EXPECT_EQ(p.log.front(), "long C:\\docs\\REPORT~1.TXT");
   EXPECT_TRUE(p.items.contains(u"C:\\docs\\report 2003[20030314164208].txt"));
 }
@@ -287,7 +307,7 @@ TEST(Drop, ASettingsProblemIsShownOnceABatchAndTheLaterPathsAreReported) {
   FakePlatform p;
   p.settings.reset();
   for (const char16_t* path : {u"C:\\a", u"C:\\b", u"C:\\c"}) p.items[path] = {32, kMarch};
-  RunDrop(p, {u"C:\\a", u"C:\\b", u"C:\\c"});
+  Drop(p, {u"C:\\a", u"C:\\b", u"C:\\c"});
   EXPECT_EQ(p.Count("message"), 1);
   EXPECT_EQ(p.Count("rename"), 0);
   EXPECT_EQ(p.reported, (Reported{u"C:\\b settings missing", u"C:\\c settings missing"}));
@@ -296,7 +316,7 @@ TEST(Drop, ASettingsProblemIsShownOnceABatchAndTheLaterPathsAreReported) {
   // A batch of one path: its box alone; and a new batch shows the problem again.
   p.log.clear();
   p.reported.clear();
-  RunDrop(p, {u"C:\\a"});
+  Drop(p, {u"C:\\a"});
   EXPECT_EQ(p.log, (Log{"attributes C:\\a", "settings", "message missing"}));
 }
 
@@ -309,7 +329,7 @@ TEST(Drop, SettingsWrittenMeanwhileCountFromTheNextPathOn) {
     p.items[path] = {32, kMarch};
     paths.push_back(path);
   }
-  RunDrop(p, paths);
+  Drop(p, paths);
   EXPECT_EQ(p.Count("message missing"), 1);
   EXPECT_EQ(p.Count("message forbidden"), 1);
   EXPECT_TRUE(p.items.contains(u"C:\\3[2003]"));
@@ -320,10 +340,10 @@ TEST(Drop, EmptySettingsUseTheFallbackAndNothingFailsSilently) {
   FakePlatform p;
   p.settings = "";
   p.items[u"C:\\a.txt"] = {32, kMarch};
-  RunDrop(p, {u"C:\\a.txt", u"C:\\missing.txt"});
+  Drop(p, {u"C:\\a.txt", u"C:\\missing.txt"});
   EXPECT_TRUE(p.items.contains(u"C:\\a[2003／03／14_16：42：08].txt"));
   EXPECT_EQ(p.reported, (Reported{u"C:\\missing.txt 2"}));
-  RunDrop(p, {});
+  Drop(p, {});
   EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "failures 1"), 1);
 }
 

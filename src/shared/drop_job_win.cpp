@@ -1,0 +1,122 @@
+// A window's batch on a thread of its own: the thread owns the job's work until the window's
+// thread joins it, and asks that thread for every box, so that each box is still modal to the
+// window and no window is ever touched from the batch's thread.
+#include "drop_job_win.h"
+
+#include <utility>
+
+#include "dropped_paths_win.h"
+
+namespace stamp {
+
+BatchInput::BatchInput(BatchInput&& other) noexcept
+    : drop_(std::exchange(other.drop_, nullptr)), paths_(std::move(other.paths_)) {}
+
+BatchInput& BatchInput::operator=(BatchInput&& other) noexcept {
+  if (this != &other) {
+    if (drop_) DragFinish(drop_);
+    drop_ = std::exchange(other.drop_, nullptr);
+    paths_ = std::move(other.paths_);
+  }
+  return *this;
+}
+
+BatchInput::~BatchInput() {
+  if (drop_) DragFinish(drop_);
+}
+
+Batch BatchInput::Run(BatchRunner& runner, BatchProgress& progress, MessageBoxes& boxes) {
+  if (drop_) {
+    // DroppedPaths ends the drop when it goes.
+    const DroppedPaths dropped(std::exchange(drop_, nullptr));
+    return runner.RunDropBatch(dropped.paths(), progress, boxes);
+  }
+  const std::vector<TextView> views(paths_.begin(), paths_.end());
+  return runner.RunDropBatch(views, progress, boxes);
+}
+
+FailureList BatchInput::Refuse(std::uint32_t error) {
+  FailureList failures;
+  if (drop_) {
+    const DroppedPaths dropped(std::exchange(drop_, nullptr));
+    for (const TextView path : dropped.paths()) failures.Add(path, error);
+  }
+  for (const Text& path : std::exchange(paths_, {})) failures.Add(path, error);
+  return failures;
+}
+
+std::size_t BatchInput::CountAndRelease() {
+  std::size_t count = std::exchange(paths_, {}).size();
+  if (drop_) count += DroppedPaths(std::exchange(drop_, nullptr)).paths().size();
+  return count;
+}
+
+DropJob::DropJob(HWND window, BatchInput input, BatchRunner& runner)
+    : window_(window),
+      input_(std::move(input)),
+      runner_(runner),
+      answered_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      abandoned_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+DropJob::~DropJob() {
+  if (thread_) {
+    Stop();
+    Abandon();
+    Join();
+  }
+  if (answered_) CloseHandle(answered_);
+  if (abandoned_) CloseHandle(abandoned_);
+}
+
+bool DropJob::Start(std::uint32_t& error) {
+  error = 0;
+  if (!answered_ || !abandoned_) {
+    error = GetLastError();
+    return false;
+  }
+  thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
+  if (!thread_) error = GetLastError();
+  return thread_ != nullptr;
+}
+
+DWORD WINAPI DropJob::ThreadMain(void* state) {
+  auto& self = *static_cast<DropJob*>(state);
+  self.result_ = self.input_.Run(self.runner_, self.progress_, self);
+  self.finished_.store(true, std::memory_order_release);
+  PostMessageW(self.window_, kJobDone, 0, 0);
+  return 0;
+}
+
+void DropJob::Abandon() {
+  if (abandoned_) SetEvent(abandoned_);
+}
+
+void DropJob::Join() {
+  if (!thread_) return;
+  WaitForSingleObject(thread_, INFINITE);
+  CloseHandle(thread_);
+  thread_ = nullptr;
+}
+
+void DropJob::Show(TextView text, TextView title, UINT icon) {
+  if (WaitForSingleObject(abandoned_, 0) == WAIT_OBJECT_0) return;
+  box_ = {Text(text), Text(title), icon};
+  boxPending_.store(true, std::memory_order_release);
+  PostMessageW(window_, kJobNeedsBox, 0, 0);
+  const HANDLE waits[] = {answered_, abandoned_};
+  WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+}
+
+const DropJob::BoxRequest* DropJob::TakeBox() {
+  if (boxTaken_ || !boxPending_.load(std::memory_order_acquire)) return nullptr;
+  boxTaken_ = true;
+  return &box_;
+}
+
+void DropJob::AnswerBox() {
+  boxTaken_ = false;
+  boxPending_.store(false, std::memory_order_release);
+  SetEvent(answered_);
+}
+
+}  // namespace stamp

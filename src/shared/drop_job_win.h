@@ -1,0 +1,117 @@
+// A batch that a window runs beside it, on a thread of its own: one drop (or paste) taken whole.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "batch.h"
+#include "ui_win.h"
+
+namespace stamp {
+
+class BatchRunner;
+
+// What a batch takes: a drop's block as the shell gave it, which its thread reads and ends, or
+// paths already read.
+class BatchInput {
+ public:
+  explicit BatchInput(HDROP drop) : drop_(drop) {}
+  explicit BatchInput(std::vector<Text> paths) : paths_(std::move(paths)) {}
+  BatchInput(BatchInput&& other) noexcept;
+  BatchInput& operator=(BatchInput&& other) noexcept;
+  BatchInput(const BatchInput&) = delete;
+  BatchInput& operator=(const BatchInput&) = delete;
+  // A drop's block is ended (DragFinish) with its input, whether it was taken or not.
+  ~BatchInput();
+
+  // Runs runner over the paths in their order; a drop's block is ended after.
+  Batch Run(BatchRunner& runner, BatchProgress& progress, MessageBoxes& boxes);
+  // Each path listed with error, as when the batch could not start; ends a drop's block.
+  FailureList Refuse(std::uint32_t error);
+  // How many paths the input holds; ends a drop's block: for an input that is not taken.
+  std::size_t CountAndRelease();
+
+ private:
+  HDROP drop_ = nullptr;
+  std::vector<Text> paths_;
+};
+
+// What a window's batch runs: the program's route over the paths, on the batch's thread, with
+// its boxes shown by the window's thread through boxes.
+class BatchRunner {
+ public:
+  virtual Batch RunDropBatch(std::span<const TextView> paths, BatchProgress& progress,
+                             MessageBoxes& boxes) = 0;
+
+ protected:
+  ~BatchRunner() = default;
+};
+
+// The window's own messages. Anyone may post them: each is acted on only when the job says so.
+constexpr UINT kJobNeedsBox = WM_APP + 1;  // the batch waits for its box to be answered
+constexpr UINT kJobDone = WM_APP + 2;      // the batch's thread has ended its work
+
+// One batch of a window, from the moment it starts until the window's thread has joined it.
+//
+// Ownership, where the two threads meet:
+//   - input and runner are set by the window's thread before the thread starts and are then the
+//     thread's alone; the thread writes the result (result()) and then sets finished, and the
+//     window's thread reads the result only after Join.
+//   - progress is shared: the thread writes total and done, the window's thread reads them for
+//     what it shows and writes stop (a close, the end of the session).
+//   - a box: the thread fills the request and sets boxPending, then posts kJobNeedsBox and waits;
+//     the window's thread shows the request it finds in the job (TakeBox) and answers it
+//     (AnswerBox). Abandon releases a waiting thread without an answer, when no box may be
+//     shown any more (the program ends).
+class DropJob final : private MessageBoxes {
+ public:
+  DropJob(HWND window, BatchInput input, BatchRunner& runner);
+  ~DropJob();  // stops, abandons and joins a thread that still runs
+  DropJob(const DropJob&) = delete;
+  DropJob& operator=(const DropJob&) = delete;
+
+  // Starts the thread; false, and the system's reason, when it cannot be had.
+  bool Start(std::uint32_t& error);
+  // Window's thread.
+  void Stop() { progress_.stop = true; }
+  void Abandon();
+  bool finished() const { return finished_.load(std::memory_order_acquire); }
+  void Join();
+  const BatchProgress& progress() const { return progress_; }
+  // The box the batch waits on, or nullptr; taken once.
+  struct BoxRequest {
+    Text text;
+    Text title;
+    UINT icon;
+  };
+  const BoxRequest* TakeBox();
+  void AnswerBox();
+  // After Join.
+  const Batch& result() const { return result_; }
+  // The input, when the thread could not start.
+  BatchInput& input() { return input_; }
+
+ private:
+  static DWORD WINAPI ThreadMain(void* self);
+  // The batch's thread: hands the box to the window's thread and waits for its answer.
+  void Show(TextView text, TextView title, UINT icon) override;
+
+  HWND window_;
+  BatchInput input_;
+  BatchRunner& runner_;
+  HANDLE thread_ = nullptr;
+  BatchProgress progress_;
+  Batch result_;
+  std::atomic<bool> finished_{false};
+  BoxRequest box_;
+  std::atomic<bool> boxPending_{false};
+  bool boxTaken_ = false;  // window's thread: the box is shown now
+  HANDLE answered_ = nullptr;
+  HANDLE abandoned_ = nullptr;
+};
+
+}  // namespace stamp

@@ -1,0 +1,236 @@
+// A batch whose paths hold one another: the folders are found from the texts alone, and every
+// order of the same paths ends in the same names, each item stamped with its own time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "removal/route.h"
+#include "shared/batch.h"
+#include "shared/utf.h"
+#include "stamping/route.h"
+
+namespace stamp {
+namespace {
+
+TEST(Nesting, FindsTheFoldersThatHoldOtherPathsOfTheBatch) {
+  const std::vector<TextView> paths = {
+      u"C:\\x\\album\\disc\\t.txt",  // 0: in 3, which is in 1
+      u"C:\\x\\Album",               // 1: holds 3 and 0, whatever the case
+      u"C:\\x\\album b",             // 2: a sibling whose name extends the folder's
+      u"C:\\x\\ALBUM\\disc",         // 3
+      u"C:\\x\\album.txt",           // 4
+      u"C:\\x\\album b\\c.txt",      // 5: in 2
+      u"C:\\y\\album\\d.txt",        // 6: same name, another folder
+  };
+  const Nesting nesting(paths);
+  ASSERT_TRUE(nesting.any());
+  const std::uint32_t none = Nesting::kNone;
+  const std::vector<std::uint32_t> holders = {3, none, none, 1, none, 2, none};
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(ToUtf8(paths[i]));
+    EXPECT_EQ(nesting.Holder(i), holders[i]);
+    EXPECT_EQ(nesting.HoldsOthers(i), i == 1 || i == 2 || i == 3);
+  }
+  EXPECT_FALSE(Nesting(std::vector<TextView>{u"C:\\a", u"C:\\a.txt", u"C:\\ab\\c", u"C:\\"}).any());
+}
+
+constexpr DateTime kBatchTime{2026, 1, 1, 0, 0, 0};
+
+std::uint64_t Packed(const DateTime& t) {
+  return ((((t.year * 100ull + t.month) * 100 + t.day) * 100 + t.hour) * 100 + t.minute) * 100 +
+         t.second;
+}
+
+// A file system in memory, as the platform's: case-blind, renaming a folder moves what it holds,
+// and a rename in a folder gives the folder a new last-write time (the batch's own time).
+class FakeFiles {
+ public:
+  struct Entry {
+    Text path;  // as created or renamed
+    bool folder;
+    DateTime time;
+  };
+  void Add(const Text& path, bool folder, DateTime time) {
+    entries_[Key(path)] = {path, folder, time};
+  }
+  const Entry* Find(TextView path) const {
+    const auto it = entries_.find(Key(path));
+    return it == entries_.end() ? nullptr : &it->second;
+  }
+  std::uint32_t Rename(TextView from, TextView to) {
+    if (!Find(from)) return 3;  // the path is not found
+    if (Find(to)) return kErrorAlreadyExists;
+    std::map<Text, Entry> moved;
+    const Text prefix = Key(from) + u"\\";
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (it->first == Key(from) || it->first.starts_with(prefix)) {
+        Entry entry = it->second;
+        entry.path = Text(to) + entry.path.substr(from.size());
+        moved[Key(entry.path)] = entry;
+        it = entries_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    entries_.merge(moved);
+    const TextView folder = to.substr(0, LastPos(to, u'\\') - 1);
+    if (auto it = entries_.find(Key(folder)); it != entries_.end()) it->second.time = kBatchTime;
+    return 0;
+  }
+  std::vector<Text> Paths() const {
+    std::vector<Text> paths;
+    for (const auto& [key, entry] : entries_) paths.push_back(entry.path);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+
+ private:
+  static Text Key(TextView path) {
+    Text key(path);
+    for (char16_t& c : key) c = FoldedCase(c);
+    return key;
+  }
+  std::map<Text, Entry> entries_;
+};
+
+class FilesStamping final : public StampPlatform {
+ public:
+  explicit FilesStamping(FakeFiles& files) : files_(files) {}
+  Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
+  Read<ItemFacts> Facts(TextView path) override {
+    const FakeFiles::Entry* entry = files_.Find(path);
+    if (!entry) return {3, {}};
+    return {0, {entry->folder ? 16u : 32u, Packed(entry->time)}};
+  }
+  std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
+  AnsiDecoder Ansi() override { return nullptr; }
+  Read<DateTime> StampTime(TextView, const ItemFacts& facts) override {
+    const std::uint64_t v = facts.lastWrite;
+    return {0,
+            {static_cast<int>(v / 10000000000), static_cast<int>(v / 100000000 % 100),
+             static_cast<int>(v / 1000000 % 100), static_cast<int>(v / 10000 % 100),
+             static_cast<int>(v / 100 % 100), static_cast<int>(v % 100)}};
+  }
+  std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
+  void ShowSettingsProblem(PatternStatus) override {}
+  void ShowFailures(const FailureList& failures) override { reported = failures; }
+  FailureList reported;
+
+ private:
+  FakeFiles& files_;
+};
+
+class FilesRemoval final : public RemovalPlatform {
+ public:
+  explicit FilesRemoval(FakeFiles& files) : files_(files) {}
+  Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
+  std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
+  void ShowNoStamp(TextView) override {}
+  void ShowFailures(const FailureList& failures) override { reported = failures; }
+  FailureList reported;
+
+ private:
+  FakeFiles& files_;
+};
+
+enum class Kind { kStamp, kRemoval };
+
+// Runs one program's route over the paths (below C:\x) in the given order; gives the tree after
+// it and what was reported.
+std::pair<std::vector<Text>, FailureList> RunOver(
+    Kind kind, bool commandLine, const std::vector<std::pair<Text, DateTime>>& tree,
+    const std::vector<Text>& order) {
+  FakeFiles files;
+  files.Add(u"C:\\x", true, {2001, 1, 1, 0, 0, 0});
+  for (const auto& [path, time] : tree) {
+    files.Add(u"C:\\x\\" + path, path.find(u".txt") == Text::npos, time);
+  }
+  std::vector<Text> given;
+  for (const Text& path : order) given.push_back(u"C:\\x\\" + path);
+  const std::vector<TextView> views(given.begin(), given.end());
+  FailureList reported;
+  if (kind == Kind::kStamp) {
+    FilesStamping platform(files);
+    if (commandLine) {
+      EXPECT_EQ(RunCommandLine(platform, given).exitCode, 0);
+      reported = platform.reported;
+    } else {
+      reported = RunDrop(platform, views).failures;
+    }
+  } else {
+    FilesRemoval platform(files);
+    if (commandLine) {
+      EXPECT_EQ(RunRemovalCommandLine(platform, given).exitCode, 0);
+      reported = platform.reported;
+    } else {
+      reported = RunRemovalDrop(platform, views).failures;
+    }
+  }
+  return {files.Paths(), reported};
+}
+
+// Every order of a folder's paths and its contents', on both routes, ends with every item
+// renamed, each with its own time (folder 2003, content 2004 and 2005), as the same names.
+TEST(NestedBatch, EveryOrderRenamesEveryItemWithItsOwnTime) {
+  constexpr DateTime k2003{2003, 3, 14, 16, 42, 8}, k2004{2004, 4, 1, 9, 0, 0},
+      k2005{2005, 5, 2, 10, 0, 0};
+  const struct {
+    const char* what;
+    Kind kind;
+    std::vector<std::pair<Text, DateTime>> tree;  // below C:\x, the batch's items in one order
+    std::vector<Text> renamed;                    // the tree after the batch
+  } cases[] = {
+      {"folder and content",
+       Kind::kStamp,
+       {{u"album", k2003}, {u"album\\a.txt", k2004}},
+       {u"C:\\x", u"C:\\x\\album[20030314164208]",
+        u"C:\\x\\album[20030314164208]\\a[20040401090000].txt"}},
+      {"two levels",
+       Kind::kStamp,
+       {{u"album", k2003}, {u"album\\disc", k2004}, {u"album\\disc\\t.txt", k2005}},
+       {u"C:\\x", u"C:\\x\\album[20030314164208]",
+        u"C:\\x\\album[20030314164208]\\disc[20040401090000]",
+        u"C:\\x\\album[20030314164208]\\disc[20040401090000]\\t[20050502100000].txt"}},
+      {"removal, two levels",
+       Kind::kRemoval,
+       {{u"old[1]", k2003}, {u"old[1]\\cd[2]", k2004}, {u"old[1]\\cd[2]\\b[3].txt", k2005}},
+       {u"C:\\x", u"C:\\x\\old", u"C:\\x\\old\\cd", u"C:\\x\\old\\cd\\b.txt"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Text> order;
+    for (const auto& item : c.tree) order.push_back(item.first);
+    std::sort(order.begin(), order.end());
+    do {
+      for (const bool commandLine : {false, true}) {
+        std::string trace = std::string(c.what) + (commandLine ? ", command line:" : ", drop:");
+        for (const Text& path : order) trace += " " + ToUtf8(path);
+        SCOPED_TRACE(trace);
+        const auto [tree, reported] = RunOver(c.kind, commandLine, c.tree, order);
+        EXPECT_EQ(tree, c.renamed);
+        EXPECT_TRUE(reported.empty());
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+}
+
+// A path inside a folder renamed before it is reported as it was given, not under the name the
+// batch gave the folder.
+TEST(NestedBatch, AFollowedPathIsReportedAsItWasGiven) {
+  const DateTime time{2003, 3, 14, 16, 42, 8};
+  FakeFiles files;
+  files.Add(u"C:\\x", true, time);
+  files.Add(u"C:\\x\\album", true, time);
+  files.Add(u"C:\\x\\album\\a.txt", false, time);
+  files.Add(u"C:\\x\\album\\a[20030314164208].txt", false, time);  // the new name is taken
+  FilesStamping platform(files);
+  const Batch batch =
+      RunDrop(platform, std::vector<TextView>{u"C:\\x\\album", u"C:\\x\\album\\a.txt"});
+  ASSERT_EQ(batch.failures.count(), 1u);
+  EXPECT_EQ(batch.failures.listed()[0].path, u"C:\\x\\album\\a.txt");
+  EXPECT_EQ(batch.failures.listed()[0].code, kErrorAlreadyExists);
+  EXPECT_NE(files.Find(u"C:\\x\\album[20030314164208]\\a.txt"), nullptr);
+}
+
+}  // namespace
+}  // namespace stamp
