@@ -13,12 +13,22 @@ target_compile_options(program_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections -fdata-sections -fno-exceptions -fno-rtti>)
 target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti)
 
+# Link-time optimisation of the project's own code: each program is optimised as one whole, which
+# drops and merges what a single file cannot see to be unused.
+include(CheckIPOSupported)
+check_ipo_supported(RESULT ipo_supported OUTPUT ipo_output LANGUAGES CXX)
+if(NOT ipo_supported)
+  message(FATAL_ERROR "The programs are built with link-time optimisation: ${ipo_output}")
+endif()
+set_property(TARGET core PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+
 include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the three programs.
 add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp
   src/shared/program_win.cpp src/shared/taskbar_win.cpp src/shared/clipboard_win.cpp
   src/shared/sendto_win.cpp)
+set_property(TARGET winlayer PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
   comctl32_delay ole32_delay uuid)
 
@@ -29,9 +39,11 @@ add_library(stamping_win STATIC
   src/stamping/form2_win.cpp
 )
 target_link_libraries(stamping_win PUBLIC winlayer)
+set_property(TARGET stamping_win PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
 
 add_library(removal_win STATIC src/removal/platform_win.cpp src/removal/form_win.cpp)
 target_link_libraries(removal_win PUBLIC winlayer)
+set_property(TARGET removal_win PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
 
 # Declares a program: its kind (stamping or removal: the start, the windows and the routes it
 # shares with the programs of that kind), the source file that makes it this program (its name
@@ -47,7 +59,8 @@ function(stamp_program name)
     "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${arg_DESCRIPTION}\"\n")
   target_include_directories(${name} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${info_dir}>)
   target_link_options(${name} PRIVATE -static -municode -Wl,--gc-sections -s)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_BIN_DIR})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_BIN_DIR}
+    INTERPROCEDURAL_OPTIMIZATION ON)
   set(STAMP_PROGRAMS ${STAMP_PROGRAMS} ${name} PARENT_SCOPE)
   set(STAMP_PROGRAM_KINDS ${STAMP_PROGRAM_KINDS} ${arg_KIND} PARENT_SCOPE)
 endfunction()
