@@ -28,8 +28,8 @@ bool ShortcutExists(TextView folder, TextView name);
 
 enum class ShortcutChange { kMade, kRemoved, kPointedHere };
 struct ShortcutResult {
-  std::uint32_t error = 0;  // a system error code (ErrorText), 0 when done
-  ShortcutChange change = ShortcutChange::kMade;
+  std::uint32_t error = 0;                        // a system error code (ErrorText), 0 when done
+  ShortcutChange change = ShortcutChange::kMade;  // what was done, or tried when error is set
 };
 
 // What choosing the menu item does with the shortcut name in folder to target: none there, it is
