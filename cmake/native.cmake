@@ -9,6 +9,7 @@ endif()
 
 add_executable(core_tests
   tests/shared/path_test.cpp
+  tests/shared/path_lines_test.cpp
   tests/shared/device_name_test.cpp
   tests/shared/cmdline_test.cpp
   tests/shared/batch_test.cpp

@@ -16,9 +16,9 @@ target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exc
 include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the three programs.
-add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp src/shared/drop_job_win.cpp
-  src/shared/dropped_paths_win.cpp
-  src/shared/program_win.cpp src/shared/taskbar_win.cpp)
+add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp
+  src/shared/drop_job_win.cpp src/shared/dropped_paths_win.cpp src/shared/program_win.cpp
+  src/shared/taskbar_win.cpp src/shared/clipboard_win.cpp src/shared/sendto_win.cpp)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
   comctl32_delay ole32_delay)
 
@@ -99,11 +99,13 @@ target_compile_definitions(test_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AN
 target_link_options(test_options INTERFACE -static)
 
 # The platform layer under Wine: real short names, attributes, renames, time conversion, the
-# reading of a drop and the modal loop.
+# reading of a drop, the modal loop, a paste and the Send To shortcut.
 add_executable(platform_tests
   tests/shared/fs_win_test.cpp
   tests/shared/ui_win_test.cpp
   tests/shared/drop_form_win_test.cpp
+  tests/shared/clipboard_win_test.cpp
+  tests/shared/sendto_win_test.cpp
   tests/shared/temp_folder_win.cpp
   tests/stamping/time_win_test.cpp
   src/stamping/dovrel_win.cpp

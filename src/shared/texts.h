@@ -54,4 +54,12 @@ inline constexpr char16_t kRenamingBefore[] = u"名前を変更しています (
 inline constexpr char16_t kRenamingAfter[] = u")";
 inline constexpr char16_t kErrorCode[] = u"エラー コード ";
 
+// The main window's own items in its window menu, above 閉じる; each access key is one the
+// window menu does not use already (R, M, S, N, X and C are its own).
+inline constexpr char16_t kMenuUndo[] = u"元に戻す(&U)";
+inline constexpr char16_t kMenuPaste[] = u"貼り付け(&P)";
+inline constexpr char16_t kMenuSendTo[] = u"送る に追加(&T)";
+// The Send To shortcut could not be made, removed or pointed here; the system's reason follows.
+inline constexpr char16_t kSendToFailed[] = u"「送る」のショートカットを変更できませんでした。";
+
 }  // namespace stamp::texts

@@ -1,0 +1,73 @@
+#include "path_lines.h"
+
+namespace stamp {
+namespace {
+
+constexpr bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+constexpr bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+constexpr bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
+constexpr bool IsDriveLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// A name may hold none of these; ":" is left to the rename, which refuses a stream.
+constexpr bool IsForbidden(char16_t c) {
+  return c < 0x20 || c == u'"' || c == u'<' || c == u'>' || c == u'|' || c == u'*' || c == u'?';
+}
+
+// The length of the start that makes line a full path: "C:\", or "\\server\share\" with a
+// server and a share of at least one character each; 0 when it has neither.
+std::size_t RootLength(TextView line) {
+  if (line.size() >= 3 && IsDriveLetter(line[0]) && line[1] == u':' && IsSeparator(line[2])) {
+    return 3;
+  }
+  if (line.size() < 2 || !IsSeparator(line[0]) || !IsSeparator(line[1])) return 0;
+  std::size_t at = 2;
+  for (int piece = 0; piece < 2; ++piece) {
+    const std::size_t start = at;
+    while (at < line.size() && !IsSeparator(line[at])) ++at;
+    if (at == start || at == line.size()) return 0;
+    ++at;
+  }
+  return at;
+}
+
+TextView Trimmed(TextView line) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  if (line.size() >= 2 && line.front() == u'"' && line.back() == u'"') {
+    line = line.substr(1, line.size() - 2);
+  }
+  return line;
+}
+
+}  // namespace
+
+bool IsFullPathLine(TextView line) {
+  const std::size_t root = RootLength(line);
+  if (root == 0) return false;
+  // The extended form's "?" is its server's name: "\\?\C:\x", "\\?\UNC\server\share\x".
+  const bool extended = line.size() >= 4 && IsSeparator(line[0]) && IsSeparator(line[1]) &&
+                        line[2] == u'?' && IsSeparator(line[3]);
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (extended && at == 2) continue;
+    if (IsForbidden(line[at])) return false;
+  }
+  return true;
+}
+
+std::vector<Text> PathLines(TextView text) {
+  std::vector<Text> paths;
+  while (!text.empty()) {
+    std::size_t end = 0;
+    while (end < text.size() && !IsLineEnd(text[end])) ++end;
+    const TextView line = Trimmed(text.substr(0, end));
+    text.remove_prefix(end < text.size() ? end + 1 : end);
+    if (line.empty()) continue;
+    if (!IsFullPathLine(line)) return {};
+    paths.emplace_back(line);
+  }
+  return paths;
+}
+
+}  // namespace stamp
