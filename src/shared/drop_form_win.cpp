@@ -291,18 +291,22 @@ LRESULT OnQueryEndSession(DropForm& self) {
   return FALSE;
 }
 
-// The session ends anyway: the batch stops after the path in hand and is joined before the
-// system ends the program; no box is shown any more.
+// The session ends anyway: the batch stops after the path in hand and is joined before this
+// returns, when the system may end the program; no box is shown any more, the drops that wait
+// are not started, and the program ends of itself should the system not end it.
 void OnEndSession(DropForm& self, bool ending) {
   if (!ending) {
     UnblockEnd(self);
     return;
   }
   self.sessionEnded = true;
-  if (!self.job) return;
-  self.job->Stop();
-  self.job->Abandon();
-  self.job->Join();
+  ReleaseWaiting(self);
+  if (self.job) {
+    self.job->Stop();
+    self.job->Abandon();
+    self.job->Join();
+  }
+  PostQuitMessage(0);
 }
 
 void OnDestroy(DropForm& self) {

@@ -126,9 +126,10 @@ class FilesRemoval final : public RemovalPlatform {
   explicit FilesRemoval(FakeFiles& files) : files_(files) {}
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
   std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
-  void ShowNoStamp(TextView) override {}
+  void ShowNoStamp(TextView) override { ++noStampBoxes; }
   void ShowFailures(const FailureList& failures) override { reported = failures; }
   FailureList reported;
+  int noStampBoxes = 0;
 
  private:
   FakeFiles& files_;
@@ -230,6 +231,19 @@ TEST(NestedBatch, AFollowedPathIsReportedAsItWasGiven) {
   EXPECT_EQ(batch.failures.listed()[0].path, u"C:\\x\\album\\a.txt");
   EXPECT_EQ(batch.failures.listed()[0].code, kErrorAlreadyExists);
   EXPECT_NE(files.Find(u"C:\\x\\album[20030314164208]\\a.txt"), nullptr);
+}
+
+// An empty or blank argument names nothing: it is reported as such, never shown in a box with
+// an empty title nor looked up.
+TEST(Batch, AnEmptyOrBlankArgumentIsReportedAsNamingNothing) {
+  FakeFiles files;
+  FilesRemoval platform(files);
+  EXPECT_EQ(RunRemovalCommandLine(platform, {u"", u"   "}).exitCode, 1);
+  ASSERT_EQ(platform.reported.count(), 2u);
+  for (const Failure& failure : platform.reported.listed()) {
+    EXPECT_EQ(failure.code, kReasonNoPath);
+  }
+  EXPECT_EQ(platform.noStampBoxes, 0);
 }
 
 }  // namespace
