@@ -131,6 +131,7 @@ add_executable(e2e_tests
   tests/e2e/fault_table_win.cpp
   tests/e2e/faults_e2e_test.cpp
   tests/e2e/batch_e2e_test.cpp
+  tests/e2e/window_e2e_test.cpp
 )
 target_link_libraries(e2e_tests PRIVATE winlayer declared_programs gtest_main test_options user32
   gdi32 shell32 comctl32)

@@ -53,10 +53,10 @@ StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<T
 }
 
 Batch RunRemovalDrop(RemovalPlatform& platform, std::span<const TextView> paths,
-                     BatchProgress* progress) {
+                     BatchProgress* progress, RenameLog* log) {
   Batch batch;
   StripRoute route(platform, batch);
-  RunBatch(paths, PathSource::kDrop, platform, progress, batch, route);
+  RunBatch(paths, PathSource::kDrop, platform, progress, batch, route, log);
   return batch;
 }
 

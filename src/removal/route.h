@@ -26,7 +26,8 @@ StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<T
 // one), is checked and stripped in order; names without a stamp as on the command line. The
 // batch's failures are the caller's to report. With progress, the batch counts its paths there
 // and stops when asked to.
+// With log, each rename is kept there, so that the window can take the drop back.
 Batch RunRemovalDrop(RemovalPlatform& platform, std::span<const TextView> paths,
-                     BatchProgress* progress = nullptr);
+                     BatchProgress* progress = nullptr, RenameLog* log = nullptr);
 
 }  // namespace stamp

@@ -144,7 +144,7 @@ class Whereabouts {
 }  // namespace
 
 void RunBatch(std::span<const TextView> given, PathSource source, LongNames& longNames,
-              BatchProgress* progress, Batch& batch, BatchRoute& route) {
+              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log) {
   if (progress) progress->total = given.size();
   const ItemTexts texts(given);
   const std::span<const TextView> items = texts.items();
@@ -187,11 +187,27 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
         batch.failures.Add(given[i], error);
       } else {
         std::optional<Text> renamed = route.Take({i, *path, moved ? given[i] : TextView(*path)});
+        if (renamed && log) log->Add(*path, *renamed);
         if (renamed && nesting.HoldsOthers(i)) where.Renamed(i, *renamed);
       }
     }
     if (progress) progress->done = i + 1;
   }
+}
+
+void TakeBack(const RenameLog& log, Renamer& renamer, BatchProgress* progress, Batch& batch,
+              RenameLog& done) {
+  if (progress) progress->total = log.size();
+  std::size_t taken = 0;
+  log.TakeBackInTurn([&](TextView from, TextView to) {
+    if (progress && progress->stop) return batch.failures.LeaveUnchanged(1);
+    if (const std::uint32_t error = renamer.Rename(from, to); error != 0) {
+      batch.failures.Add(from, error);
+    } else {
+      done.Add(from, to);
+    }
+    if (progress) progress->done = ++taken;
+  });
 }
 
 std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to) {

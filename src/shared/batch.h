@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "path.h"
 #include "progress.h"
+#include "rename_log.h"
 #include "report.h"
 
 namespace stamp {
@@ -111,9 +112,17 @@ class BatchRoute {
 // new name, and named in the report as it was given. An empty or blank path names nothing and
 // is reported as such. With progress, the batch counts its paths there; when it is asked to
 // stop, the paths not yet taken are counted as left by the close, the path in hand always being
-// finished, so that no rename is cut.
+// finished, so that no rename is cut. With a log, each rename is kept there, in turn.
 void RunBatch(std::span<const TextView> given, PathSource source, LongNames& longNames,
-              BatchProgress* progress, Batch& batch, BatchRoute& route);
+              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log = nullptr);
+
+// Takes a batch back: the renames of log, the last first, each only where the item still bears
+// the name the batch gave it and its old name is free, through the platform's rename, which
+// never replaces an item. A rename that cannot be taken back is kept in batch's failures, named
+// by the item's present path. What is taken back goes into done, in turn, so that taking done
+// back puts back the very names the batch gave. progress as for RunBatch.
+void TakeBack(const RenameLog& log, Renamer& renamer, BatchProgress* progress, Batch& batch,
+              RenameLog& done);
 
 // Renames through the platform to the new path with its name trimmed as the system trims it
 // (the extended form of a path, which reaches names that end in a dot or a space, would

@@ -8,9 +8,12 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 
+#include "clipboard_win.h"
 #include "fs_win.h"
 #include "program_win.h"
+#include "sendto_win.h"
 #include "taskbar_win.h"
 #include "texts.h"
 #include "wide_win.h"
@@ -62,14 +65,39 @@ struct DropForm {
   bool progressShown = false;
   bool endBlocked = false;    // the session's end is held with a reason
   bool sessionEnded = false;  // the system ends the program: no box is shown any more
+  // The renames of the last batch that renamed anything, for as long as the window is open: a
+  // take-back reverses them, and its own renames become the batch to take back next.
+  RenameLog lastBatch;
   TaskbarProgress taskbar;
 };
 
 bool Busy(const DropForm& self) { return self.job || self.reporting; }
 
+// The window menu's own items, above 閉じる: a window-menu command's low four bits are the
+// system's.
+constexpr UINT kTakeBackCommand = 0x0110;
+constexpr UINT kPasteCommand = 0x0120;
+constexpr UINT kSendToCommand = 0x0130;
+
+void AddWindowMenu(HWND hwnd) {
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  if (!menu) return;
+  int close = -1;
+  for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i) {
+    if (GetMenuItemID(menu, i) == SC_CLOSE) close = i;
+  }
+  const auto at = static_cast<UINT>(close >= 0 ? close : GetMenuItemCount(menu));
+  const UINT by = MF_BYPOSITION;
+  InsertMenuW(menu, at, by | MF_STRING, kTakeBackCommand, W(texts::kMenuUndo));
+  InsertMenuW(menu, at + 1, by | MF_STRING, kPasteCommand, W(texts::kMenuPaste));
+  InsertMenuW(menu, at + 2, by | MF_STRING, kSendToCommand, W(texts::kMenuSendTo));
+  InsertMenuW(menu, at + 3, by | MF_SEPARATOR, 0, nullptr);
+}
+
 LRESULT OnCreate(DropForm& self) {
   BuildControls(self.form);
   MakeDropFrame(GetDlgItem(self.form.hwnd, self.design->frameId));
+  AddWindowMenu(self.form.hwnd);
   return 0;
 }
 
@@ -200,6 +228,9 @@ void FinishClose(DropForm& self) {
 void EndJob(DropForm& self) {
   self.job->Join();
   FailureList failures = self.job->result().failures;
+  if (!self.job->renames().empty() || self.job->takesBack()) {
+    self.lastBatch = std::move(self.job->renames());
+  }
   self.job.reset();
   UnblockEnd(self);
   self.reporting = true;
@@ -217,9 +248,12 @@ void StartNext(DropForm& self) {
   while (!self.job && !self.waiting.empty() && !self.closeRequested) {
     BatchInput input = std::move(self.waiting.front());
     self.waiting.pop_front();
+    if (input.takesBack() && self.lastBatch.empty()) continue;
     AddProgress(self);
     SetBusy(self, true);
-    self.job = std::make_unique<DropJob>(self.form.hwnd, std::move(input), *self.handler);
+    self.job = input.takesBack()
+                   ? std::make_unique<DropJob>(self.form.hwnd, std::exchange(self.lastBatch, {}))
+                   : std::make_unique<DropJob>(self.form.hwnd, std::move(input), *self.handler);
     std::uint32_t error = 0;
     if (self.job->Start(error)) {
       self.started = GetTickCount64();
@@ -240,18 +274,59 @@ void StartNext(DropForm& self) {
   }
 }
 
-void OnDropFiles(DropForm& self, HDROP drop) {
-  BatchInput input(drop);
-  // A modal window of the program (the settings) has disabled this one: its Save ends the
-  // program, which no batch may outlive. A box of the window's own disables it too; drops
-  // then wait their turn.
-  if (!IsWindowEnabled(self.form.hwnd) && !self.boxUp) return;
+// A drop, a paste or a take-back waits its turn behind the batch in hand.
+void Queue(DropForm& self, BatchInput input) {
   if (self.closeRequested) {
     self.leftByClose += input.CountAndRelease();
     return;
   }
   self.waiting.push_back(std::move(input));
   if (!Busy(self)) StartNext(self);
+}
+
+void QueueDrop(DropForm& self, HDROP drop) {
+  BatchInput input(drop);
+  // A modal window of the program (the settings) has disabled this one: its Save ends the
+  // program, which no batch may outlive. A box of the window's own disables it too; drops
+  // then wait their turn.
+  if (!IsWindowEnabled(self.form.hwnd) && !self.boxUp) return;
+  Queue(self, std::move(input));
+}
+
+void ChooseSendTo(DropForm& self) {
+  const ShortcutResult result = ToggleSendTo(kProgramName);
+  if (result.error == 0) return;
+  ShowMessage(self.form.hwnd, Text(texts::kSendToFailed) + u"\r\n" + ErrorText(result.error),
+              kProgramName, MB_ICONERROR);
+}
+
+// The window menu's items and their keys, Ctrl+Z and Ctrl+V. None while a modal window of the
+// program is open: its loop takes no keys, and the menu of a disabled window does not open.
+bool OnOwnCommand(DropForm& self, UINT id) {
+  switch (id) {
+    case kTakeBackCommand:
+      if (!self.lastBatch.empty() || Busy(self)) Queue(self, BatchInput::TakeBackRequest());
+      return true;
+    case kPasteCommand:
+      if (std::vector<Text> paths = ClipboardPaths(self.form.hwnd); !paths.empty()) {
+        Queue(self, BatchInput(std::move(paths)));
+      }
+      return true;
+    case kSendToCommand:
+      ChooseSendTo(self);
+      return true;
+  }
+  return false;
+}
+
+// The window menu shows what each item would do now.
+void OnInitWindowMenu(DropForm& self, HMENU menu) {
+  const bool canTakeBack = !self.closeRequested && (!self.lastBatch.empty() || Busy(self));
+  EnableMenuItem(menu, kTakeBackCommand, MF_BYCOMMAND | (canTakeBack ? MF_ENABLED : MF_GRAYED));
+  const bool canPaste = !self.closeRequested && ClipboardHasPaths(self.form.hwnd);
+  EnableMenuItem(menu, kPasteCommand, MF_BYCOMMAND | (canPaste ? MF_ENABLED : MF_GRAYED));
+  CheckMenuItem(menu, kSendToCommand,
+                MF_BYCOMMAND | (SendToHasShortcut(kProgramName) ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void OnJobNeedsBox(DropForm& self) {
@@ -322,7 +397,7 @@ LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CREATE:
       return OnCreate(*self);
     case WM_DROPFILES:
-      OnDropFiles(*self, reinterpret_cast<HDROP>(wParam));
+      QueueDrop(*self, reinterpret_cast<HDROP>(wParam));
       return 0;
     case kJobNeedsBox:
       OnJobNeedsBox(*self);
@@ -340,8 +415,15 @@ LRESULT CALLBACK DropFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       break;
     case WM_COMMAND:
+      if (OnOwnCommand(*self, LOWORD(wParam))) return 0;
       if (!Busy(*self)) self->handler->OnCommand(hwnd, LOWORD(wParam));
       return 0;
+    case WM_SYSCOMMAND:
+      if (OnOwnCommand(*self, static_cast<UINT>(wParam & 0xFFF0))) return 0;
+      break;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lParam)) OnInitWindowMenu(*self, reinterpret_cast<HMENU>(wParam));
+      break;
     case WM_DPICHANGED: {
       const LRESULT result = FormMessage(self->form, message, wParam, lParam);
       PlaceProgress(*self);
@@ -368,6 +450,15 @@ DropForm& TheForm() {
 }
 
 }  // namespace
+
+HACCEL DropFormKeys() {
+  static ACCEL keys[] = {
+      {FCONTROL | FVIRTKEY, 'Z', static_cast<WORD>(kTakeBackCommand)},
+      {FCONTROL | FVIRTKEY, 'V', static_cast<WORD>(kPasteCommand)},
+  };
+  static const HACCEL table = CreateAcceleratorTableW(keys, 2);
+  return table;
+}
 
 HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int show) {
   RegisterFormClass(design.className, DropFormProc);

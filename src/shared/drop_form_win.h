@@ -27,10 +27,10 @@ class DropFormHandler : public BatchRunner {
 template <typename Platform, auto Drop>
 class PlatformDropForm : public DropFormHandler {
  public:
-  Batch RunDropBatch(std::span<const TextView> paths, BatchProgress& progress,
-                     MessageBoxes& boxes) override {
+  Batch RunDropBatch(std::span<const TextView> paths, BatchProgress& progress, MessageBoxes& boxes,
+                     RenameLog& log) override {
     Platform platform(boxes);
-    return Drop(platform, paths, &progress);
+    return Drop(platform, paths, &progress, &log);
   }
   void OnCommand(HWND, int) override {}
 
@@ -45,6 +45,8 @@ struct DropFormDesign {
   int defaultButtonId;  // pressed by Enter; 0 when the form has no button
 };
 
+// The keys of the form's own commands (Ctrl+Z, Ctrl+V), for the message loop.
+HACCEL DropFormKeys();
 // Registers the class, creates and shows the form; the caller runs the message loop.
 HWND ShowDropForm(const DropFormDesign& design, DropFormHandler& handler, int show);
 // The program ends: a batch still running stops after the path in hand and is joined, with no

@@ -6,17 +6,21 @@
 #include <utility>
 
 #include "dropped_paths_win.h"
+#include "fs_win.h"
 
 namespace stamp {
 
 BatchInput::BatchInput(BatchInput&& other) noexcept
-    : drop_(std::exchange(other.drop_, nullptr)), paths_(std::move(other.paths_)) {}
+    : drop_(std::exchange(other.drop_, nullptr)),
+      paths_(std::move(other.paths_)),
+      takeBack_(other.takeBack_) {}
 
 BatchInput& BatchInput::operator=(BatchInput&& other) noexcept {
   if (this != &other) {
     if (drop_) DragFinish(drop_);
     drop_ = std::exchange(other.drop_, nullptr);
     paths_ = std::move(other.paths_);
+    takeBack_ = other.takeBack_;
   }
   return *this;
 }
@@ -25,14 +29,15 @@ BatchInput::~BatchInput() {
   if (drop_) DragFinish(drop_);
 }
 
-Batch BatchInput::Run(BatchRunner& runner, BatchProgress& progress, MessageBoxes& boxes) {
+Batch BatchInput::Run(BatchRunner& runner, BatchProgress& progress, MessageBoxes& boxes,
+                      RenameLog& log) {
   if (drop_) {
     // DroppedPaths ends the drop when it goes.
     const DroppedPaths dropped(std::exchange(drop_, nullptr));
-    return runner.RunDropBatch(dropped.paths(), progress, boxes);
+    return runner.RunDropBatch(dropped.paths(), progress, boxes, log);
   }
   const std::vector<TextView> views(paths_.begin(), paths_.end());
-  return runner.RunDropBatch(views, progress, boxes);
+  return runner.RunDropBatch(views, progress, boxes, log);
 }
 
 FailureList BatchInput::Refuse(std::uint32_t error) {
@@ -54,9 +59,30 @@ std::size_t BatchInput::CountAndRelease() {
 DropJob::DropJob(HWND window, BatchInput input, BatchRunner& runner)
     : window_(window),
       input_(std::move(input)),
-      runner_(runner),
+      runner_(&runner),
       answered_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       abandoned_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+DropJob::DropJob(HWND window, RenameLog log)
+    : window_(window),
+      input_(std::vector<Text>{}),
+      runner_(nullptr),
+      takeBack_(std::move(log)),
+      answered_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      abandoned_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+namespace {
+
+// A take-back's renames: the item's attributes first, so that a link is renamed only where the
+// system renames the link itself.
+class ItemRenamer final : public Renamer {
+ public:
+  std::uint32_t Rename(TextView from, TextView to) override {
+    return RenameItem(from, to, ReadFacts(from).attributes);
+  }
+};
+
+}  // namespace
 
 DropJob::~DropJob() {
   if (thread_) {
@@ -81,7 +107,12 @@ bool DropJob::Start(std::uint32_t& error) {
 
 DWORD WINAPI DropJob::ThreadMain(void* state) {
   auto& self = *static_cast<DropJob*>(state);
-  self.result_ = self.input_.Run(self.runner_, self.progress_, self);
+  if (self.runner_) {
+    self.result_ = self.input_.Run(*self.runner_, self.progress_, self, self.renames_);
+  } else {
+    ItemRenamer renamer;
+    TakeBack(self.takeBack_, renamer, &self.progress_, self.result_, self.renames_);
+  }
   self.finished_.store(true, std::memory_order_release);
   PostMessageW(self.window_, kJobDone, 0, 0);
   return 0;

@@ -9,18 +9,26 @@
 #include <vector>
 
 #include "batch.h"
+#include "rename_log.h"
 #include "ui_win.h"
 
 namespace stamp {
 
 class BatchRunner;
 
-// What a batch takes: a drop's block as the shell gave it, which its thread reads and ends, or
-// paths already read.
+// What a batch takes: a drop's block as the shell gave it, which its thread reads and ends;
+// paths already read (a paste); or the request to take back the window's last batch.
 class BatchInput {
  public:
   explicit BatchInput(HDROP drop) : drop_(drop) {}
   explicit BatchInput(std::vector<Text> paths) : paths_(std::move(paths)) {}
+  // Takes back log, which the window hands over when the request's turn comes.
+  static BatchInput TakeBackRequest() {
+    BatchInput input{std::vector<Text>{}};
+    input.takeBack_ = true;
+    return input;
+  }
+  bool takesBack() const { return takeBack_; }
   BatchInput(BatchInput&& other) noexcept;
   BatchInput& operator=(BatchInput&& other) noexcept;
   BatchInput(const BatchInput&) = delete;
@@ -28,8 +36,9 @@ class BatchInput {
   // A drop's block is ended (DragFinish) with its input, whether it was taken or not.
   ~BatchInput();
 
-  // Runs runner over the paths in their order; a drop's block is ended after.
-  Batch Run(BatchRunner& runner, BatchProgress& progress, MessageBoxes& boxes);
+  // Runs runner over the paths in their order, keeping each rename in log; a drop's block is
+  // ended after.
+  Batch Run(BatchRunner& runner, BatchProgress& progress, MessageBoxes& boxes, RenameLog& log);
   // Each path listed with error, as when the batch could not start; ends a drop's block.
   FailureList Refuse(std::uint32_t error);
   // How many paths the input holds; ends a drop's block: for an input that is not taken.
@@ -38,6 +47,7 @@ class BatchInput {
  private:
   HDROP drop_ = nullptr;
   std::vector<Text> paths_;
+  bool takeBack_ = false;
 };
 
 // What a window's batch runs: the program's route over the paths, on the batch's thread, with
@@ -45,7 +55,7 @@ class BatchInput {
 class BatchRunner {
  public:
   virtual Batch RunDropBatch(std::span<const TextView> paths, BatchProgress& progress,
-                             MessageBoxes& boxes) = 0;
+                             MessageBoxes& boxes, RenameLog& log) = 0;
 
  protected:
   ~BatchRunner() = default;
@@ -70,6 +80,8 @@ constexpr UINT kJobDone = WM_APP + 2;      // the batch's thread has ended its w
 class DropJob final : private MessageBoxes {
  public:
   DropJob(HWND window, BatchInput input, BatchRunner& runner);
+  // A job that takes back the renames of log.
+  DropJob(HWND window, RenameLog log);
   ~DropJob();  // stops, abandons and joins a thread that still runs
   DropJob(const DropJob&) = delete;
   DropJob& operator=(const DropJob&) = delete;
@@ -90,8 +102,10 @@ class DropJob final : private MessageBoxes {
   };
   const BoxRequest* TakeBox();
   void AnswerBox();
-  // After Join.
+  // After Join: the batch's failures, and its renames in turn.
   const Batch& result() const { return result_; }
+  RenameLog& renames() { return renames_; }
+  bool takesBack() const { return runner_ == nullptr; }
   // The input, when the thread could not start.
   BatchInput& input() { return input_; }
 
@@ -102,7 +116,9 @@ class DropJob final : private MessageBoxes {
 
   HWND window_;
   BatchInput input_;
-  BatchRunner& runner_;
+  BatchRunner* runner_;
+  RenameLog takeBack_;  // the renames a take-back job reverses
+  RenameLog renames_;
   HANDLE thread_ = nullptr;
   BatchProgress progress_;
   Batch result_;

@@ -39,8 +39,9 @@ int RunDropProgram(CommandLineRoute route, const DropFormDesign& design, DropFor
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
 
-  if (!ShowDropForm(design, handler, show)) return 1;
-  const int loop = RunMessageLoop();
+  HWND form = ShowDropForm(design, handler, show);
+  if (!form) return 1;
+  const int loop = RunMessageLoop(form, DropFormKeys());
   // However the loop ended (the window closed, Save, a quit from outside), no batch is cut.
   EndDropForm();
   return start.exitCode != 0 ? start.exitCode : loop;

@@ -62,8 +62,8 @@ struct Link {
   ComPointer<IShellLinkW> shell;
   ComPointer<IPersistFile> file;
   HRESULT Create() {
-    HRESULT result = CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER,
-                                      kShellLinkW, shell.outVoid());
+    HRESULT result = CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkW,
+                                      shell.outVoid());
     if (SUCCEEDED(result)) result = shell->QueryInterface(kPersistFile, file.outVoid());
     return result;
   }

@@ -233,10 +233,11 @@ void ShowMessage(HWND owner, TextView text, TextView title, UINT icon) {
   MessageBoxW(owner, W(body), W(caption), MB_OK | icon);
 }
 
-int RunMessageLoop() {
+int RunMessageLoop(HWND mainForm, HACCEL keys) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     HWND form = GetAncestor(msg.hwnd, GA_ROOT);
+    if (keys && form && form == mainForm && TranslateAcceleratorW(mainForm, keys, &msg)) continue;
     if (form && IsDialogMessageW(form, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

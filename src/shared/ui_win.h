@@ -92,9 +92,10 @@ class BoxesHere final : public MessageBoxes {
   HWND owner_;
 };
 
-// The message loop of a program or of a modal form; keyboard navigation (Tab, Enter, Esc) goes
-// through IsDialogMessageW for the active form.
-int RunMessageLoop();
+// The message loop of a program; keyboard navigation (Tab, Enter, Esc) goes through
+// IsDialogMessageW for the active form, and keys, when given, are the main form's own, whichever
+// of its controls has the focus.
+int RunMessageLoop(HWND mainForm = nullptr, HACCEL keys = nullptr);
 // Shows form modally over owner until it closes (CloseModal) or a quit request arrives; either
 // way the owner is enabled again and then the form destroyed before this returns, and a quit
 // request is passed on to the outer loop.

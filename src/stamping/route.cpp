@@ -88,10 +88,11 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
   return {false, batch.allDone() ? 0 : 1};
 }
 
-Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths, BatchProgress* progress) {
+Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths, BatchProgress* progress,
+              RenameLog* log) {
   Batch batch;
   StampRoute route(platform, nullptr, batch);
-  RunBatch(paths, PathSource::kDrop, platform, progress, batch, route);
+  RunBatch(paths, PathSource::kDrop, platform, progress, batch, route, log);
   return batch;
 }
 

@@ -53,7 +53,8 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
 // settings problem is shown for the first path that meets it; later paths that meet it go in
 // the batch's failures, which the caller reports. With progress, the batch counts its paths
 // there and stops when asked to.
+// With log, each rename is kept there, so that the window can take the drop back.
 Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths,
-              BatchProgress* progress = nullptr);
+              BatchProgress* progress = nullptr, RenameLog* log = nullptr);
 
 }  // namespace stamp

@@ -7,7 +7,13 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
+
+#include "shared/program_win.h"
+#include "shared/sendto_win.h"
+#include "shared/texts.h"
+#include "shared/wide_win.h"
 
 namespace stamp {
 namespace {
@@ -143,6 +149,81 @@ TEST(DropFrame, LetsDropsThroughItsMessageFilter) {
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(LetDropsThrough(frame));
   DestroyWindow(frame);
+}
+
+class NoBatches final : public DropFormHandler {
+ public:
+  Batch RunDropBatch(std::span<const TextView>, BatchProgress&, MessageBoxes&,
+                     RenameLog&) override {
+    return {};
+  }
+  void OnCommand(HWND, int) override {}
+};
+
+void SetClipboardText(const wchar_t* text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  if (text) {
+    const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(block), text, bytes);
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+  }
+  CloseClipboard();
+}
+
+// The window menu holds the form's three items above 閉じる, with a separator before it, each
+// with its access key, and shows what each would do now.
+TEST(DropForm, WindowMenuHoldsItsItemsAboveCloseAndShowsTheirState) {
+  static const ControlLayout controls[] = {
+      {ControlKind::kFrame, 101, u"frame", 240, 240, 4095, 2655}};
+  static const DropFormDesign design{L"MenuTestForm", {u"Test", 4680, 3285, controls}, 101, 0};
+  NoBatches handler;
+  HWND form = ShowDropForm(design, handler, SW_HIDE);
+  ASSERT_NE(form, nullptr);
+  HMENU menu = GetSystemMenu(form, FALSE);
+  ASSERT_NE(menu, nullptr);
+  const auto text = [&](int at) {
+    wchar_t buffer[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(at), buffer, 64, MF_BYPOSITION);
+    return FromW(buffer, wcslen(buffer));
+  };
+  // Windows ends the menu with 閉じる; Wine adds an item of its own after it.
+  int close = -1;
+  for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i) {
+    if (GetMenuItemID(menu, i) == SC_CLOSE) close = i;
+  }
+  ASSERT_GE(close, 4);
+  EXPECT_NE(GetMenuState(menu, static_cast<UINT>(close - 1), MF_BYPOSITION) & MF_SEPARATOR, 0u);
+  EXPECT_EQ(text(close - 4), texts::kMenuUndo);
+  EXPECT_EQ(text(close - 3), texts::kMenuPaste);
+  EXPECT_EQ(text(close - 2), texts::kMenuSendTo);
+  const UINT takeBack = GetMenuItemID(menu, close - 4), paste = GetMenuItemID(menu, close - 3),
+             sendTo = GetMenuItemID(menu, close - 2);
+  const auto state = [&](UINT item) {
+    SendMessageW(form, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+    return GetMenuState(menu, item, MF_BYCOMMAND);
+  };
+  SetClipboardText(nullptr);
+  EXPECT_NE(state(takeBack) & MF_GRAYED, 0u) << "nothing to take back yet";
+  EXPECT_NE(state(paste) & MF_GRAYED, 0u) << "nothing to paste";
+  SetClipboardText(L"C:\\docs\\a.txt\r\n");
+  EXPECT_EQ(state(paste) & MF_GRAYED, 0u);
+  SetClipboardText(L"not a path");
+  EXPECT_NE(state(paste) & MF_GRAYED, 0u);
+  const Text link = ShortcutPath(SendToFolder().path, kProgramName);
+  DeleteFileW(W(link));
+  EXPECT_EQ(state(sendTo) & MF_CHECKED, 0u);
+  ASSERT_EQ(WriteShortcut(link, ProgramPath()), 0u);
+  EXPECT_NE(state(sendTo) & MF_CHECKED, 0u);
+  DeleteFileW(W(link));
+  SetClipboardText(nullptr);
+  DestroyWindow(form);
+  // The form ends the message loop when it goes; this test has none to end.
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
 }
 
 }  // namespace

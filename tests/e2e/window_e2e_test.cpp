@@ -1,0 +1,247 @@
+// The main window as people use it, end to end under Wine for the three programs: taking back
+// the last batch, pasting what Explorer copied, and the Send To shortcut from the window menu.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+#include "removal/form.h"
+#include "session_win.h"
+#include "shared/batch.h"
+#include "shared/fs_win.h"
+#include "shared/sendto_win.h"
+#include "shared/texts.h"
+#include "shared/utf.h"
+#include "stamping/forms.h"
+
+namespace e2e {
+namespace {
+
+using namespace stamp::testing_win;
+namespace texts = stamp::texts;
+using Names = std::vector<Text>;
+
+// The window menu's own items, as the program numbers them.
+constexpr UINT kTakeBack = 0x0110, kPaste = 0x0120, kSendTo = 0x0130;
+
+struct Program {
+  const char16_t* name;
+  const wchar_t* className;
+  int frameId;
+  bool stamps;
+};
+constexpr Program kPrograms[] = {
+    {u"Dovrel", L"Form1", stamp::kForm1Frame, true},
+    {u"Kestrin", L"Form1", stamp::kForm1Frame, true},
+    {u"Ombrast", L"Ombrast", stamp::kOmbrastFrame, false},
+};
+
+class ProgramWindow {
+ public:
+  explicit ProgramWindow(const Program& program) : program_(program), installed_(program.name) {
+    installed_.WriteSettings("yyyymmddhhnnss");
+    const Outcome run = RunProgram(installed_, L"", process_, program.className);
+    EXPECT_TRUE(run.windowShown);
+    form_ = driver::WaitWindow(process_.Id(), program.className, nullptr, 5000);
+    frame_ = form_ ? driver::ControlById(form_, program.frameId) : nullptr;
+  }
+  bool ok() const { return frame_ != nullptr; }
+  HWND form() const { return form_; }
+  const driver::Process& process() const { return process_; }
+  const Installed& installed() const { return installed_; }
+
+  std::vector<Box> Drop(const std::vector<Text>& paths) {
+    return DropAndSettle(process_, form_, frame_, paths);
+  }
+  // Ctrl+Z or Ctrl+V as typed, to whichever control has the focus.
+  std::vector<Box> Keys(WORD key) {
+    EXPECT_TRUE(driver::PressChord(form_, {VK_CONTROL, key}));
+    return Settle(process_, form_);
+  }
+  // A window-menu item chosen.
+  std::vector<Box> Choose(UINT item) {
+    PostMessageW(form_, WM_SYSCOMMAND, item, 0);
+    return Settle(process_, form_);
+  }
+
+ private:
+  Program program_;
+  Installed installed_;
+  driver::Process process_;
+  HWND form_ = nullptr;
+  HWND frame_ = nullptr;
+};
+
+// The names the program gives: a stamp in front of the extension, or the stamp taken out.
+struct Fixture {
+  std::vector<Text> given;  // what is dropped
+  Names before;             // the folder's names before the drop
+};
+
+Fixture MakeItems(const TempFolder& docs, bool stamps) {
+  Fixture f;
+  const char16_t* names[] = {u"a.txt", u"b.txt", u"c.txt", u"photos"};
+  for (const char16_t* plain : names) {
+    Text name(plain);
+    if (!stamps) name.insert(name.find(u'.') == Text::npos ? name.size() : name.find(u'.'), u"[1]");
+    const Text path = name == u"photos" || name == u"photos[1]" ? MakeFolder(docs / name)
+                                                                : MakeFile(docs / name, "mine");
+    SetModified(path, 2003, 3, 14, 15, 42, 8);
+    f.given.push_back(path);
+    f.before.push_back(name);
+  }
+  std::sort(f.before.begin(), f.before.end());
+  return f;
+}
+
+// A drop, taken back (Ctrl+Z): every name as before; taken back again (the menu): every name as
+// after the drop. Then what someone changed meanwhile is reported and left alone.
+TEST(TakeBack, ADropComesBackAndGoesAgainAndNothingIsReplaced) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(stamp::ToUtf8(program.name));
+    ProgramWindow w(program);
+    ASSERT_TRUE(w.ok());
+    TempFolder docs(u"docs");
+    const Fixture f = MakeItems(docs, program.stamps);
+    EXPECT_TRUE(w.Drop(f.given).empty());
+    const Names after = NamesIn(docs.path());
+    EXPECT_NE(after, f.before);
+
+    EXPECT_TRUE(w.Keys('Z').empty());
+    EXPECT_EQ(NamesIn(docs.path()), f.before);
+    EXPECT_TRUE(w.Choose(kTakeBack).empty());
+    EXPECT_EQ(NamesIn(docs.path()), after) << "the very names the drop gave, not new stamps";
+
+    // Meanwhile the first item is renamed by someone else, and the second's old name is taken.
+    ASSERT_TRUE(MoveFileW(stamp::W(Exact(docs / after[0])), stamp::W(Exact(docs / u"moved.txt"))));
+    const Text taken = MakeFile(docs / f.before[1], "other");
+    const std::vector<Box> boxes = w.Keys('Z');
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(docs / after[0]), Text::npos);
+    EXPECT_NE(boxes[0].text.find(docs / after[1]), Text::npos);
+    EXPECT_EQ(ContentOf(taken), "other");
+    Names expected = {u"moved.txt", f.before[1], after[1], f.before[2], f.before[3]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(docs.path()), expected);
+    driver::Close(w.form());
+    EXPECT_EQ(driver::WaitExit(const_cast<driver::Process&>(w.process()), kRunTimeoutMs),
+              std::optional<DWORD>(0));
+  }
+}
+
+// A batch that renamed a folder and what it holds is taken back whole.
+TEST(TakeBack, AFolderAndItsContentComeBackTogether) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(stamp::ToUtf8(program.name));
+    ProgramWindow w(program);
+    ASSERT_TRUE(w.ok());
+    TempFolder docs(u"docs");
+    const Text album = MakeFolder(docs / (program.stamps ? u"album" : u"album[1]"));
+    const Text track = MakeFile(album + (program.stamps ? u"\\t.txt" : u"\\t[2].txt"));
+    EXPECT_TRUE(w.Drop({album, track}).empty());
+    EXPECT_NE(NamesIn(docs.path()), Names{Text(stamp::NameOf(album))});
+    EXPECT_TRUE(w.Keys('Z').empty());
+    EXPECT_EQ(NamesIn(docs.path()), Names{Text(stamp::NameOf(album))});
+    EXPECT_EQ(NamesIn(album), Names{Text(stamp::NameOf(track))});
+  }
+}
+
+// The clipboard as Explorer's Copy leaves it: a drop's block of the files.
+void CopyFiles(const std::vector<Text>& paths) {
+  std::u16string names;
+  for (const Text& p : paths) names += p + u'\0';
+  names += u'\0';
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size() * 2);
+  ASSERT_NE(block, nullptr);
+  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  std::memcpy(header + 1, names.data(), names.size() * 2);
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_HDROP, block);
+  CloseClipboard();
+}
+
+void CopyText(const Text& text) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * 2);
+  ASSERT_NE(block, nullptr);
+  std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * 2);
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+void EmptyTheClipboard() {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+// Ctrl+V takes the files Explorer copied, or path text, as a drop; with nothing on the clipboard
+// it does nothing, and the menu's item says so. A paste is taken back as a drop is.
+TEST(Paste, TakesCopiedFilesAndPathTextAsADrop) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(stamp::ToUtf8(program.name));
+    ProgramWindow w(program);
+    ASSERT_TRUE(w.ok());
+    TempFolder docs(u"docs");
+    const Fixture f = MakeItems(docs, program.stamps);
+    CopyFiles({f.given[0], f.given[1]});
+    EXPECT_TRUE(w.Keys('V').empty());
+    const Names pasted = NamesIn(docs.path());
+    EXPECT_EQ(std::count(pasted.begin(), pasted.end(), f.before[2]), 1);
+    EXPECT_EQ(std::count(pasted.begin(), pasted.end(), f.before[0]), 0);
+    EXPECT_EQ(std::count(pasted.begin(), pasted.end(), f.before[1]), 0);
+
+    CopyText(u"\"" + f.given[2] + u"\"\r\n" + f.given[3] + u"\r\n");
+    EXPECT_TRUE(w.Choose(kPaste).empty());
+    const Names all = NamesIn(docs.path());
+    for (const Text& name : f.before) EXPECT_EQ(std::count(all.begin(), all.end(), name), 0);
+
+    EXPECT_TRUE(w.Keys('Z').empty());  // the last paste only
+    const Names back = NamesIn(docs.path());
+    EXPECT_EQ(std::count(back.begin(), back.end(), f.before[2]), 1);
+    EXPECT_EQ(std::count(back.begin(), back.end(), f.before[0]), 0);
+
+    EmptyTheClipboard();
+    const Names still = NamesIn(docs.path());
+    EXPECT_TRUE(w.Keys('V').empty());
+    EXPECT_TRUE(w.Choose(kPaste).empty());
+    EXPECT_EQ(NamesIn(docs.path()), still);
+  }
+}
+
+// 送る に追加 makes the shortcut to the program in the user's Send To folder; chosen again it
+// removes it; a shortcut of that name that leads elsewhere is pointed here.
+TEST(SendTo, OneChoiceMakesTheShortcutTheNextRemovesIt) {
+  ProgramWindow w(kPrograms[0]);
+  ASSERT_TRUE(w.ok());
+  const stamp::FolderPath sendTo = stamp::SendToFolder();
+  ASSERT_EQ(sendTo.error, 0u);
+  const Text link = stamp::ShortcutPath(sendTo.path, u"Dovrel");
+  DeleteFileW(stamp::W(link));
+  const auto target = [&] { return stamp::ReadShortcut(link); };
+
+  EXPECT_TRUE(w.Choose(kSendTo).empty());
+  ASSERT_EQ(target().error, 0u);
+  EXPECT_EQ(
+      CompareStringOrdinal(stamp::W(target().path), -1, stamp::W(w.installed().exe()), -1, TRUE),
+      CSTR_EQUAL);
+  EXPECT_TRUE(w.Choose(kSendTo).empty());
+  EXPECT_FALSE(Exists(link));
+
+  // The program's folder was moved: the old shortcut leads nowhere, and is pointed here.
+  ASSERT_EQ(stamp::WriteShortcut(link, u"C:\\gone\\Dovrel.exe"), 0u);
+  EXPECT_TRUE(w.Choose(kSendTo).empty());
+  EXPECT_EQ(
+      CompareStringOrdinal(stamp::W(target().path), -1, stamp::W(w.installed().exe()), -1, TRUE),
+      CSTR_EQUAL);
+  DeleteFileW(stamp::W(link));
+}
+
+}  // namespace
+}  // namespace e2e
