@@ -18,6 +18,7 @@ include(cmake/delayload.cmake)
 # The Win32 layer shared by the three programs.
 add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp
   src/shared/drop_job_win.cpp src/shared/dropped_paths_win.cpp src/shared/program_win.cpp
+  src/shared/report_win.cpp
   src/shared/taskbar_win.cpp src/shared/clipboard_win.cpp src/shared/sendto_win.cpp)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
   comctl32_delay ole32_delay)

@@ -4,6 +4,7 @@
 
 #include "../shared/fs_win.h"
 #include "../shared/program_win.h"
+#include "../shared/report_win.h"
 #include "../shared/texts.h"
 
 namespace stamp {
@@ -20,7 +21,8 @@ std::uint32_t WinRemovalPlatform::Rename(TextView from, TextView to) {
 void WinRemovalPlatform::ShowNoStamp(TextView name) { boxes_.Show(texts::kNoDate, name, 0); }
 
 void WinRemovalPlatform::ShowFailures(const FailureList& failures) {
-  boxes_.Show(FailureReport(failures, ErrorText), kProgramName, MB_ICONERROR);
+  // The command line's report: no window yet, the primary monitor holds the box.
+  boxes_.Show(FittedFailureReport(nullptr, failures), kProgramName, MB_ICONERROR);
 }
 
 }  // namespace stamp

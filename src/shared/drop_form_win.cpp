@@ -13,6 +13,7 @@
 #include "clipboard_win.h"
 #include "fs_win.h"
 #include "program_win.h"
+#include "report_win.h"
 #include "sendto_win.h"
 #include "taskbar_win.h"
 #include "texts.h"
@@ -196,7 +197,8 @@ void Report(DropForm& self, const FailureList& failures) {
   if (failures.empty() || self.sessionEnded) return;
   const bool wasUp = self.boxUp;
   self.boxUp = true;
-  ShowMessage(self.form.hwnd, FailureReport(failures, ErrorText), kProgramName, MB_ICONERROR);
+  ShowMessage(self.form.hwnd, FittedFailureReport(self.form.hwnd, failures), kProgramName,
+              MB_ICONERROR);
   self.boxUp = wasUp;
 }
 

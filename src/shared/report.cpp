@@ -53,7 +53,7 @@ Text Shown(const Text& path) {
 
 }  // namespace
 
-Text FailureReport(const FailureList& failures, SystemReason systemReason) {
+Text FailureReport(const FailureList& failures, SystemReason systemReason, std::size_t listed) {
   Text report;
   std::size_t shown = 0;
   if (failures.count() > 0) {
@@ -65,7 +65,7 @@ Text FailureReport(const FailureList& failures, SystemReason systemReason) {
       line += texts::kReasonSeparator;
       line += ReasonText(failure.code, systemReason);
       rows += Rows(line);
-      if (shown > 0 && rows > kReportRows) break;
+      if (shown > 0 && (rows > kReportRows || shown >= listed)) break;
       report += u"\r\n";
       report += line;
       ++shown;

@@ -52,8 +52,10 @@ using SystemReason = Text (*)(std::uint32_t code);
 // The reason shown for a failure: the programs' own message, or the system's text.
 Text ReasonText(std::uint32_t code, SystemReason systemReason);
 
-// A heading, each listed path that fits with its reason on one line, the count of the rest, and
-// the count of those a close left unchanged.
-Text FailureReport(const FailureList& failures, SystemReason systemReason);
+// A heading, each listed path that fits with its reason on one line (at most listed of them, and
+// always the first), the count of the rest, and the count of those a close left unchanged. The
+// Win32 layer lowers listed until the box fits the screen, as it measures it.
+Text FailureReport(const FailureList& failures, SystemReason systemReason,
+                   std::size_t listed = kReportedFailures);
 
 }  // namespace stamp

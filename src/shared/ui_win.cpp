@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <functional>
+
 #include "wide_win.h"
 
 namespace stamp {
@@ -22,7 +24,9 @@ UINT SystemDpi() {
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-HFONT CreateUiFont(UINT dpi) {
+}  // namespace
+
+HFONT CreateMessageFont(UINT dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
   using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
@@ -37,6 +41,8 @@ HFONT CreateUiFont(UINT dpi) {
       MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
   return CreateFontIndirectW(&metrics.lfMessageFont);
 }
+
+namespace {
 
 SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi) {
   RECT rect{0, 0, clientWidth, clientHeight};
@@ -149,11 +155,12 @@ void BuildControls(Form& form) {
 void ApplyLayout(Form& form, UINT dpi) {
   const int d = static_cast<int>(dpi);
   HFONT previous = form.font;
-  form.font = CreateUiFont(dpi);
+  form.font = CreateMessageFont(dpi);
   form.dpi = dpi;
   for (const ControlLayout& control : form.layout.controls) PlaceControl(form, control);
   if (previous) DeleteObject(previous);
   FitLists(form);
+  FitButtons(form);
   const SIZE size = WindowSizeFor(form.hwnd, TwipsToPixels(form.layout.clientWidth, d),
                                   TwipsToPixels(form.layout.clientHeight, d), dpi);
   SetWindowPos(form.hwnd, nullptr, 0, 0, size.cx, size.cy,
@@ -213,6 +220,59 @@ void FitLists(Form& form) {
   form.listFont = fitted;
 }
 
+namespace {
+
+// One step of the height at a time from font, so that the font stays as large as fits allows;
+// nullptr when font itself fits (or nothing smaller would).
+HFONT SteppedDown(HFONT font, const std::function<bool(HFONT)>& fits) {
+  LOGFONTW face{};
+  GetObjectW(font, sizeof(face), &face);
+  HFONT smaller = nullptr;
+  for (LONG height = face.lfHeight; !fits(smaller ? smaller : font);) {
+    height += height < 0 ? 1 : -1;
+    if (height == 0) break;
+    LOGFONTW next = face;
+    next.lfHeight = height;
+    next.lfWidth = 0;
+    if (smaller) DeleteObject(smaller);
+    smaller = CreateFontIndirectW(&next);
+  }
+  return smaller;
+}
+
+}  // namespace
+
+void FitButtons(Form& form) {
+  for (HFONT font : form.buttonFonts) DeleteObject(font);
+  form.buttonFonts.clear();
+  // A push button draws its focus rectangle, one pixel wide, two pixels inside its edge at
+  // 96 DPI; its text stands inside that rectangle.
+  const int margin = MulDiv(3, static_cast<int>(form.dpi), 96);
+  for (const ControlLayout& control : form.layout.controls) {
+    if (control.kind != ControlKind::kButton) continue;
+    HWND button = GetDlgItem(form.hwnd, control.id);
+    RECT client{};
+    GetClientRect(button, &client);
+    const int roomHeight = client.bottom - 2 * margin, roomWidth = client.right - 2 * margin;
+    const Text caption(control.caption);
+    HDC dc = GetDC(button);
+    const auto fits = [&](HFONT font) {
+      HGDIOBJ previous = SelectObject(dc, font);
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(dc, &metrics);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
+      SelectObject(dc, previous);
+      return roomHeight <= 0 || (metrics.tmHeight <= roomHeight && size.cx <= roomWidth);
+    };
+    HFONT fitted = SteppedDown(form.font, fits);
+    ReleaseDC(button, dc);
+    if (!fitted) continue;
+    form.buttonFonts.push_back(fitted);
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), TRUE);
+  }
+}
+
 void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam) {
   const auto* suggested = reinterpret_cast<const RECT*>(lParam);
   SetWindowPos(form.hwnd, nullptr, suggested->left, suggested->top, 0, 0,
@@ -223,6 +283,8 @@ void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam) {
 void DestroyForm(Form& form) {
   if (form.font) DeleteObject(form.font);
   if (form.listFont) DeleteObject(form.listFont);
+  for (HFONT font : form.buttonFonts) DeleteObject(font);
+  form.buttonFonts.clear();
   form.font = form.listFont = nullptr;
   form.hwnd = nullptr;
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "layout.h"
 #include "path.h"
 
@@ -25,6 +27,7 @@ struct Form {
   UINT dpi = 96;
   HFONT font = nullptr;
   HFONT listFont = nullptr;  // the UI font, made smaller where a list's widest item needs it
+  std::vector<HFONT> buttonFonts;  // made smaller where a button's text needs it to fit
   int defaultButtonId = 0;   // the button Enter presses; 0 when the form has none
   bool endModal = false;     // a modal form asked to close; RunModal destroys it
 };
@@ -63,6 +66,11 @@ void ApplyLayout(Form& form, UINT dpi);
 // Gives each list the UI font, or as much smaller a size of it as its widest item needs to be
 // shown whole: the layout's widths are fixed and no text may be cut off.
 void FitLists(Form& form);
+// Gives each button the UI font, or as much smaller a size of it as its text needs to stand
+// inside the focus rectangle: the layout's sizes are fixed, and no text may be cut.
+void FitButtons(Form& form);
+// The system's message font at dpi, which message boxes and the forms use.
+HFONT CreateMessageFont(UINT dpi);
 // WM_DPICHANGED: the new DPI and the system's suggested rectangle.
 void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam);
 void DestroyForm(Form& form);

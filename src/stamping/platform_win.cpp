@@ -3,6 +3,7 @@
 #include "platform_win.h"
 
 #include "../shared/program_win.h"
+#include "../shared/report_win.h"
 #include "../shared/texts.h"
 #include "../shared/ui_win.h"
 #include "../shared/wide_win.h"
@@ -75,7 +76,8 @@ void WinStampPlatform::ShowSettingsProblem(PatternStatus status) {
 }
 
 void WinStampPlatform::ShowFailures(const FailureList& failures) {
-  boxes_.Show(FailureReport(failures, ErrorText), kProgramName, MB_ICONERROR);
+  // The command line's report: no window yet, the primary monitor holds the box.
+  boxes_.Show(FittedFailureReport(nullptr, failures), kProgramName, MB_ICONERROR);
 }
 
 }  // namespace stamp
