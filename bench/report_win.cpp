@@ -27,15 +27,16 @@ constexpr double kAnswerGoalMs = 100;
 constexpr double kMemoryGoal = 1.1;
 constexpr double kCommandLineGoal = 1.2;
 
-// The program CPU against the baseline's that no program may go above: the upper end of the
-// interval measured on the code of 2025-06 before the items' facts came from their folder's
-// listing (each item read alone), 15 blocks of 1,000 paths under Wine 8.0 on this benchmark's
-// machine. A program not listed has no reference yet.
+// The program CPU against the baseline's that no program may go above: the upper ends of the
+// intervals measured on 2026-12-25 on the code that read each item's facts alone, 15 blocks of
+// 10,000 paths under Wine 8.0 on this benchmark's two shared cores. A program not listed has no
+// reference yet.
 struct CpuReference {
   const wchar_t* program;
   double ratio;
 };
-constexpr CpuReference kCpuReferences[] = {{L"Dovrel", 0}, {L"Kestrin", 0}, {L"Ombrast", 0}};
+constexpr CpuReference kCpuReferences[] = {
+    {L"Dovrel", 0.571}, {L"Kestrin", 0.697}, {L"Ombrast", 0.625}};
 
 // What a call costs elsewhere, estimated, not measured here (see README): on an NTFS volume a
 // rename (the baseline's calls of a path together) 100 to 150 us and any other open or query 10
