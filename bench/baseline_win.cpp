@@ -1,15 +1,16 @@
 // The benchmark's yardstick for the drop route: a window that takes dropped files and renames
 // each path of a drop with one MoveFileExW, nothing else.
 //
-//   bench_baseline.exe OLD_END NEW_END
+//   bench_baseline.exe PLAIN_END STAMPED_END
 //
-// Every dropped path ends in OLD_END; its new name is the path with NEW_END in that place (the
-// bench passes ".txt" and "[STAMP].txt", or the reverse). It is started, shown and dropped on
-// the way the programs are, so that both are timed alike and hold the same memory: the paths are
-// read in place from the drop's block, which stays until the drop is finished, and each new name
-// is built in one buffer that every path reuses. It loads and sets up the DLLs the programs'
-// windows use (USER32, GDI32, SHELL32, COMCTL32) and shows a line of text, so that its working
-// set is theirs without their own work.
+// A dropped path that ends in STAMPED_END gets PLAIN_END in its place, any other path that ends
+// in PLAIN_END gets STAMPED_END (the bench passes ".txt" and "[STAMP].txt"), so that one window
+// stands for both a program that stamps and one that removes the stamp. It is started, shown and
+// dropped on the way the programs are, so that both are timed alike and hold the same memory: the
+// paths are read in place from the drop's block, which stays until the drop is finished, and each
+// new name is built in one buffer that every path reuses. It loads and sets up the DLLs the
+// programs' windows use (USER32, GDI32, SHELL32, COMCTL32) and shows a line of text, so that its
+// working set is theirs without their own work.
 //
 // The exit code is the number of paths not renamed (at most 255), or 2 for a malformed command
 // line.
@@ -25,8 +26,12 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"BenchBaseline";
 
-const wchar_t* oldEnd = nullptr;
-const wchar_t* newEnd = nullptr;
+const wchar_t* plainEnd = nullptr;
+const wchar_t* stampedEnd = nullptr;
+
+bool EndsWith(const wchar_t* path, std::size_t length, const wchar_t* end, std::size_t endLength) {
+  return length >= endLength && std::wcscmp(path + length - endLength, end) == 0;
+}
 std::size_t failures = 0;
 
 void RenameDropped(HDROP drop) {
@@ -34,18 +39,21 @@ void RenameDropped(HDROP drop) {
   if (!header || !header->fWide) {
     ++failures;
   } else {
-    const std::size_t oldLength = std::wcslen(oldEnd);
+    const std::size_t plainLength = std::wcslen(plainEnd);
+    const std::size_t stampedLength = std::wcslen(stampedEnd);
     std::wstring renamed;
     const auto* path =
         reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(header) + header->pFiles);
     while (*path) {
       const std::size_t length = std::wcslen(path);
-      if (length < oldLength || std::wcscmp(path + length - oldLength, oldEnd) != 0) {
-        ++failures;
+      if (EndsWith(path, length, stampedEnd, stampedLength)) {
+        renamed.assign(path, length - stampedLength).append(plainEnd);
+      } else if (EndsWith(path, length, plainEnd, plainLength)) {
+        renamed.assign(path, length - plainLength).append(stampedEnd);
       } else {
-        renamed.assign(path, length - oldLength).append(newEnd);
-        if (!MoveFileExW(path, renamed.c_str(), 0)) ++failures;
+        renamed.clear();
       }
+      if (renamed.empty() || !MoveFileExW(path, renamed.c_str(), 0)) ++failures;
       path += length + 1;
     }
     GlobalUnlock(drop);
@@ -72,8 +80,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   int count = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!argv || count != 3) return 2;
-  oldEnd = argv[1];
-  newEnd = argv[2];
+  plainEnd = argv[1];
+  stampedEnd = argv[2];
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);

@@ -6,6 +6,13 @@ endif()
 
 set(BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
 
+# The programs the build declares, one a line with its kind, for the scripts that run them.
+set(program_list "")
+foreach(program kind IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS)
+  string(APPEND program_list "${program} ${kind}\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs/programs.txt CONTENT "${program_list}")
+
 # A window that renames each dropped path with one MoveFileExW and nothing else, with the
 # window DLLs of the programs.
 add_executable(bench_baseline WIN32 EXCLUDE_FROM_ALL bench/baseline_win.cpp)
@@ -26,17 +33,28 @@ target_link_libraries(bench_one_rename_ui PRIVATE program_options warnings
   user32 gdi32 shell32 comctl32)
 target_link_options(bench_one_rename_ui PRIVATE -static -municode -Wl,--gc-sections -s)
 
-# Starts the programs, drops on their frames through the end-to-end driver, and times the
-# programs' own calls one at a time; it takes the settings file the way Dovrel does, so it is
-# built with Dovrel's date source.
-add_executable(bench_driver EXCLUDE_FROM_ALL bench/bench_win.cpp tests/e2e/driver_win.cpp
-  src/stamping/dovrel_win.cpp)
-target_link_libraries(bench_driver PRIVATE stamping_win psapi)
-target_compile_options(bench_driver PRIVATE -Wno-conversion)
-target_link_options(bench_driver PRIVATE -static -municode)
+# The end-to-end driver the tests play the user with, built here on its own: it is written for
+# the tests' looser warnings.
+add_library(bench_e2e_driver OBJECT EXCLUDE_FROM_ALL tests/e2e/driver_win.cpp)
+target_link_libraries(bench_e2e_driver PRIVATE test_options)
+target_compile_options(bench_e2e_driver PRIVATE -Wno-conversion)
+
+# Starts the programs, drops on their windows through that driver and prints the report: one
+# measurement a file.
+add_executable(bench_driver EXCLUDE_FROM_ALL
+  bench/common_win.cpp
+  bench/drop_route_win.cpp
+  bench/call_trace_win.cpp
+  bench/command_line_win.cpp
+  bench/memory_win.cpp
+  bench/report_win.cpp
+  $<TARGET_OBJECTS:bench_e2e_driver>)
+target_link_libraries(bench_driver PRIVATE warnings declared_programs test_options user32 gdi32
+  shell32 comctl32 psapi)
+target_link_options(bench_driver PRIVATE -municode)
 
 set_target_properties(bench_baseline bench_one_rename bench_one_rename_ui bench_driver PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${BENCH_DIR})
 
 add_custom_target(bench DEPENDS bench_baseline bench_one_rename bench_one_rename_ui bench_driver
-  Dovrel Kestrin Ombrast)
+  ${STAMP_PROGRAMS})

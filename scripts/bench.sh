@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
-# The benchmark: times Dovrel, Kestrin and Ombrast on their drop route against a window that
+# The benchmark: times the programs the build declares on their drop route against a window that
 # renames each dropped path and does nothing else (1,000, 10,000 and 100,000 files in folders of
-# 100), how long their windows take to answer while a drop runs, the system calls they make per
-# path, Dovrel's peak working set against the renamer's, Dovrel's command line against a program
-# that renames one file, and the size and imports of each program. Runs under Wine in a prefix of
-# its own (build/benchprefix), so that it never disturbs a test run; prints one report and keeps
-# it in build/windows/bench/results.txt.
+# 100), side by side in blocks, wall time and the program's own CPU time, each ratio with its
+# bootstrap 95 % interval; how long their windows take to answer while a drop runs, the system
+# calls they make per path (with what those would cost on an NTFS volume and a network share),
+# their peak working set against the renamer's, the command line against a program that renames
+# one file, and the size and imports of each program. Runs under Wine in a prefix of its own
+# (build/benchprefix), so that it never disturbs a test run; prints one report and keeps it in
+# build/windows/bench/results.txt.
 #
 #   scripts/bench.sh
-#   BENCH_SIZES="1000:5 10000:3" BENCH_RUNS=10 scripts/bench.sh    # a shorter run
+#   BENCH_SIZES="1000:15" BENCH_RUNS=10 scripts/bench.sh    # a shorter run (N:blocks)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
-# Five rounds where a round takes seconds: Wine's own rename time varies from run to run.
-sizes=${BENCH_SIZES:-1000:5 10000:5 100000:2}
+# 15 blocks, which settle a ratio to a few per cent; at 100,000 paths a block takes about ten
+# minutes under Wine, so three there.
+sizes=${BENCH_SIZES:-1000:15 10000:15 100000:3}
 runs=${BENCH_RUNS:-30}
 
 scripts/prereqs.sh
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target bench Dovrel Kestrin Ombrast >/dev/null
+cmake --build --preset windows --target bench >/dev/null
+# The programs the build declares, with their kind.
+mapfile -t programs < <(cut -d' ' -f1 build/windows/programs/programs.txt)
 
 # One benchmark at a time: a second run would remove the first one's files and stop its server.
 mkdir -p build
@@ -31,12 +36,10 @@ source scripts/wine-session.sh
 bench="$WINEPREFIX/drive_c/bench"
 rm -rf "$bench"
 mkdir -p "$bench/app" "$bench/tools" "$bench/files/cmd" "$bench/work"
-cp build/windows/bin/Dovrel.exe build/windows/bin/Kestrin.exe build/windows/bin/Ombrast.exe \
-  "$bench/app/"
+for program in "${programs[@]}"; do cp "build/windows/bin/$program.exe" "$bench/app/"; done
 cp build/windows/bench/bench_baseline.exe build/windows/bench/bench_one_rename.exe \
   build/windows/bench/bench_one_rename_ui.exe build/windows/bench/bench_driver.exe "$bench/tools/"
 printf '%s' 'yyyymmddhhnnss' >"$bench/app/hidukekeisiki"
-cp "$bench/app/hidukekeisiki" "$bench/tools/"
 
 # Every file gets the same modification time (in the session's zone, as Wine shows it), so that
 # every stamp is known beforehand.
@@ -61,14 +64,16 @@ for size in $sizes; do
   n=${size%%:*}
   make_files "$(printf 'n%06d' "$n")" "$n"
 done
-make_files calls 210  # the driver's traced drops: 10, 50 and 150 paths
+make_files calls 500  # the driver's traced drops: 100, 100 and 300 paths
 : >"$bench/files/cmd/report.txt"
 touch -d "$when" "$bench/files/cmd/report.txt"
 
 results=build/windows/bench/results.txt
 {
   echo "Benchmark of $(git describe --always --dirty 2>/dev/null || echo 'this tree')"
-  echo "Machine: $(nproc) cores, $(wine --version), $(uname -sr)"
+  echo "Wine: $(wine --version 2>/dev/null)"
+  echo "Machine: $(nproc) cores, $(uname -sr)"
+  echo "Sizes (N:blocks): $sizes; command-line starts: $runs"
   echo
   status=0
   # Wine writes the calls it traces in the programs to the driver's standard error, which the
@@ -89,7 +94,7 @@ results=build/windows/bench/results.txt
   allowed=' KERNEL32.DLL USER32.DLL GDI32.DLL SHELL32.DLL COMCTL32.DLL OLE32.DLL MSVCRT.DLL ADVAPI32.DLL '
   imports_met=met
   size_met=met
-  for program in Dovrel Kestrin Ombrast; do
+  for program in "${programs[@]}"; do
     exe=build/windows/bin/$program.exe
     bytes=$(stat -c %s "$exe")
     imported=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}')
@@ -107,8 +112,10 @@ results=build/windows/bench/results.txt
       "${foreign:+  not Windows DLLs:$foreign}"
   done
   echo
-  echo "GOAL each program under 256 KiB: $size_met"
-  echo "GOAL each program imports only Windows' own DLLs: $imports_met"
+  printf 'GOAL %-6s each program under 256 KiB\n' "$size_met"
+  printf "GOAL %-6s each program imports only Windows' own DLLs\n" "$imports_met"
+  echo
+  echo "The run took $((SECONDS / 60)) min $((SECONDS % 60)) s."
 } 2>&1 | tee "$results"
 
 rm -rf "$bench"

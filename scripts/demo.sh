@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # The main job, headless: makes a few sample files with known modification times, stamps them
-# with Dovrel through its command line under Wine, lists the new names, removes the stamps with
-# Ombrast and shows that the names are back as they were.
+# through its command line under Wine with the first stamping program the build declares (the
+# one that stamps with the modification time), lists the new names, removes the stamps with the
+# first removing program and shows that the names are back as they were.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/prereqs.sh
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target Dovrel Kestrin Ombrast >/dev/null
+# The programs the build declares, one a line with its kind.
+programs=build/windows/programs/programs.txt
+stamper=$(awk '$2 == "stamping" {print $1; exit}' "$programs")
+remover=$(awk '$2 == "removal" {print $1; exit}' "$programs")
+cmake --build --preset windows --target "$stamper" "$remover" >/dev/null
 source scripts/wine-session.sh
 
 demo="$WINEPREFIX/drive_c/demo"
 rm -rf "$demo"
 mkdir -p "$demo/app" "$demo/files"
-cp build/windows/bin/Dovrel.exe build/windows/bin/Ombrast.exe "$demo/app/"
+cp "build/windows/bin/$stamper.exe" "build/windows/bin/$remover.exe" "$demo/app/"
 printf '%s' 'yyyy／mm／dd_hh：nn：ss' >"$demo/app/hidukekeisiki"
 
 cd "$demo/files"
@@ -43,15 +48,15 @@ run() {
   set -e
 }
 
-run Dovrel.exe "$before"
+run "$stamper.exe" "$before"
 echo
-echo "Dovrel ended with exit code $status. Stamped names:"
+echo "$stamper ended with exit code $status. Stamped names:"
 ls -1 | sed 's/^/  /'
 stamped=$(ls -1)
 
-run Ombrast.exe "$stamped"
+run "$remover.exe" "$stamped"
 echo
-echo "Ombrast ended with exit code $status. Names after removing the stamps:"
+echo "$remover ended with exit code $status. Names after removing the stamps:"
 ls -1 | sed 's/^/  /'
 echo
 if [ "$(ls -1)" = "$before" ]; then

@@ -1,0 +1,180 @@
+// The benchmark: the real programs, driven as the user drives them, against a window that does
+// nothing but rename. Shared by its measurements: the files, the targets and their drops, and the
+// statistics every ratio is printed with.
+//
+//   bench_driver.exe ROOT STAMP RUNS N[:BLOCKS]...
+//
+// ROOT holds
+//   app\NAME.exe, app\hidukekeisiki      the programs the build declares and their settings
+//   tools\bench_baseline.exe, tools\bench_one_rename.exe, tools\bench_one_rename_ui.exe
+//                                        the yardsticks
+//   files\nNNNNNN\dDDDD\fIIIIII.txt      N empty files, 100 to a folder, all with the
+//                                        modification time that STAMP spells
+//   files\calls\dDDDD\fIIIIII.txt        the files of the call trace
+//   files\cmd\report.txt                 the file of the command-line route
+//   work\trace.log                       this program's standard error, where Wine writes the
+//                                        programs' traced calls
+// STAMP is the stamp a program that stamps with the modification time writes for those files
+// (settings "yyyymmddhhnnss"). RUNS is the number of timed starts on the command-line route. Each
+// N is measured in BLOCKS blocks (15 when not given).
+//
+// Every rename is checked afterwards; a file left unrenamed ends the benchmark with exit code 1.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../tests/e2e/driver_win.h"
+
+namespace bench {
+
+constexpr std::size_t kPerFolder = 100;
+constexpr DWORD kStartTimeoutMs = 20000;
+
+// ---------------------------------------------------------------------------------------------
+// Figures
+
+double Now();  // seconds, from the performance counter
+double Median(std::vector<double> values);
+// The nearest-rank percentile: the smallest value that share of the values do not exceed.
+double Percentile(std::vector<double> values, double share);
+
+// The median of some ratios with its bootstrap 95 % interval.
+struct Interval {
+  double median = 0, low = 0, high = 0;
+};
+// Resamples the values with replacement and takes the 2.5th and 97.5th percentile of the
+// resamples' medians. The generator has a fixed seed, so one set of values gives one interval.
+Interval Bootstrap(const std::vector<double>& values);
+
+const char* Verdict(bool met);
+[[noreturn]] void Fail(const char* what);
+
+// ---------------------------------------------------------------------------------------------
+// The files
+
+bool Exists(const std::wstring& path);
+
+struct Layout {
+  std::vector<std::wstring> plain;    // as created
+  std::vector<std::wstring> stamped;  // with the stamp of their modification time
+};
+// The n files of root\files\SET, as scripts/bench.sh makes them.
+Layout MakeLayout(const std::wstring& root, const std::wstring& set, const std::wstring& stamp,
+                  std::size_t n);
+// Every path of to exists and none of from is left.
+void Verify(const std::vector<std::wstring>& from, const std::vector<std::wstring>& to,
+            const char* who);
+// Renames each from to its to, untimed.
+void RenameAll(const std::vector<std::wstring>& from, const std::vector<std::wstring>& to);
+// The names a stamping drop gave the plain paths, in their order, read from their folders'
+// listings: each must be its plain name with one stamp before the extension, either fileStamp
+// or a date-time between earliest and latest (the drop's own time).
+std::vector<std::wstring> StampedNames(const std::vector<std::wstring>& plain,
+                                       const std::wstring& fileStamp, const std::wstring& earliest,
+                                       const std::wstring& latest);
+// The local date-time as the bench's settings spell it ("yyyymmddhhnnss").
+std::wstring LocalStamp();
+
+// ---------------------------------------------------------------------------------------------
+// The targets of the drop route: the programs started without arguments and the baseline, a
+// window that renames each dropped path with one MoveFileExW.
+
+struct Target {
+  std::wstring name;
+  std::wstring exe;
+  std::wstring arguments;  // after the program's own quoted name
+  bool stamps = true;      // a program that stamps; the baseline does either
+  bool baseline = false;
+};
+
+struct Running {
+  const Target* target = nullptr;
+  driver::Process process;
+  HWND window = nullptr;
+  HWND dropTarget = nullptr;  // the child that takes files, or the window itself
+};
+
+// WINEDEBUG for the started program, or none to inherit ours.
+Running Launch(const Target& target, const wchar_t* wineDebug = nullptr);
+void Close(Running& running);
+// Puts the windows side by side on the screen, each one's drop target uncovered.
+void Arrange(const std::vector<Running*>& windows);
+
+// The program's own CPU time, user and system, in seconds (GetProcessTimes).
+double CpuSeconds(const driver::Process& process);
+
+struct Dropped {
+  double seconds = 0;     // from the posted drop until the batch is done
+  double cpuSeconds = 0;  // the program's own over the same span
+};
+// Drops the paths, waits until the batch is done and checks that the target showed no message.
+Dropped DropAndWait(const Running& running, const std::vector<std::wstring>& paths);
+
+// ---------------------------------------------------------------------------------------------
+// The measurements
+
+struct Size {
+  std::size_t n;
+  int blocks;
+};
+
+struct Bench {
+  std::wstring root;
+  std::wstring stamp;
+  int runs = 0;
+  std::vector<Size> sizes;
+  std::vector<Target> programs;  // as the build declares them
+  Target baseline;
+  std::wstring oneRename, oneRenameUi;
+};
+
+// The drop route at one size: each target's drops, timed and untimed.
+struct TargetDrops {
+  std::vector<double> seconds, cpuSeconds;  // one a block
+  std::vector<double> answers;              // of the probed drop, in seconds; programs only
+};
+struct DropResult {
+  std::size_t n = 0;
+  int blocks = 0;
+  // The first baseline instance stamping and removing, the second the same, then each program.
+  TargetDrops baselineOn, baselineOff, secondOn, secondOff;
+  std::vector<TargetDrops> programs;
+};
+// The targets stay running across sizes: two baseline instances, then the programs.
+struct Started {
+  Running first, second;
+  std::vector<Running> programs;
+};
+Started StartTargets(const Bench& bench);
+DropResult MeasureDropRoute(const Bench& bench, Started& started, const Size& size);
+
+struct Calls {
+  std::wstring name;
+  std::vector<std::pair<std::string, double>> perPath;  // by call
+  double perPathTotal = 0;
+  double perDrop = 0;  // what a drop calls beyond its paths
+};
+extern const char* const kTracedCalls[];
+extern const std::size_t kTracedCallCount;
+constexpr std::size_t kTraceWarmUp = 100, kTraceFewer = 100, kTraceMore = 300;
+constexpr std::size_t kTracedFiles = kTraceWarmUp + kTraceFewer + kTraceMore;
+// The baseline first, then each program.
+std::vector<Calls> MeasureCalls(const Bench& bench);
+
+struct Starts {
+  std::wstring program;
+  std::vector<double> seconds, oneRename, oneRenameUi;  // one a start, interleaved
+};
+Starts MeasureCommandLine(const Bench& bench);
+
+struct Memory {
+  SIZE_T peakWorkingSet = 0, workingSet = 0, privateBytes = 0;
+};
+Memory ReadMemory(const driver::Process& process);
+
+}  // namespace bench
