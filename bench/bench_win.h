@@ -177,4 +177,10 @@ struct Memory {
 };
 Memory ReadMemory(const driver::Process& process);
 
+// The record a window keeps for taking back its last batch, at the largest drop.
+void ReportTakeBackRecord(const Bench& bench);
+
+// A goal of the report, printed met or MISSED at its end.
+void AddGoal(bool met, const char* format, ...);
+
 }  // namespace bench

@@ -12,6 +12,22 @@
 
 namespace bench {
 
+struct Goal {
+  std::string text;
+  bool met;
+};
+std::vector<Goal> goals;  // printed at the end, in the order they were met or missed
+
+void AddGoal(bool met, const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  goals.push_back({buffer, met});
+}
+
+
 namespace {
 
 // Wall time of the drop route against the baseline: a program that removes the stamp does
@@ -46,20 +62,6 @@ constexpr double kNtfsRenameUs[] = {100, 150};
 constexpr double kNtfsCallUs[] = {10, 30};
 constexpr double kShareRenameTrips[] = {1, 3};
 
-struct Goal {
-  std::string text;
-  bool met;
-};
-std::vector<Goal> goals;
-
-void AddGoal(bool met, const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof(buffer), format, args);
-  va_end(args);
-  goals.push_back({buffer, met});
-}
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -332,6 +334,7 @@ int wmain(int argc, wchar_t** argv) {
   ReportDropRoute(bench, results);
   ReportAnswers(bench, results);
   ReportMemory(bench, started);
+  ReportTakeBackRecord(bench);
   Close(started.first);
   Close(started.second);
   for (Running& program : started.programs) Close(program);

@@ -48,8 +48,9 @@ add_executable(bench_driver EXCLUDE_FROM_ALL
   bench/command_line_win.cpp
   bench/memory_win.cpp
   bench/report_win.cpp
+  bench/take_back_win.cpp
   $<TARGET_OBJECTS:bench_e2e_driver>)
-target_link_libraries(bench_driver PRIVATE warnings declared_programs test_options user32 gdi32
+target_link_libraries(bench_driver PRIVATE warnings declared_programs test_options core user32 gdi32
   shell32 comctl32 psapi)
 target_link_options(bench_driver PRIVATE -municode)
 
