@@ -6,6 +6,9 @@
 
 #include <thread>
 
+#include "shared/wide_win.h"
+#include "stamping/forms.h"
+
 namespace stamp {
 namespace {
 
@@ -16,6 +19,7 @@ struct TestForm {
 LRESULT CALLBACK TestFormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   TestForm* self = FormState<TestForm>(hwnd, message, lParam);
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_CREATE && !self->form.layout.controls.empty()) BuildControls(self->form);
   if (message == WM_CLOSE) {
     CloseModal(self->form);
     return 0;
@@ -83,6 +87,45 @@ TEST_F(Modal, ACloseSentFromOutsideTheLoopEndsIt) {
   other.join();
   EXPECT_FALSE(IsWindow(form_));
   EXPECT_TRUE(Waiting(kMarker));
+}
+
+// Each button's text stands inside its focus rectangle at every DPI: its font is stepped down
+// until a line of it fits the button's fixed height (the 設定 button of Form1 is 17 pixels high
+// at 96 DPI) and its text the width, both less the rectangle's margin.
+TEST(FitButtons, EachButtonsLineFitsInsideItsFocusRectangleAtEveryDpi) {
+  RegisterFormClass(L"ButtonTestForm", TestFormProc);
+  for (const WindowLayout& layout : {Form1Layout(u"Dovrel"), Form2Layout()}) {
+    TestForm state;
+    state.form.layout = layout;
+    HWND form = CreateForm(state.form, L"ButtonTestForm", kFixedWindowStyle, nullptr, &state);
+    ASSERT_NE(form, nullptr);
+    for (const UINT dpi : {96u, 120u, 144u, 192u}) {
+      ApplyLayout(state.form, dpi);
+      for (const ControlLayout& control : layout.controls) {
+        if (control.kind != ControlKind::kButton) continue;
+        SCOPED_TRACE(testing::Message() << "button " << control.id << " at " << dpi << " DPI");
+        HWND button = GetDlgItem(form, control.id);
+        RECT client{};
+        GetClientRect(button, &client);
+        EXPECT_EQ(client.bottom, TwipsToPixels(control.height, static_cast<int>(dpi)));
+        HDC dc = GetDC(button);
+        HGDIOBJ previous =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        const Text caption(control.caption);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
+        SelectObject(dc, previous);
+        ReleaseDC(button, dc);
+        const int margin = MulDiv(3, static_cast<int>(dpi), 96);
+        EXPECT_LE(metrics.tmHeight, client.bottom - 2 * margin);
+        EXPECT_LE(size.cx, client.right - 2 * margin);
+        EXPECT_GE(metrics.tmHeight, 6) << "still a font one can read";
+      }
+    }
+    DestroyWindow(form);
+  }
 }
 
 }  // namespace
