@@ -3,4 +3,4 @@
 # scripts/wine-session.sh sets up.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
-exec wine "$@"
+exec "${wine_exec[@]}" wine "$@"
