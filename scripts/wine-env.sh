@@ -17,3 +17,27 @@ if [ -n "${WINE_ROOT:-}" ]; then
   wineserver() { "${wine_exec[@]}" wineserver "$@"; }
   wineboot() { "${wine_exec[@]}" wineboot "$@"; }
 fi
+
+# Starts the session's wineserver, which stays up until it is stopped. Wine's own services start
+# with the first program and live as long as the server; starting them here, and the server,
+# detached from the callers' output keeps a test runner from waiting on them.
+wine_server_start() {
+  mkdir -p "$WINEPREFIX"
+  wineserver -p </dev/null >/dev/null 2>&1
+  [ -f "$WINEPREFIX/system.reg" ] || echo "Creating the Wine prefix $WINEPREFIX (once)"
+  wineboot -i </dev/null >/dev/null 2>&1
+  # Without a window manager on the display, a managed window waits for an answer from one each
+  # time it is shown, about two seconds a message box; the test display has none.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+}
+
+# Ends the session (its server, desktop and programs) and starts a new one at the logical DPI $1.
+# Programs take the DPI their session started at, as on Windows, where a new one takes effect at
+# the next logon.
+wine_session_renew() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    </dev/null >/dev/null 2>&1
+  wineserver -k
+  wineserver -w
+  wine_server_start
+}

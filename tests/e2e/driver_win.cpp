@@ -713,21 +713,19 @@ std::uintptr_t X11WindowId(HWND topLevel) {
   return reinterpret_cast<std::uintptr_t>(GetPropW(topLevel, L"__wine_x11_whole_window"));
 }
 
-static constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+namespace {
 
-bool SetLogPixels(DWORD dpi) {
-  return RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi,
-                         sizeof dpi) == ERROR_SUCCESS;
-}
+// Before main, so that no window or DPI query of this process comes first. What counts is the
+// awareness the process ends up with: one that has it already (as Wine 8 starts every process)
+// is refused the declaration with ERROR_ACCESS_DENIED, as Windows refuses a second one.
+const bool kPerMonitorAware = [] {
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) ==
+         DPI_AWARENESS_PER_MONITOR_AWARE;
+}();
 
-std::optional<DWORD> LogPixels() {
-  DWORD dpi = 0;
-  DWORD size = sizeof dpi;
-  if (RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &dpi,
-                   &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  return dpi;
-}
+}  // namespace
+
+UINT SessionDpi() { return kPerMonitorAware ? GetDpiForSystem() : 0; }
 
 }  // namespace driver
