@@ -3,8 +3,16 @@
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$repo_root/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-# Wine renders the programs' Japanese only under a Japanese locale.
-export LANG="${LANG_WINE:-ja_JP.UTF-8}" LC_ALL="${LANG_WINE:-ja_JP.UTF-8}"
+# Wine renders the programs' Japanese only under a Japanese locale. A shell that started before
+# scripts/prereqs.sh made it (on a machine's first run) cannot take it itself, since the C library
+# keeps the locales it found at the shell's start, and bash would warn; the programs it starts
+# take it all the same. So the warning is kept back when a new process takes the locale.
+wine_locale="${LANG_WINE:-ja_JP.UTF-8}"
+if [ -z "$(LC_ALL="$wine_locale" locale 2>&1 >/dev/null)" ]; then
+  export LANG="$wine_locale" LC_ALL="$wine_locale" 2>/dev/null
+else
+  export LANG="$wine_locale" LC_ALL="$wine_locale"
+fi
 # A zone with daylight saving, so that the tests see summer and winter times apart.
 export TZ="${TZ:-Europe/Berlin}"
 

@@ -31,7 +31,14 @@ cannot() {
   exit 3
 }
 
+# Root mounts in a namespace of its own; anybody else in one of a user namespace, where they
+# count as root for the mounts and the chroot and their files stay theirs.
+namespace=(--mount --propagation private --pid --fork)
+[ "$(id -u)" -eq 0 ] || namespace+=(--user --map-root-user)
+
 prepare() {
+  unshare "${namespace[@]}" true 2>/dev/null ||
+    cannot "this system lets nobody here make a mount namespace (unshare)"
   [ "$(cat "$root/.recipe" 2>/dev/null)" = "$recipe" ] && return 0
   if [ -n "$sudo" ] && ! sudo -n true 2>/dev/null; then
     cannot "making its Debian 13 environment needs root or sudo"
@@ -93,12 +100,6 @@ case "${1:-}" in
   "") echo "usage: scripts/wine10.sh prepare | COMMAND..." >&2 && exit 2 ;;
   *)
     prepare
-    # Root mounts in a namespace of its own; anybody else in one of a user namespace, where
-    # they count as root for the mounts and the chroot and their files stay theirs.
-    namespace=(--mount --propagation private --pid --fork)
-    [ "$(id -u)" -eq 0 ] || namespace+=(--user --map-root-user)
-    unshare "${namespace[@]}" true 2>/dev/null ||
-      cannot "this system lets nobody here make a mount namespace (unshare)"
     exec unshare "${namespace[@]}" "$0" --enter "$@"
     ;;
 esac

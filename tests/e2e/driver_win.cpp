@@ -538,8 +538,7 @@ HWND DropTargetAt(POINT screenPoint) {
 namespace {
 
 // names: the list's bytes, each name ended by a 0 and the list by an empty name.
-Drop DeliverDrop(POINT screenPoint, const std::string& names, bool wide) {
-  const HWND target = DropTargetAt(screenPoint);
+Drop DeliverDrop(HWND target, POINT screenPoint, const std::string& names, bool wide) {
   if (!target) return Drop::Refused;
 
   POINT client = screenPoint;
@@ -580,15 +579,26 @@ std::optional<POINT> CentreOf(HWND target) {
   return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-}  // namespace
-
-Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths) {
+std::string WideNames(const std::vector<std::wstring>& paths) {
   std::string names;
   for (const std::wstring& path : paths) {
     names.append(reinterpret_cast<const char*>(path.c_str()), (path.size() + 1) * sizeof(wchar_t));
   }
   names.append(sizeof(wchar_t), '\0');
-  return DeliverDrop(screenPoint, names, true);
+  return names;
+}
+
+}  // namespace
+
+Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths) {
+  return DeliverDrop(DropTargetAt(screenPoint), screenPoint, WideNames(paths), true);
+}
+
+Drop DropInto(HWND target, const std::vector<std::wstring>& paths) {
+  const std::optional<POINT> centre = CentreOf(target);
+  if (!centre) return Drop::Failed;
+  if (!(GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) return Drop::Refused;
+  return DeliverDrop(target, *centre, WideNames(paths), true);
 }
 
 Drop DropOn(HWND target, const std::vector<std::wstring>& paths) {
@@ -601,7 +611,7 @@ Drop DropAnsiOn(HWND target, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) names.append(path.c_str(), path.size() + 1);
   names.push_back('\0');
   const std::optional<POINT> centre = CentreOf(target);
-  return centre ? DeliverDrop(*centre, names, false) : Drop::Failed;
+  return centre ? DeliverDrop(DropTargetAt(*centre), *centre, names, false) : Drop::Failed;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -160,6 +160,11 @@ Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths);
 Drop DropOn(HWND target, const std::vector<std::wstring>& paths);
 // The same with the paths in the ANSI code page's bytes, as an older drag source gives them.
 Drop DropAnsiOn(HWND target, const std::vector<std::string>& paths);
+// Drops at the centre of target's window rectangle on target itself, whatever lies over that
+// point by now: for a caller that has checked that the point shows target, since another
+// program's new window may cover it between that look and the drop. Refused when target does
+// not take files.
+Drop DropInto(HWND target, const std::vector<std::wstring>& paths);
 
 // ---------------------------------------------------------------------------------------------
 // List boxes, buttons, closing
