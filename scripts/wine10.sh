@@ -49,6 +49,7 @@ prepare() {
       cannot "debootstrap could not be installed from the package registry"
   fi
   echo "Making the Wine 10 environment in $root (once)"
+  local start=$SECONDS
   $sudo rm -rf "$root"
   mkdir -p "$(dirname "$root")"
   local log="$repo/build/wine10/prepare.log"
@@ -66,6 +67,7 @@ prepare() {
     apt-get clean
   " >>"$log" 2>&1 || cannot "installing Wine in the Debian 13 environment failed (see $log)"
   echo "$recipe" | $sudo tee "$root/.recipe" >/dev/null
+  echo "Made it in $((SECONDS - start)) s: $(du -sh "$root" | cut -f1) on disk"
 }
 
 # Inside the namespace: what Wine needs of the system, then COMMAND.
