@@ -53,7 +53,7 @@ prepare() {
   $sudo rm -rf "$root"
   mkdir -p "$(dirname "$root")"
   local log="$repo/build/wine10/prepare.log"
-  # Nothing is mounted while it is made: a service that the packages start would find no /proc.
+  # Nothing is mounted while it is made, so that a run that fails or is stopped leaves no mount.
   if ! $sudo debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$log" 2>&1; then
     cannot "debootstrap of Debian 13 from $mirror failed (see $log)"
   fi
