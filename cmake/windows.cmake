@@ -139,7 +139,11 @@ target_link_libraries(e2e_tests PRIVATE winlayer declared_programs gtest_main te
 target_compile_options(e2e_tests PRIVATE -Wno-conversion)
 set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_dependencies(e2e_tests ${STAMP_PROGRAMS})
-add_test(NAME e2e_tests COMMAND e2e_tests)
+add_test(NAME e2e_tests COMMAND e2e_tests --gtest_filter=-HighDpi.*)
+# The layouts at 150 %: a new DPI takes effect at the next logon, so the runner sets it and
+# starts a session of their own at it (scripts/wine-run.sh).
+add_test(NAME e2e_high_dpi COMMAND e2e_tests --gtest_filter=HighDpi.*)
+set_tests_properties(e2e_high_dpi PROPERTIES ENVIRONMENT WINE_SESSION_DPI=144)
 
 include(cmake/bench.cmake)
 include(cmake/package.cmake)

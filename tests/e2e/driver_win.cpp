@@ -538,8 +538,7 @@ HWND DropTargetAt(POINT screenPoint) {
 namespace {
 
 // names: the list's bytes, each name ended by a 0 and the list by an empty name.
-Drop DeliverDrop(POINT screenPoint, const std::string& names, bool wide) {
-  const HWND target = DropTargetAt(screenPoint);
+Drop DeliverDrop(HWND target, POINT screenPoint, const std::string& names, bool wide) {
   if (!target) return Drop::Refused;
 
   POINT client = screenPoint;
@@ -580,15 +579,26 @@ std::optional<POINT> CentreOf(HWND target) {
   return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-}  // namespace
-
-Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths) {
+std::string WideNames(const std::vector<std::wstring>& paths) {
   std::string names;
   for (const std::wstring& path : paths) {
     names.append(reinterpret_cast<const char*>(path.c_str()), (path.size() + 1) * sizeof(wchar_t));
   }
   names.append(sizeof(wchar_t), '\0');
-  return DeliverDrop(screenPoint, names, true);
+  return names;
+}
+
+}  // namespace
+
+Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths) {
+  return DeliverDrop(DropTargetAt(screenPoint), screenPoint, WideNames(paths), true);
+}
+
+Drop DropInto(HWND target, const std::vector<std::wstring>& paths) {
+  const std::optional<POINT> centre = CentreOf(target);
+  if (!centre) return Drop::Failed;
+  if (!(GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) return Drop::Refused;
+  return DeliverDrop(target, *centre, WideNames(paths), true);
 }
 
 Drop DropOn(HWND target, const std::vector<std::wstring>& paths) {
@@ -601,7 +611,7 @@ Drop DropAnsiOn(HWND target, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) names.append(path.c_str(), path.size() + 1);
   names.push_back('\0');
   const std::optional<POINT> centre = CentreOf(target);
-  return centre ? DeliverDrop(*centre, names, false) : Drop::Failed;
+  return centre ? DeliverDrop(DropTargetAt(*centre), *centre, names, false) : Drop::Failed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -713,21 +723,19 @@ std::uintptr_t X11WindowId(HWND topLevel) {
   return reinterpret_cast<std::uintptr_t>(GetPropW(topLevel, L"__wine_x11_whole_window"));
 }
 
-static constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+namespace {
 
-bool SetLogPixels(DWORD dpi) {
-  return RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi,
-                         sizeof dpi) == ERROR_SUCCESS;
-}
+// Before main, so that no window or DPI query of this process comes first. What counts is the
+// awareness the process ends up with: one that has it already (as Wine 8 starts every process)
+// is refused the declaration with ERROR_ACCESS_DENIED, as Windows refuses a second one.
+const bool kPerMonitorAware = [] {
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) ==
+         DPI_AWARENESS_PER_MONITOR_AWARE;
+}();
 
-std::optional<DWORD> LogPixels() {
-  DWORD dpi = 0;
-  DWORD size = sizeof dpi;
-  if (RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &dpi,
-                   &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  return dpi;
-}
+}  // namespace
+
+UINT SessionDpi() { return kPerMonitorAware ? GetDpiForSystem() : 0; }
 
 }  // namespace driver

@@ -160,6 +160,11 @@ Drop DropAt(POINT screenPoint, const std::vector<std::wstring>& paths);
 Drop DropOn(HWND target, const std::vector<std::wstring>& paths);
 // The same with the paths in the ANSI code page's bytes, as an older drag source gives them.
 Drop DropAnsiOn(HWND target, const std::vector<std::string>& paths);
+// Drops at the centre of target's window rectangle on target itself, whatever lies over that
+// point by now: for a caller that has checked that the point shows target, since another
+// program's new window may cover it between that look and the drop. Refused when target does
+// not take files.
+Drop DropInto(HWND target, const std::vector<std::wstring>& paths);
 
 // ---------------------------------------------------------------------------------------------
 // List boxes, buttons, closing
@@ -204,10 +209,15 @@ HWND FocusedControl(HWND topLevel);
 // 0 when the window has none.
 std::uintptr_t X11WindowId(HWND topLevel);
 
-// Sets the logical DPI (HKCU\Control Panel\Desktop\LogPixels) that programs started from now on
-// use; 96 is the default. Running programs keep theirs.
-bool SetLogPixels(DWORD dpi);
-// The value programs started now would use, or nullopt when it is not set.
-std::optional<DWORD> LogPixels();
+// The system DPI of the session: the logical DPI (HKCU\Control Panel\Desktop\LogPixels) it
+// started at, which programs started in it use. A change of the setting takes effect only in the
+// next session, as at the next logon on Windows: scripts/wine-run.sh starts one for a test run
+// that asks for a DPI (WINE_SESSION_DPI).
+//
+// The driver reads other programs' windows at their real size: its process declares itself per
+// monitor DPI aware before anything else runs, since Windows shows a caller without that
+// awareness the windows of aware programs scaled to its own 96 DPI. 0 when that declaration
+// failed, since then no size read here could be trusted.
+UINT SessionDpi();
 
 }  // namespace driver

@@ -319,14 +319,16 @@ void DropStep(DropSlot& slot) {
       return;
     }
     case Step::kPlaced: {
-      // A box of another job may lie over the frame for a moment: the drop waits for it.
+      // A box of another job may lie over the frame for a moment: the drop waits for it. Then
+      // the drop goes to this frame, not to what lies at the point by then: another job's new
+      // window, not yet moved to its cell, may cover it in between.
       const RECT r = driver::ScreenRect(run.frame);
       if (driver::DropTargetAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2}) != run.frame)
         return;
       std::vector<std::wstring> paths;
       for (const Item& item : job.items) paths.push_back(Wide(item.Given()));
       run.from = UtcNow();
-      const driver::Drop drop = driver::DropOn(run.frame, paths);
+      const driver::Drop drop = driver::DropInto(run.frame, paths);
       EXPECT_NE(drop, driver::Drop::Failed) << job.label();
       if (drop == driver::Drop::Delivered) slot.step = Step::kDelivered;
       if (drop == driver::Drop::Failed) slot.step = Step::kOver;

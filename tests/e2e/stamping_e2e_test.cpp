@@ -553,15 +553,14 @@ TEST_F(Form1Window, SettingsButtonTakesTabAndSpace) {
   EXPECT_NE(driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000), nullptr);
 }
 
-// At another DPI the same tables give larger, crisp layouts.
+// At another DPI the same tables give larger, crisp layouts. A new DPI takes effect at the next
+// logon, so these run in a session of their own that starts at 144 DPI (ctest's e2e_high_dpi).
 class HighDpi : public Form1Window {
  protected:
   void SetUp() override {
-    previous_ = driver::LogPixels();
-    ASSERT_TRUE(driver::SetLogPixels(144));
+    ASSERT_EQ(driver::SessionDpi(), 144u) << "run in a session started at 144 DPI: "
+                                             "ctest --preset windows -R e2e_high_dpi";
   }
-  void TearDown() override { driver::SetLogPixels(previous_.value_or(96)); }
-  std::optional<DWORD> previous_;
 };
 
 TEST_F(HighDpi, LayoutsScaleWithTheWindowsDpi) {
