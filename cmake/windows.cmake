@@ -142,8 +142,13 @@ add_dependencies(e2e_tests ${STAMP_PROGRAMS})
 add_test(NAME e2e_tests COMMAND e2e_tests --gtest_filter=-HighDpi.*)
 # The layouts at 150 %: a new DPI takes effect at the next logon, so the runner sets it and
 # starts a session of their own at it (scripts/wine-run.sh).
-add_test(NAME e2e_high_dpi COMMAND e2e_tests --gtest_filter=HighDpi.*)
+add_test(NAME e2e_high_dpi COMMAND e2e_tests --gtest_filter=HighDpi.*:EveryDpi.*)
 set_tests_properties(e2e_high_dpi PROPERTIES ENVIRONMENT WINE_SESSION_DPI=144)
+# What must hold at every DPI, also at 120 and 200 % (e2e_tests runs it at 96).
+foreach(dpi 120 192)
+  add_test(NAME e2e_dpi_${dpi} COMMAND e2e_tests --gtest_filter=EveryDpi.*)
+  set_tests_properties(e2e_dpi_${dpi} PROPERTIES ENVIRONMENT WINE_SESSION_DPI=${dpi})
+endforeach()
 
 include(cmake/bench.cmake)
 include(cmake/package.cmake)

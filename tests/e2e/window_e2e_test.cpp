@@ -243,5 +243,37 @@ TEST(SendTo, OneChoiceMakesTheShortcutTheNextRemovesIt) {
   DeleteFileW(stamp::W(link));
 }
 
+// The report fits the screen it is shown on, whatever its entries: eight whose names are wide
+// capitals and spaces, which wrap into many rows, each failing as its new name is taken. Run at
+// the session's DPI: ctest runs this at 96, 120, 144 and 192 DPI, each in a session of its own.
+TEST(EveryDpi, AReportOfEightWideEntriesFitsTheWorkArea) {
+  ProgramWindow w(kPrograms[0]);
+  ASSERT_TRUE(w.ok());
+  TempFolder docs(u"wide");
+  std::vector<Text> paths;
+  for (int i = 0; i < 8; ++i) {
+    Text name;
+    for (int word = 0; word < 14; ++word) name += u"WMWMWMWMW ";
+    name += Text(1, static_cast<char16_t>(u'A' + i));
+    const Text path = MakeFile(docs / (name + u".txt"));
+    SetModified(path, 2003, 3, 14, 15, 42, 8);
+    MakeFolder(docs / (name + u"[20030314164208].txt"));
+    paths.push_back(path);
+  }
+  std::vector<std::wstring> wide;
+  for (const Text& p : paths) wide.push_back(Wide(p));
+  HWND frame = driver::ControlById(w.form(), stamp::kForm1Frame);
+  ASSERT_EQ(driver::DropInto(frame, wide), driver::Drop::Delivered);
+  const auto box = driver::WaitMessageBox(w.process().Id(), kRunTimeoutMs);
+  ASSERT_TRUE(box.has_value());
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const RECT rect = driver::ScreenRect(box->hwnd);
+  const Box answered = Answer(*box);
+  SCOPED_TRACE(testing::Message() << "at " << driver::SessionDpi() << " DPI");
+  EXPECT_LE(rect.bottom - rect.top, work.bottom - work.top);
+  EXPECT_NE(answered.text.find(paths[0]), Text::npos) << "the first failure is always listed";
+}
+
 }  // namespace
 }  // namespace e2e
