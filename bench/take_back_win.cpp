@@ -24,6 +24,7 @@ void ReportTakeBackRecord(const Bench& bench) {
             stamp::TextView(reinterpret_cast<const char16_t*>(to.data()), to.size()));
     block += (from.size() + 1) * sizeof(wchar_t);
   }
+  log.Shrink();  // as the window's batch does when it is done
   const double ratio = static_cast<double>(log.bytes()) / static_cast<double>(block);
   std::printf(
       "\nThe take-back record of a drop of %zu paths (the renames the window keeps while it is\n"

@@ -113,6 +113,7 @@ DWORD WINAPI DropJob::ThreadMain(void* state) {
     ItemRenamer renamer;
     TakeBack(self.takeBack_, renamer, &self.progress_, self.result_, self.renames_);
   }
+  self.renames_.Shrink();
   self.finished_.store(true, std::memory_order_release);
   PostMessageW(self.window_, kJobDone, 0, 0);
   return 0;

@@ -20,6 +20,8 @@ class RenameLog {
   std::size_t size() const { return count_; }
   // The memory the log holds, in bytes.
   std::size_t bytes() const { return units_.capacity() * sizeof(char16_t); }
+  // Once the batch is done: the log keeps no more memory than its records take.
+  void Shrink() { units_.shrink_to_fit(); }
 
   // The renames, the last first, each as the pair that takes it back: the path the rename gave,
   // and the path it took it from.

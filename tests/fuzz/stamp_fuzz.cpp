@@ -132,14 +132,16 @@ class FakeStampPlatform final : public stamp::StampPlatform {
  public:
   explicit FakeStampPlatform(const Input& input) : renamer_(input.renameFails), input_(input) {}
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
-  stamp::Read<std::uint32_t> Attributes(TextView) override {
-    return {0, input_.folder ? stamp::kDirectoryAttribute : 0u};
+  stamp::Read<stamp::ItemFacts> Facts(TextView) override {
+    return {0, {input_.folder ? stamp::kDirectoryAttribute : 0u, 0}};
   }
   std::optional<std::string> LoadSettings() override {
     return stamp::EncodeSettings(input_.stampText);
   }
   stamp::AnsiDecoder Ansi() override { return nullptr; }
-  stamp::Read<stamp::DateTime> StampTime(TextView) override { return {0, kStampTime}; }
+  stamp::Read<stamp::DateTime> StampTime(TextView, const stamp::ItemFacts&) override {
+    return {0, kStampTime};
+  }
   void ShowSettingsProblem(stamp::PatternStatus) override { ++settingsProblems; }
   void ShowFailures(const stamp::FailureList& list) override { failures.push_back(list.listed()); }
   std::uint32_t Rename(TextView from, TextView to) override { return renamer_.Rename(from, to); }
@@ -205,6 +207,18 @@ void CheckTakenPath(const Input& input) {
         input);
 }
 
+// A drop's batch, reported as the window reports it once the batch is done.
+template <typename Platform, typename Run>
+void Drop(Platform& platform, const Text& path, Run run) {
+  const std::vector<TextView> paths{path};
+  const stamp::Batch batch = run(platform, paths, nullptr, nullptr);
+  if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
+}
+
+// A path of blanks, or none, names nothing: it is listed as such and nothing is asked of the
+// platform.
+bool NamesNothing(TextView path) { return path.find_first_not_of(u' ') == TextView::npos; }
+
 bool ListsOnly(const std::vector<std::vector<stamp::Failure>>& reports, TextView path,
                std::uint32_t code) {
   return reports.size() == 1 && reports[0].size() == 1 && reports[0][0].path == path &&
@@ -215,7 +229,14 @@ void CheckRemovalRoute(const Input& input) {
   const Text path = stamp::ItemPath(input.path);
   const TextView name = stamp::NameOf(path);
   FakeRemovalPlatform platform(input.renameFails);
-  stamp::RunRemovalDrop(platform, {input.path});
+  Drop(platform, input.path, stamp::RunRemovalDrop);
+  if (NamesNothing(input.path)) {
+    Check(kRemovalRoute,
+          platform.noStamp.empty() && platform.renames().empty() &&
+              ListsOnly(platform.failures, input.path, stamp::kReasonNoPath),
+          input);
+    return;
+  }
   if (Holds(path, u"\uFFFD")) {
     Check(kRemovalRoute,
           platform.noStamp.empty() && platform.renames().empty() &&
@@ -246,7 +267,14 @@ void CheckRemovalRoute(const Input& input) {
 void CheckStampRoute(const Input& input) {
   const Text path = stamp::ItemPath(input.path);
   FakeStampPlatform platform(input);
-  stamp::RunDrop(platform, {input.path});
+  Drop(platform, input.path, stamp::RunDrop);
+  if (NamesNothing(input.path)) {
+    Check(kStampRoute,
+          platform.renames().empty() && platform.settingsProblems == 0 &&
+              ListsOnly(platform.failures, input.path, stamp::kReasonNoPath),
+          input);
+    return;
+  }
   const stamp::PatternRead read =
       stamp::DecodeSettings(stamp::EncodeSettings(input.stampText), nullptr);
   if (Holds(path, u"\uFFFD")) {
