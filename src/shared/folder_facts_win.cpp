@@ -6,6 +6,13 @@
 // with it, so that the same count stays an upper bound there. A listing therefore pays only for
 // a folder whose wanted items are many and dense: one of a folder of 100,000 costs 1 call read
 // alone and 1,474 listed.
+//
+// Measured so with the rules below, the facts of: 100 items of a folder of 100, 4 calls instead
+// of 100; 100,000 items in folders of 100, 4,000 instead of 100,000; one item of a folder of
+// 100,000, 1 as before (not listed); 100 items spread over a folder of 100,000 (one in 1,000, or
+// its last 100), 103 instead of 100, the most a listing can add. Under Wine a listing is no
+// faster than the reads it spares, and its first query reads the whole folder (about 150 ms for
+// 100,000 entries); the calls are what an NTFS volume or a network share pays for.
 #include "folder_facts_win.h"
 
 #include <algorithm>
