@@ -16,7 +16,8 @@ target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exc
 include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the three programs.
-add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/ui_win.cpp src/shared/drop_form_win.cpp
+add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/folder_facts_win.cpp
+  src/shared/ui_win.cpp src/shared/drop_form_win.cpp
   src/shared/drop_job_win.cpp src/shared/dropped_paths_win.cpp src/shared/program_win.cpp
   src/shared/report_win.cpp
   src/shared/taskbar_win.cpp src/shared/clipboard_win.cpp src/shared/sendto_win.cpp)
@@ -103,6 +104,7 @@ target_link_options(test_options INTERFACE -static)
 # reading of a drop, the modal loop, a paste and the Send To shortcut.
 add_executable(platform_tests
   tests/shared/fs_win_test.cpp
+  tests/shared/folder_facts_win_test.cpp
   tests/shared/ui_win_test.cpp
   tests/shared/drop_form_win_test.cpp
   tests/shared/clipboard_win_test.cpp

@@ -1,5 +1,5 @@
-// Each path costs one read of its attributes and one rename; a command-line path also one
-// lookup of its long form.
+// Each path costs one rename, and one read of its attributes unless its folder's listing gave
+// them; a command-line path also one lookup of its long form.
 #include "platform_win.h"
 
 #include "../shared/fs_win.h"
@@ -13,9 +13,11 @@ Text WinRemovalPlatform::LongName(TextView path, std::uint32_t& error) {
   return stamp::LongName(path, error);
 }
 
-// The item's attributes, one read a path, tell a link that the rename must not follow.
+void WinRemovalPlatform::Snapshot(std::span<const TextView> items) { listings_.List(items); }
+
+// The item's attributes tell a link that the rename must not follow.
 std::uint32_t WinRemovalPlatform::Rename(TextView from, TextView to) {
-  return RenameItem(from, to, ReadFacts(from).attributes);
+  return RenameItem(from, to, listings_.Read(from).attributes);
 }
 
 void WinRemovalPlatform::ShowNoStamp(TextView name) { boxes_.Show(texts::kNoDate, name, 0); }

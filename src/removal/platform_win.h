@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "../shared/folder_facts_win.h"
 #include "../shared/ui_win.h"
 #include "route.h"
 
@@ -14,12 +15,14 @@ class WinRemovalPlatform final : public RemovalPlatform {
   explicit WinRemovalPlatform(MessageBoxes& boxes) : boxes_(boxes) {}
 
   Text LongName(TextView path, std::uint32_t& error) override;
+  void Snapshot(std::span<const TextView> items) override;
   std::uint32_t Rename(TextView from, TextView to) override;
   void ShowNoStamp(TextView name) override;
   void ShowFailures(const FailureList& failures) override;
 
  private:
   MessageBoxes& boxes_;
+  FolderListings listings_;
 };
 
 }  // namespace stamp

@@ -12,7 +12,8 @@ class StripRoute final : public BatchRoute {
  public:
   StripRoute(RemovalPlatform& platform, Batch& batch) : platform_(platform), batch_(batch) {}
 
-  // Nothing is read of an item but what its rename needs.
+  // Nothing is read of an item but what its rename needs, which the platform may read ahead.
+  void Snapshot(std::span<const TextView> items) override { platform_.Snapshot(items); }
   void Prepare(std::size_t, const Text&) override {}
 
   std::optional<Text> Take(const Turn& turn) override {

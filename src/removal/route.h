@@ -9,6 +9,10 @@ namespace stamp {
 
 class RemovalPlatform : public Renamer, public LongNames {
  public:
+  // The batch's items before its first rename (an empty list when it ends), so that the rename
+  // may take what was read of them then; a platform that reads nothing ahead reads each at its
+  // turn.
+  virtual void Snapshot(std::span<const TextView>) {}
   // "日付がありません", titled with the name.
   virtual void ShowNoStamp(TextView name) = 0;
   virtual void ShowFailures(const FailureList& failures) = 0;

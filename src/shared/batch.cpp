@@ -150,6 +150,12 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
   const std::span<const TextView> items = texts.items();
   const Nesting nesting(items);
   Whereabouts where(items, nesting);
+  // The texts live as long as this call: the route lets go of them whichever way it ends.
+  struct SnapshotScope {
+    BatchRoute& route;
+    ~SnapshotScope() { route.Snapshot({}); }
+  } snapshot{route};
+  route.Snapshot(items);
 
   // The folders that hold others are taken to their long form and prepared before anything is
   // renamed; a failure is reported at the folder's own turn, in the batch's order.

@@ -94,12 +94,16 @@ struct Turn {
   TextView shown;     // the path as the report and the boxes name it
 };
 
-// What a route does in a batch. Before the first rename the batch hands each folder that holds
-// other paths of it to Prepare, so that what the route reads of it (its time) is its own and not
-// a consequence of the batch's renames inside it. Take handles one path completely and gives the
-// path the item was renamed to, which the later paths inside it follow.
+// What a route does in a batch. Before the first rename the batch hands the route all its paths
+// in the form the file system reads them (Snapshot), so that the platform may read their facts
+// ahead in fewer calls than one a path; they stay valid until the batch ends, when it hands an
+// empty list. Then each folder that holds other paths of it goes to Prepare, so that what the
+// route reads of it (its time) is its own and not a consequence of the batch's renames inside
+// it. Take handles one path completely and gives the path the item was renamed to, which the
+// later paths inside it follow.
 class BatchRoute {
  public:
+  virtual void Snapshot(std::span<const TextView> items) = 0;
   virtual void Prepare(std::size_t index, const Text& path) = 0;
   virtual std::optional<Text> Take(const Turn& turn) = 0;
 

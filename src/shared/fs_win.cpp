@@ -22,8 +22,8 @@ Text ExtendedForm(TextView path) {
   return Text(path);
 }
 
-// A full path whose every name is an item's own: no "." or ".." step, no "/" and no doubled "\"
-// for the system to resolve, so that the extended form names the same item.
+}  // namespace
+
 bool IsPlainFullPath(TextView path) {
   const bool drive = path.size() > 2 && path[1] == u':' && path[2] == u'\\';
   const bool share = path.starts_with(u"\\\\") && !IsExtendedOrDevice(path);
@@ -37,6 +37,8 @@ bool IsPlainFullPath(TextView path) {
     start = end + 1;
   }
 }
+
+namespace {
 
 // The system trims the dots and spaces that end a name, so "report.txt." would name
 // "report.txt", another item or none.

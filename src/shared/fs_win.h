@@ -14,6 +14,11 @@ namespace stamp {
 // extended form \\?\ (or \\?\UNC\) that lifts the old limit.
 Text SystemPath(TextView path);
 
+// A full path ("C:\..." or "\\server\...") whose every name is an item's own: no "." or ".."
+// step, no "/" and no doubled "\" for the system to resolve, so that every form of it names the
+// same item.
+bool IsPlainFullPath(TextView path);
+
 // What one read of an item gives: its attributes and its times, whichever a date source takes.
 struct FileFacts {
   std::uint32_t error = 0;  // the system's error code, 0 when read

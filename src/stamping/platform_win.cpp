@@ -1,5 +1,6 @@
-// Each path costs one read of its facts, one of the settings file's and one rename; the settings
-// file is read whole again only when it has changed.
+// Each path costs one read of the settings file's facts and one rename, and one read of its own
+// facts unless its folder's listing gave them; the settings file is read whole again only when it
+// has changed.
 #include "platform_win.h"
 
 #include "../shared/program_win.h"
@@ -19,8 +20,10 @@ Text WinStampPlatform::LongName(TextView path, std::uint32_t& error) {
   return stamp::LongName(path, error);
 }
 
+void WinStampPlatform::Snapshot(std::span<const TextView> items) { listings_.List(items); }
+
 Read<ItemFacts> WinStampPlatform::Facts(TextView path) {
-  const FileFacts facts = ReadFacts(path);
+  const ItemState facts = listings_.Read(path);
   factsPath_ = path;
   attributes_ = facts.error == 0 ? facts.attributes : INVALID_FILE_ATTRIBUTES;
   if (facts.error != 0) return {facts.error, {}};

@@ -2,6 +2,7 @@
 // build's date source, and message boxes.
 #pragma once
 
+#include "../shared/folder_facts_win.h"
 #include "../shared/fs_win.h"
 #include "../shared/ui_win.h"
 #include "route.h"
@@ -22,6 +23,7 @@ class WinStampPlatform final : public StampPlatform {
   explicit WinStampPlatform(MessageBoxes& boxes) : boxes_(boxes) {}
 
   Text LongName(TextView path, std::uint32_t& error) override;
+  void Snapshot(std::span<const TextView> items) override;
   Read<ItemFacts> Facts(TextView path) override;
   std::optional<std::string> LoadSettings() override;
   AnsiDecoder Ansi() override;
@@ -32,6 +34,7 @@ class WinStampPlatform final : public StampPlatform {
 
  private:
   MessageBoxes& boxes_;
+  FolderListings listings_;
   // The attributes of the item last read, which its rename takes.
   Text factsPath_;
   std::uint32_t attributes_ = 0;

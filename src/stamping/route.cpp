@@ -26,6 +26,8 @@ class StampRoute final : public BatchRoute {
   StampRoute(StampPlatform& platform, const Text* pattern, Batch& batch)
       : platform_(platform), pattern_(pattern), batch_(batch) {}
 
+  void Snapshot(std::span<const TextView> items) override { platform_.Snapshot(items); }
+
   void Prepare(std::size_t index, const Text& path) override {
     if (!HoldsUndecodable(path)) prepared_[index] = platform_.Facts(path);
   }

@@ -28,6 +28,9 @@ struct ItemFacts {
 
 class StampPlatform : public Renamer, public LongNames {
  public:
+  // The batch's items before its first rename (an empty list when it ends), so that Facts may
+  // give what was read of them then; a platform that reads nothing ahead reads each at its turn.
+  virtual void Snapshot(std::span<const TextView>) {}
   virtual Read<ItemFacts> Facts(TextView path) = 0;
   // The whole settings file, or nothing when it cannot be read.
   virtual std::optional<std::string> LoadSettings() = 0;

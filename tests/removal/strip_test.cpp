@@ -76,7 +76,12 @@ class FakeRemoval final : public RemovalPlatform {
   Text closeAt;
   BatchProgress* progress = nullptr;
   std::vector<std::string> log;
+  // Each list of items the platform was handed ahead, with the number of operations before it.
+  std::vector<std::pair<std::vector<Text>, std::size_t>> ahead;
 
+  void Snapshot(std::span<const TextView> items) override {
+    ahead.emplace_back(std::vector<Text>(items.begin(), items.end()), log.size());
+  }
   Text LongName(TextView path, std::uint32_t& error) override {
     log.push_back("long " + ToUtf8(path));
     if (const auto failed = longNameErrors.find(Text(path)); failed != longNameErrors.end()) {
@@ -158,6 +163,17 @@ TEST(RemovalDrop, AFailedRenameIsReportedOnceTheBatchEnds) {
                        "rename C:\\d\\c[1].txt -> C:\\d\\c.txt",
                        "failures 2: C:\\d\\b[1].txt (183) C:\\d\\[1] (123)",
                    }));
+}
+
+// The rename may take what the platform read of the items before the first of them.
+TEST(RemovalDrop, ThePlatformIsHandedTheItemsBeforeTheFirstRename) {
+  FakeRemoval p;
+  Drop(p, {u"C:\\old[x]", u"C:\\old[x]\\b[y].txt"});
+  ASSERT_EQ(p.ahead.size(), 2u);
+  EXPECT_EQ(p.ahead.front().first, (std::vector<Text>{u"C:\\old[x]", u"C:\\old[x]\\b[y].txt"}));
+  EXPECT_EQ(p.ahead.front().second, 0u);
+  EXPECT_EQ(p.ahead.back(), (std::pair<std::vector<Text>, std::size_t>{{}, 2}));
+  EXPECT_EQ(p.log.size(), 2u);
 }
 
 TEST(RemovalDrop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {

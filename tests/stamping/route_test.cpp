@@ -61,6 +61,12 @@ class FakePlatform final : public StampPlatform {
   BatchProgress* progress = nullptr;
   std::vector<std::string> log;
   std::vector<Text> reported;
+  // Each list of items the platform was handed ahead, with the number of operations before it.
+  std::vector<std::pair<std::vector<Text>, std::size_t>> snapshots;
+
+  void Snapshot(std::span<const TextView> ahead) override {
+    snapshots.emplace_back(std::vector<Text>(ahead.begin(), ahead.end()), log.size());
+  }
 
   Text LongName(TextView path, std::uint32_t& error) override {
     log.push_back("long " + ToUtf8(path));
@@ -292,6 +298,39 @@ TEST(Drop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {
   EXPECT_EQ(p.log.back(), "failures 0 left 2");
   EXPECT_EQ(progress.total, 4u);
   EXPECT_EQ(progress.done, 2u);
+}
+
+// The platform is handed every item, in the form the file system reads it, before the batch reads
+// or renames anything, nested folders included; it lets go of them when the batch ends, stopped
+// or not.
+TEST(BothRoutes, ThePlatformIsHandedTheItemsBeforeAnythingIsReadAndLetsGoAtTheEnd) {
+  using Snapshots = std::vector<std::pair<std::vector<Text>, std::size_t>>;
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "whole");
+    FakePlatform p;
+    BatchProgress progress;
+    p.items[u"C:\\album"] = {16, kMarch};
+    p.items[u"C:\\album\\a.txt"] = {32, kApril};
+    p.items[u"C:\\b.txt"] = {32, kApril};
+    if (stop) {
+      p.progress = &progress;
+      p.closeAt = u"C:\\album\\a.txt";
+    }
+    Drop(p, {u"C:\\album\\a.txt", u"C:/album/", u" ", u"C:\\b.txt"}, &progress);
+    ASSERT_EQ(p.snapshots.size(), 2u);
+    EXPECT_EQ(p.snapshots.front(),
+              (Snapshots::value_type{{u"C:\\album\\a.txt", u"C:\\album", u" ", u"C:\\b.txt"}, 0}));
+    EXPECT_TRUE(p.snapshots.back().first.empty());
+    // The report follows the batch: the last operation before it is the batch's own.
+    EXPECT_EQ(p.snapshots.back().second, p.log.size() - 1);
+    EXPECT_EQ(p.items.contains(u"C:\\b.txt"), stop);
+  }
+  FakePlatform p;
+  p.items[u"C:\\a.txt"] = {32, kMarch};
+  RunCommandLine(p, {u"C:\\a.txt"});
+  ASSERT_EQ(p.snapshots.size(), 2u);
+  EXPECT_EQ(p.snapshots.front().first, std::vector<Text>{u"C:\\a.txt"});
+  EXPECT_EQ(p.snapshots.front().second, 1u);  // after the settings, read once before the batch
 }
 
 TEST(Drop, ADroppedShortNameIsTakenToItsLongForm) {

@@ -1,0 +1,157 @@
+// A batch's items read from their folder's listing give what each item's own read gives; an item
+// the listing does not name, or a folder that is not listed, is read alone.
+#include "shared/folder_facts_win.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shared/decimal.h"
+#include "shared/fs_win.h"
+#include "shared/wide_win.h"
+#include "temp_folder_win.h"
+
+namespace stamp {
+namespace {
+
+using namespace testing_win;
+
+std::uint64_t Packed(const FILETIME& t) {
+  return static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+}
+
+void ExpectOwnRead(const ItemState& got, TextView path) {
+  const FileFacts own = ReadFacts(path);
+  EXPECT_EQ(got.error, own.error);
+  EXPECT_EQ(got.attributes, own.attributes);
+  EXPECT_EQ(Packed(got.lastWrite), Packed(own.lastWrite));
+}
+
+class Listings : public testing::Test {
+ protected:
+  // Enough plain files, each with a time of its own, for the folder to be listed.
+  void MakeFillers(const Text& folder, WORD count) {
+    for (WORD i = 0; i < count; ++i) {
+      const Text path =
+          MakeFile(folder + u"\\filler " + Decimal(static_cast<unsigned>(i)) + u".txt");
+      ASSERT_FALSE(path.empty());
+      ASSERT_TRUE(SetModified(path, 2004, static_cast<WORD>(1 + i % 12),
+                              static_cast<WORD>(1 + i % 28), static_cast<WORD>(i % 24),
+                              static_cast<WORD>(i % 60), 7));
+      texts_.push_back(path);
+    }
+  }
+  std::vector<TextView> Views() const { return {texts_.begin(), texts_.end()}; }
+
+  TempFolder folder_{u"folder_facts_test"};
+  const Text& root_ = folder_.path();
+  std::vector<Text> texts_;
+};
+
+TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
+  const Text docs = MakeFolder(root_ + u"\\docs");
+  MakeFillers(docs, 40);
+  struct Case {
+    const char16_t* name;
+    DWORD set;    // attributes set on the item, 0 for none
+    bool folder;  // made as a folder
+    bool listed;  // the listing names it as it is written
+  } cases[] = {
+      {u"plain", FILE_ATTRIBUTE_DIRECTORY, true, true},
+      {u"read-only folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY, true, true},
+      {u"hidden folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, true, true},
+      {u"archived folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE, true, true},
+      {u"read-only.txt", FILE_ATTRIBUTE_READONLY, false, true},
+      {u"hidden.txt", FILE_ATTRIBUTE_HIDDEN, false, true},
+      {u"Report.txt", 0, false, true},
+      // The same item in another case: the system finds it, the listing does not name it so.
+      {u"REPORT.TXT", 0, false, false},
+      {u"missing.txt", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    const Text path = docs + u"\\" + c.name;
+    if (c.listed) {
+      ASSERT_FALSE((c.folder ? MakeFolder(path) : MakeFile(path)).empty());
+      ASSERT_TRUE(SetModified(path, 2003, 3, 14, 16, 42, 8));
+      if (c.set != 0) {
+        ASSERT_TRUE(SetFileAttributesW(W(Exact(path)), c.set));
+      }
+    }
+    texts_.push_back(path);
+  }
+  // A short name is read under its long form: the listing never names it.
+  const Text longName = MakeFile(docs + u"\\quarterly figures 2003.xls");
+  wchar_t shortForm[MAX_PATH];
+  const DWORD length = GetShortPathNameW(W(longName), shortForm, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const Text shortName = FromW(shortForm, length);
+  texts_.push_back(shortName);
+  const UnixLink link(docs + u"\\linked", "plain");
+  if (link.made()) texts_.push_back(docs + u"\\linked");
+
+  FolderListings listings;
+  const std::vector<TextView> views = Views();
+  listings.List(views);
+  for (const Case& c : cases) {
+    const Text path = docs + u"\\" + c.name;
+    SCOPED_TRACE(testing::PrintToString(path));
+    EXPECT_EQ(listings.Listed(path).has_value(), c.listed);
+    if (c.listed) {
+      EXPECT_EQ(ReadFacts(path).attributes & FILE_ATTRIBUTE_DIRECTORY,
+                c.folder ? FILE_ATTRIBUTE_DIRECTORY : 0u);
+    }
+    ExpectOwnRead(listings.Read(path), path);
+    // Given once: the same text again is read alone.
+    EXPECT_FALSE(listings.Listed(path).has_value());
+  }
+  EXPECT_NE(shortName, longName);
+  EXPECT_FALSE(listings.Listed(shortName).has_value());
+  ExpectOwnRead(listings.Read(shortName), shortName);
+  if (link.made()) {
+    const Text linked = docs + u"\\linked";
+    ASSERT_NE(ReadFacts(linked).attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_TRUE(listings.Listed(linked).has_value());
+    ExpectOwnRead(listings.Read(linked), linked);
+  }
+  for (const Text& filler : texts_) {
+    if (filler.find(u"\\filler ") == Text::npos) continue;
+    ASSERT_TRUE(listings.Listed(filler).has_value()) << testing::PrintToString(filler);
+    ExpectOwnRead(listings.Read(filler), filler);
+  }
+  // An empty list lets go of the batch: nothing is given from the listing any more.
+  const std::vector<TextView> again = Views();
+  listings.List(again);
+  ASSERT_TRUE(listings.Listed(texts_.front()).has_value());
+  listings.List({});
+  EXPECT_FALSE(listings.Listed(texts_.front()).has_value());
+}
+
+// A folder is listed only for many items of the batch; one that cannot be listed leaves its
+// items to their own reads; a text given twice is listed once.
+TEST_F(Listings, FewItemsAndFoldersThatCannotBeListedAreReadAlone) {
+  const Text few = MakeFolder(root_ + u"\\few");
+  MakeFillers(few, 3);
+  const Text many = MakeFolder(root_ + u"\\many");
+  MakeFillers(many, 40);
+  const Text twice = texts_.back();
+  const std::size_t secondCopy = texts_.size();
+  texts_.push_back(twice);
+  for (int i = 0; i < 40; ++i) {
+    texts_.push_back(root_ + u"\\gone\\item " + Decimal(static_cast<unsigned>(i)) + u".txt");
+  }
+  FolderListings listings;
+  const std::vector<TextView> views = Views();
+  listings.List(views);
+  for (std::size_t i = 0; i < texts_.size(); ++i) {
+    const Text& path = texts_[i];
+    SCOPED_TRACE(testing::PrintToString(path));
+    const bool listed = path.starts_with(many + u"\\") && i != secondCopy;
+    EXPECT_EQ(listings.Listed(path).has_value(), listed);
+    ExpectOwnRead(listings.Read(path), path);
+  }
+  EXPECT_EQ(listings.Read(root_ + u"\\gone\\item 0.txt").error,
+            static_cast<std::uint32_t>(ERROR_PATH_NOT_FOUND));
+}
+
+}  // namespace
+}  // namespace stamp
