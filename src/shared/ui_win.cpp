@@ -189,39 +189,6 @@ int WidestItem(HWND list, HFONT font) {
   return widest;
 }
 
-}  // namespace
-
-void FitLists(Form& form) {
-  HFONT fitted = nullptr;
-  for (const ControlLayout& control : form.layout.controls) {
-    if (control.kind != ControlKind::kList) continue;
-    HWND list = GetDlgItem(form.hwnd, control.id);
-    RECT client{};
-    GetClientRect(list, &client);
-    // The list draws each item a few pixels in from its edge.
-    const int room = client.right - MulDiv(6, static_cast<int>(form.dpi), 96);
-    HFONT font = form.font;
-    LOGFONTW face{};
-    GetObjectW(form.font, sizeof(face), &face);
-    // One step of the height at a time, so the font stays as large as the widest item allows.
-    for (LONG height = face.lfHeight; room > 0 && WidestItem(list, font) > room;) {
-      height += height < 0 ? 1 : -1;
-      if (height == 0) break;
-      LOGFONTW smaller = face;
-      smaller.lfHeight = height;
-      smaller.lfWidth = 0;
-      if (fitted) DeleteObject(fitted);
-      fitted = CreateFontIndirectW(&smaller);
-      font = fitted;
-    }
-    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  }
-  if (form.listFont) DeleteObject(form.listFont);
-  form.listFont = fitted;
-}
-
-namespace {
-
 // One step of the height at a time from font, so that the font stays as large as fits allows;
 // nullptr when font itself fits (or nothing smaller would).
 HFONT SteppedDown(HFONT font, const std::function<bool(HFONT)>& fits) {
@@ -241,6 +208,28 @@ HFONT SteppedDown(HFONT font, const std::function<bool(HFONT)>& fits) {
 }
 
 }  // namespace
+
+void FitLists(Form& form) {
+  HFONT fitted = nullptr;
+  for (const ControlLayout& control : form.layout.controls) {
+    if (control.kind != ControlKind::kList) continue;
+    HWND list = GetDlgItem(form.hwnd, control.id);
+    RECT client{};
+    GetClientRect(list, &client);
+    // The list draws each item a few pixels in from its edge.
+    const int room = client.right - MulDiv(6, static_cast<int>(form.dpi), 96);
+    HFONT smaller = SteppedDown(
+        form.font, [&](HFONT font) { return room <= 0 || WidestItem(list, font) <= room; });
+    if (smaller) {
+      if (fitted) DeleteObject(fitted);
+      fitted = smaller;
+    }
+    HFONT font = smaller ? smaller : form.font;
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  if (form.listFont) DeleteObject(form.listFont);
+  form.listFont = fitted;
+}
 
 void FitButtons(Form& form) {
   for (HFONT font : form.buttonFonts) DeleteObject(font);
