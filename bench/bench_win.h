@@ -47,8 +47,9 @@ double Percentile(std::vector<double> values, double share);
 struct Interval {
   double median = 0, low = 0, high = 0;
 };
-// Resamples the values with replacement and takes the 2.5th and 97.5th percentile of the
-// resamples' medians. The generator has a fixed seed, so one set of values gives one interval.
+// Draws the values again with replacement many times and gives the range that holds the middle
+// 95 % of those draws' medians. The draws always start from one seed, so one set of values
+// always gives one interval.
 Interval Bootstrap(const std::vector<double>& values);
 
 const char* Verdict(bool met);

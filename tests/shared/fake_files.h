@@ -12,7 +12,8 @@
 
 namespace stamp {
 
-constexpr DateTime kBatchTime{2026, 1, 1, 0, 0, 0};
+// The time a rename gives the folder it happens in: a fixed one, far from every item's own.
+constexpr DateTime kBatchTime{1999, 12, 31, 23, 59, 59};
 
 inline std::uint64_t Packed(const DateTime& t) {
   return ((((t.year * 100ull + t.month) * 100 + t.day) * 100 + t.hour) * 100 + t.minute) * 100 +
