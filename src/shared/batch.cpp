@@ -124,9 +124,7 @@ class Whereabouts {
   // The text of i under the names the batch has given it and its folders.
   Text Where(std::size_t i) const {
     const std::uint32_t h = nesting_.Holder(i);
-    Text path = h != Nesting::kNone && (names_.contains(h) || Moved(h))
-                    ? Where(h) + Text(items_[i].substr(items_[h].size()))
-                    : Text(items_[i]);
+    Text path = Moved(i) ? Where(h) + Text(items_[i].substr(items_[h].size())) : Text(items_[i]);
     if (const auto it = names_.find(i); it != names_.end()) {
       path.resize(LastPos(path, u'\\'));
       path += it->second;
@@ -159,16 +157,17 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
 
   // The folders that hold others are taken to their long form and prepared before anything is
   // renamed; a failure is reported at the folder's own turn, in the batch's order.
-  std::map<std::size_t, std::optional<Text>> prepared;
-  std::map<std::size_t, std::uint32_t> preparedErrors;
+  struct Prepared {
+    std::optional<Text> path;
+    std::uint32_t error = 0;
+  };
+  std::map<std::size_t, Prepared> prepared;
   if (nesting.any()) {
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (!nesting.HoldsOthers(i) || NamesNothing(given[i])) continue;
-      std::uint32_t error = 0;
-      std::optional<Text> path = Resolve(source, longNames, Text(items[i]), error);
-      if (path) route.Prepare(i, *path);
-      preparedErrors[i] = error;
-      prepared[i] = std::move(path);
+      Prepared& folder = prepared[i];
+      folder.path = Resolve(source, longNames, Text(items[i]), folder.error);
+      if (folder.path) route.Prepare(i, *folder.path);
     }
   }
 
@@ -184,8 +183,8 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
       std::optional<Text> path;
       std::uint32_t error = 0;
       if (const auto it = prepared.find(i); it != prepared.end() && !moved) {
-        path = std::move(it->second);
-        error = preparedErrors[i];
+        path = std::move(it->second.path);
+        error = it->second.error;
       } else {
         path = Resolve(source, longNames, moved ? where.Where(i) : Text(items[i]), error);
       }

@@ -55,7 +55,7 @@ struct DropForm {
   // by another window, and drops still queue.
   bool boxUp = false;
   bool jobBoxUp = false;  // the job's own box: the job stays until it is answered
-  // A report ends the batch that was joined: the window is still busy until it is answered.
+  // A report of the window's own is up: the window is still busy until it is answered.
   bool reporting = false;
   // The window was closed while busy: it goes once the last report is answered, and every path
   // given meanwhile is counted as left unchanged.
@@ -195,11 +195,19 @@ void SetBusy(DropForm& self, bool busy) {
 // A report of the window's own, modal to it; the window stays busy while it is up.
 void Report(DropForm& self, const FailureList& failures) {
   if (failures.empty() || self.sessionEnded) return;
-  const bool wasUp = self.boxUp;
-  self.boxUp = true;
+  const bool wasUp = self.boxUp, wasReporting = self.reporting;
+  self.boxUp = self.reporting = true;
   ShowMessage(self.form.hwnd, FittedFailureReport(self.form.hwnd, failures), kProgramName,
               MB_ICONERROR);
   self.boxUp = wasUp;
+  self.reporting = wasReporting;
+}
+
+// The paths the close left that no report has counted yet, counted now.
+std::size_t TakeLeftByClose(DropForm& self) {
+  const std::size_t left = self.leftByClose - self.leftReported;
+  self.leftReported = self.leftByClose;
+  return left;
 }
 
 std::size_t ReleaseWaiting(DropForm& self) {
@@ -214,14 +222,11 @@ void StartNext(DropForm& self);
 // The window was closed while busy, and nothing runs or reports any more: every path left by
 // the close that no report has counted yet is counted now, then the window goes.
 void FinishClose(DropForm& self) {
-  self.reporting = true;
   while (self.leftByClose > self.leftReported) {
     FailureList left;
-    left.LeaveUnchanged(self.leftByClose - self.leftReported);
-    self.leftReported = self.leftByClose;
+    left.LeaveUnchanged(TakeLeftByClose(self));
     Report(self, left);
   }
-  self.reporting = false;
   RemoveProgress(self);
   DestroyWindow(self.form.hwnd);
 }
@@ -235,13 +240,8 @@ void EndJob(DropForm& self) {
   }
   self.job.reset();
   UnblockEnd(self);
-  self.reporting = true;
-  if (self.closeRequested) {
-    failures.LeaveUnchanged(self.leftByClose - self.leftReported);
-    self.leftReported = self.leftByClose;
-  }
+  if (self.closeRequested) failures.LeaveUnchanged(TakeLeftByClose(self));
   Report(self, failures);
-  self.reporting = false;
   if (self.closeRequested) return FinishClose(self);
   StartNext(self);
 }
@@ -265,9 +265,7 @@ void StartNext(DropForm& self) {
     // Without a thread of its own the batch does not run: its paths are left as they are.
     const FailureList refused = self.job->input().Refuse(error);
     self.job.reset();
-    self.reporting = true;
     Report(self, refused);
-    self.reporting = false;
     if (self.closeRequested) return FinishClose(self);
   }
   if (!Busy(self)) {
