@@ -18,3 +18,9 @@ for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; d
 export DISPLAY=":$display"
 
 wine_server_start
+# The suite's session is at 96 DPI. A run cut short during a test of another DPI leaves that
+# DPI in the prefix: a new session at 96 then, before any test.
+if grep -qi '^"LogPixels"=dword:' "$WINEPREFIX/user.reg" 2>/dev/null &&
+  ! grep -qi '^"LogPixels"=dword:00000060' "$WINEPREFIX/user.reg"; then
+  wine_session_renew 96
+fi
