@@ -37,38 +37,53 @@ target_link_libraries(removal_win PUBLIC winlayer)
 
 # Declares a program: its kind (stamping or removal: the start, the windows and the routes it
 # shares with the programs of that kind), the source file that makes it this program (its name
-# and, for a stamping program, its date source) and the description of its version resource.
-# Each is appended to STAMP_PROGRAMS and STAMP_PROGRAM_KINDS, which the package, the imports
-# check and the tests read.
+# and, for a stamping program, its date source), which dates a stamping program's source gives
+# (DATES: modified, clock or capture, the last falling back on modified for a file without a
+# capture time), the icon's colours (ICON: the tools/make_icon.py colour name; the shared icon
+# when none) and the description of its version resource. Each is appended to STAMP_PROGRAMS,
+# STAMP_PROGRAM_KINDS and STAMP_PROGRAM_DATES, which the package, the imports check, the
+# benchmark and the tests read.
 function(stamp_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "KIND;VARIANT;DESCRIPTION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "KIND;VARIANT;DATES;ICON;DESCRIPTION" "")
   add_executable(${name} WIN32 src/${arg_KIND}/main_win.cpp ${arg_VARIANT} src/shared/res/app.rc)
   target_link_libraries(${name} PRIVATE ${arg_KIND}_win)
   set(info_dir ${CMAKE_BINARY_DIR}/res/${name})
+  set(icon ${CMAKE_SOURCE_DIR}/src/shared/res/app.ico)
+  if(arg_ICON)
+    set(icon ${CMAKE_SOURCE_DIR}/src/shared/res/${arg_ICON}.ico)
+  endif()
+  if(NOT arg_DATES)
+    set(arg_DATES none)
+  endif()
   file(CONFIGURE OUTPUT ${info_dir}/app_info.h CONTENT
-    "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${arg_DESCRIPTION}\"\n")
+    "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${arg_DESCRIPTION}\"\n#define APP_ICON \"${icon}\"\n")
+  set_property(SOURCE src/shared/res/app.rc APPEND PROPERTY OBJECT_DEPENDS ${icon})
   target_include_directories(${name} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${info_dir}>)
   target_link_options(${name} PRIVATE -static -municode -Wl,--gc-sections -s)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_BIN_DIR})
   set(STAMP_PROGRAMS ${STAMP_PROGRAMS} ${name} PARENT_SCOPE)
   set(STAMP_PROGRAM_KINDS ${STAMP_PROGRAM_KINDS} ${arg_KIND} PARENT_SCOPE)
+  set(STAMP_PROGRAM_DATES ${STAMP_PROGRAM_DATES} ${arg_DATES} PARENT_SCOPE)
 endfunction()
 
-stamp_program(Dovrel KIND stamping VARIANT src/stamping/dovrel_win.cpp
+stamp_program(Dovrel KIND stamping VARIANT src/stamping/dovrel_win.cpp DATES modified
   DESCRIPTION "Stamps names with their last-modification date-time")
-stamp_program(Kestrin KIND stamping VARIANT src/stamping/kestrin_win.cpp
+stamp_program(Kestrin KIND stamping VARIANT src/stamping/kestrin_win.cpp DATES clock
   DESCRIPTION "Stamps names with the current date-time")
 stamp_program(Ombrast KIND removal VARIANT src/removal/ombrast_win.cpp
   DESCRIPTION "Removes the date-time stamp from names")
 
-# The same list for the tests' sources: each program's name and whether it stamps.
+# The same list for the tests' sources: each program's name, whether it stamps and which dates.
 set(program_rows "")
-foreach(program kind IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS)
+foreach(program kind dates IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS STAMP_PROGRAM_DATES)
   set(stamps false)
   if(kind STREQUAL "stamping")
     set(stamps true)
   endif()
-  string(APPEND program_rows "    {u\"${program}\", ${stamps}},\n")
+  string(SUBSTRING ${dates} 0 1 first)
+  string(TOUPPER ${first} first)
+  string(SUBSTRING ${dates} 1 -1 rest)
+  string(APPEND program_rows "    {u\"${program}\", ${stamps}, Dates::k${first}${rest}},\n")
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs/declared_programs.h CONTENT [[
 // The programs the build declares (stamp_program in cmake/windows.cmake), in their order.
@@ -76,9 +91,14 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs/declared_programs.h CONTENT [
 
 namespace stamp {
 
+// What a stamping program stamps: the item's modification time, the clock, or the capture time a
+// file holds (its modification time when it holds none). kNone: a program that removes stamps.
+enum class Dates { kNone, kModified, kClock, kCapture };
+
 struct DeclaredProgram {
   const char16_t* name;
   bool stamps;
+  Dates dates;
 };
 
 inline constexpr DeclaredProgram kDeclaredPrograms[] = {

@@ -193,12 +193,12 @@ void SetBusy(DropForm& self, bool busy) {
 }
 
 // A report of the window's own, modal to it; the window stays busy while it is up.
-void Report(DropForm& self, const FailureList& failures) {
-  if (failures.empty() || self.sessionEnded) return;
+void Report(DropForm& self, const FailureList& failures, const PathList& fellBack = {}) {
+  if ((failures.empty() && fellBack.empty()) || self.sessionEnded) return;
   const bool wasUp = self.boxUp, wasReporting = self.reporting;
   self.boxUp = self.reporting = true;
-  ShowMessage(self.form.hwnd, FittedFailureReport(self.form.hwnd, failures), kProgramName,
-              MB_ICONERROR);
+  ShowMessage(self.form.hwnd, FittedFailureReport(self.form.hwnd, failures, fellBack), kProgramName,
+              failures.empty() ? MB_ICONINFORMATION : MB_ICONERROR);
   self.boxUp = wasUp;
   self.reporting = wasReporting;
 }
@@ -235,13 +235,14 @@ void FinishClose(DropForm& self) {
 void EndJob(DropForm& self) {
   self.job->Join();
   FailureList failures = self.job->result().failures;
+  const PathList fellBack = self.job->result().fellBack;
   if (!self.job->renames().empty() || self.job->takesBack()) {
     self.lastBatch = std::move(self.job->renames());
   }
   self.job.reset();
   UnblockEnd(self);
   if (self.closeRequested) failures.LeaveUnchanged(TakeLeftByClose(self));
-  Report(self, failures);
+  Report(self, failures, fellBack);
   if (self.closeRequested) return FinishClose(self);
   StartNext(self);
 }

@@ -14,6 +14,11 @@ void FailureList::Add(TextView path, std::uint32_t code) {
   ++count_;
 }
 
+void PathList::Add(TextView path) {
+  if (listed_.size() < kReportedFailures) listed_.push_back(Text(path));
+  ++count_;
+}
+
 Text ReasonText(std::uint32_t code, SystemReason systemReason) {
   switch (code) {
     case kReasonSettingsMissing:
@@ -53,13 +58,14 @@ Text Shown(const Text& path) {
 
 }  // namespace
 
-Text FailureReport(const FailureList& failures, SystemReason systemReason, std::size_t listed) {
+Text FailureReport(const FailureList& failures, SystemReason systemReason, std::size_t listed,
+                   const PathList& fellBack) {
   Text report;
   std::size_t shown = 0;
+  std::size_t rows = 0;
   if (failures.count() > 0) {
     report = texts::kRenameFailed;
     report += u"\r\n";
-    std::size_t rows = 0;
     for (const Failure& failure : failures.listed()) {
       Text line = Shown(failure.path);
       line += texts::kReasonSeparator;
@@ -82,6 +88,27 @@ Text FailureReport(const FailureList& failures, SystemReason systemReason, std::
     report += texts::kLeftByCloseBefore;
     report += Decimal(failures.leftByClose());
     report += texts::kLeftByCloseAfter;
+  }
+  if (!fellBack.empty()) {
+    // The rows the failures took count against these too, so that the whole box fits.
+    if (!report.empty()) report += u"\r\n\r\n";
+    report += texts::kFellBack;
+    report += u"\r\n";
+    std::size_t listedBack = 0;
+    for (const Text& path : fellBack.listed()) {
+      const Text line = Shown(path);
+      rows += Rows(line);
+      if (listedBack > 0 && (rows > kReportRows || listedBack >= listed)) break;
+      report += u"\r\n";
+      report += line;
+      ++listedBack;
+    }
+    if (fellBack.count() > listedBack) {
+      report += u"\r\n\r\n";
+      report += texts::kMoreFellBackBefore;
+      report += Decimal(fellBack.count() - listedBack);
+      report += texts::kMoreFellBackAfter;
+    }
   }
   return report;
 }

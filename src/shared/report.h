@@ -46,6 +46,20 @@ class FailureList {
   std::size_t leftByClose_ = 0;
 };
 
+// Paths that were renamed with a stamp other than their own kind's (a file without a capture
+// time, stamped with its modification time): the first few kept whole, the rest counted.
+class PathList {
+ public:
+  void Add(TextView path);
+  bool empty() const { return count_ == 0; }
+  std::size_t count() const { return count_; }
+  const std::vector<Text>& listed() const { return listed_; }
+
+ private:
+  std::vector<Text> listed_;
+  std::size_t count_ = 0;
+};
+
 // The system's text for an error code; the Win32 layer gives it.
 using SystemReason = Text (*)(std::uint32_t code);
 
@@ -53,9 +67,11 @@ using SystemReason = Text (*)(std::uint32_t code);
 Text ReasonText(std::uint32_t code, SystemReason systemReason);
 
 // A heading, each listed path that fits with its reason on one line (at most listed of them, and
-// always the first), the count of the rest, and the count of those a close left unchanged. The
-// Win32 layer lowers listed until the box fits the screen, as it measures it.
+// always the first), the count of the rest, and the count of those a close left unchanged; then,
+// under a heading of their own, the paths that fell back, as many as listed and fit, and the
+// count of the rest. The Win32 layer lowers listed until the box fits the screen, as it
+// measures it.
 Text FailureReport(const FailureList& failures, SystemReason systemReason,
-                   std::size_t listed = kReportedFailures);
+                   std::size_t listed = kReportedFailures, const PathList& fellBack = {});
 
 }  // namespace stamp

@@ -9,6 +9,7 @@ namespace stamp::texts {
 inline constexpr char16_t kDovrel[] = u"Dovrel";
 inline constexpr char16_t kKestrin[] = u"Kestrin";
 inline constexpr char16_t kOmbrast[] = u"Ombrast";
+inline constexpr char16_t kFotrel[] = u"Fotrel";
 
 inline constexpr char16_t kDropHere[] = u"ここにドラッグ";
 inline constexpr char16_t kSettingsButton[] = u"設定";
@@ -42,6 +43,11 @@ inline constexpr char16_t kReasonSeparator[] = u": ";
 inline constexpr char16_t kNoPath[] = u"空の引数で、ファイルやフォルダを指していません。";
 inline constexpr char16_t kMoreFailedBefore[] = u"ほかに ";
 inline constexpr char16_t kMoreFailedAfter[] = u" 件の項目を変更できませんでした。";
+// The files stamped with their modification time because they hold no capture time, listed
+// after the paths left unchanged, and the count of those left out.
+inline constexpr char16_t kFellBack[] = u"次の項目は撮影日時がないため、更新日時を入れました。";
+inline constexpr char16_t kMoreFellBackBefore[] = u"ほかに ";
+inline constexpr char16_t kMoreFellBackAfter[] = u" 件の項目に更新日時を入れました。";
 // A long batch shows how far it is inside the frame: "123 / 5,000 件".
 inline constexpr char16_t kProgressOf[] = u" / ";
 inline constexpr char16_t kProgressUnit[] = u" 件";

@@ -94,6 +94,44 @@ TEST(FailureReport, EndsWithThePathsAClosedWindowLeftUnchanged) {
             (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\a.txt: reason 5", u"", left}));
 }
 
+// The files stamped with their modification time come under their own heading after the paths
+// left unchanged, or alone; past the first few (fewer where the failures took the rows) they
+// are counted.
+TEST(FailureReport, ListsTheFilesThatFellBackApart) {
+  PathList two;
+  two.Add(u"C:\\photos\\scan.jpg");
+  two.Add(u"C:\\photos\\notes.txt");
+  EXPECT_EQ(Lines(FailureReport({}, Reason, kReportedFailures, two)),
+            (std::vector<Text>{texts::kFellBack, u"", u"C:\\photos\\scan.jpg",
+                               u"C:\\photos\\notes.txt"}));
+  FailureList failed;
+  failed.Add(u"C:\\photos\\held.jpg", 32);
+  failed.LeaveUnchanged(3);
+  EXPECT_EQ(Lines(FailureReport(failed, Reason, kReportedFailures, two)),
+            (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\photos\\held.jpg: reason 32", u"",
+                               Text(texts::kLeftByCloseBefore) + u"3" + texts::kLeftByCloseAfter,
+                               u"", texts::kFellBack, u"", u"C:\\photos\\scan.jpg",
+                               u"C:\\photos\\notes.txt"}));
+
+  PathList many;
+  for (unsigned i = 0; i < 30; ++i) many.Add(u"C:\\p" + Decimal(i) + u".jpg");
+  EXPECT_EQ(many.count(), 30u);
+  EXPECT_EQ(many.listed().size(), kReportedFailures);
+  const std::vector<Text> lines = Lines(FailureReport({}, Reason, 3, many));
+  EXPECT_EQ(lines, (std::vector<Text>{
+                       texts::kFellBack, u"", u"C:\\p0.jpg", u"C:\\p1.jpg", u"C:\\p2.jpg", u"",
+                       Text(texts::kMoreFellBackBefore) + u"27" + texts::kMoreFellBackAfter}));
+  // Long failures take the box's rows: one fallback is still listed, the rest counted.
+  FailureList longFailures;
+  for (unsigned i = 0; i < 8; ++i)
+    longFailures.Add(u"C:\\" + Text(150, u'a') + u"\\p" + Decimal(i) + u".jpg", 5);
+  const std::vector<Text> both =
+      Lines(FailureReport(longFailures, Reason, kReportedFailures, many));
+  ASSERT_GE(both.size(), 3u);
+  EXPECT_EQ(both[both.size() - 3], u"C:\\p0.jpg");
+  EXPECT_EQ(both.back(), Text(texts::kMoreFellBackBefore) + u"29" + texts::kMoreFellBackAfter);
+}
+
 TEST(ProgressText, CountsInGroupsOfThree) {
   EXPECT_EQ(ProgressText(0, 1), Text(u"0") + texts::kProgressOf + u"1" + texts::kProgressUnit);
   EXPECT_EQ(ProgressText(123, 5000), u"123 / 5,000 件");
