@@ -72,6 +72,8 @@ stamp_program(Kestrin KIND stamping VARIANT src/stamping/kestrin_win.cpp DATES c
   DESCRIPTION "Stamps names with the current date-time")
 stamp_program(Ombrast KIND removal VARIANT src/removal/ombrast_win.cpp
   DESCRIPTION "Removes the date-time stamp from names")
+stamp_program(Fotrel KIND stamping VARIANT src/stamping/fotrel_win.cpp DATES capture ICON fotrel
+  DESCRIPTION "Stamps names with the date-time a photo or video was taken")
 
 # The same list for the tests' sources: each program's name, whether it stamps and which dates.
 set(program_rows "")
@@ -155,9 +157,44 @@ add_executable(e2e_tests
   tests/e2e/faults_e2e_test.cpp
   tests/e2e/batch_e2e_test.cpp
   tests/e2e/window_e2e_test.cpp
+  tests/e2e/capture_e2e_test.cpp
 )
 target_link_libraries(e2e_tests PRIVATE winlayer declared_programs gtest_main test_options user32
   gdi32 shell32 comctl32)
+# The photos and the video of tests/e2e/fixtures (made by its make.sh) as bytes in a header, so
+# that the tests write them where the programs read them, with nothing to find at run time.
+set(fixture_arrays "")
+set(fixture_rows "")
+set(index 0)
+foreach(fixture photo.jpg photo.heic clip.mp4 nodate.jpg)
+  set(fixture_file ${CMAKE_SOURCE_DIR}/tests/e2e/fixtures/${fixture})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${fixture_file})
+  file(READ ${fixture_file} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND fixture_arrays "inline constexpr char kFixture${index}[] = {${bytes}};\n")
+  string(APPEND fixture_rows "    {u\"${fixture}\", {kFixture${index}, sizeof(kFixture${index})}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fixtures/capture_fixtures.h CONTENT [[
+// The files of tests/e2e/fixtures, byte for byte.
+#pragma once
+
+#include <string_view>
+
+namespace e2e {
+
+struct CaptureFixture {
+  const char16_t* name;
+  std::string_view bytes;
+};
+
+@fixture_arrays@
+inline const CaptureFixture kCaptureFixtures[] = {
+@fixture_rows@};
+
+}  // namespace e2e
+]] @ONLY)
+target_include_directories(e2e_tests PRIVATE ${CMAKE_BINARY_DIR}/fixtures)
 target_compile_options(e2e_tests PRIVATE -Wno-conversion)
 set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_dependencies(e2e_tests ${STAMP_PROGRAMS})
