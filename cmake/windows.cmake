@@ -1,4 +1,4 @@
-# Windows build: the three programs, linked statically so that they import nothing but
+# Windows build: the programs, linked statically so that they import nothing but
 # Windows' own DLLs, and the Windows-side tests that run under Wine.
 enable_language(RC)
 
@@ -15,7 +15,7 @@ target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exc
 
 include(cmake/delayload.cmake)
 
-# The Win32 layer shared by the three programs.
+# The Win32 layer shared by the programs.
 add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/folder_facts_win.cpp
   src/shared/ui_win.cpp src/shared/drop_form_win.cpp
   src/shared/drop_job_win.cpp src/shared/dropped_paths_win.cpp src/shared/program_win.cpp

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generate the application icon shared by all three programs.
+"""Generate the icon the programs share, and the ones of their own colour.
 
 The artwork is a white square with a black outline and a solid red disc
 in the middle. The file carries four images so that every place the shell

@@ -1,4 +1,4 @@
-// One window procedure for the three programs' main windows: it forwards each message to its
+// One window procedure for the programs' main windows: it forwards each message to its
 // handler, and runs each drop as a batch on a thread of its own, one after another, with its
 // progress shown while it runs. The window goes only when no batch runs and every report has
 // been answered, and the program never ends in the middle of a batch.

@@ -1,4 +1,4 @@
-// The file system as the three programs use it.
+// The file system as the programs use it.
 #pragma once
 
 #include <windows.h>

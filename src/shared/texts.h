@@ -1,4 +1,4 @@
-// Every text that a user of the three programs reads, in one place so that the Japanese reads
+// Every text that a user of the programs reads, in one place so that the Japanese reads
 // as a whole and can be checked character for character.
 #pragma once
 
