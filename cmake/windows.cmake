@@ -133,6 +133,7 @@ add_executable(platform_tests
   tests/shared/sendto_win_test.cpp
   tests/shared/temp_folder_win.cpp
   tests/stamping/time_win_test.cpp
+  tests/stamping/positional_win_test.cpp
   src/stamping/dovrel_win.cpp
 )
 target_link_libraries(platform_tests PRIVATE stamping_win declared_programs gtest_main test_options

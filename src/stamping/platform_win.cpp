@@ -86,7 +86,8 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
-// One ReadFile at the offset, which the OVERLAPPED carries; reads past the end give what there is.
+// One ReadFile at the offset, which the OVERLAPPED carries (more only for a read beyond 1 GiB);
+// reads past the end give what there is.
 std::uint32_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into,
                                    std::size_t& got) {
   got = 0;
@@ -103,8 +104,9 @@ std::uint32_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t>
       const DWORD error = GetLastError();
       return error == ERROR_HANDLE_EOF ? 0 : error;
     }
-    if (read == 0) break;
     got += read;
+    // A file gives fewer bytes than asked only at its end: no second call to learn it.
+    if (read < ask) break;
   }
   return 0;
 }
