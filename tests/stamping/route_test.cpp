@@ -399,8 +399,7 @@ TEST(Drop, EmptySettingsUseTheFallbackAndNothingFailsSilently) {
 
 // A file without a capture time is stamped with its modification time and listed apart from the
 // paths left unchanged, named as the report names paths (a command line's by their long form);
-// it counts as renamed. A folder or a file
-// whose rename failed is never listed there.
+// it counts as renamed. A file whose rename failed is listed with the failures only.
 TEST(CommandLine, FilesThatFellBackAreListedApartAndCountAsRenamed) {
   for (const bool oneFails : {false, true}) {
     SCOPED_TRACE(oneFails ? "with a failure" : "all renamed");
