@@ -10,6 +10,7 @@
 #include "programs_win.h"
 #include "session_win.h"
 #include "shared/batch.h"
+#include "shared/decimal.h"
 #include "shared/fs_win.h"
 #include "shared/texts.h"
 #include "shared/utf.h"
@@ -134,6 +135,18 @@ TEST(CaptureWindow, ADropIsStampedAsTheCommandLineStampsIt) {
               stamp::ToUtf8(stamp::FailureReport({}, stamp::ErrorText, stamp::kReportedFailures,
                                                  FellBack(made))));
     EXPECT_EQ(NamesIn(docs.path()), made.after);
+
+    // Many photos of one folder have their facts, the size among them, from its listing.
+    TempFolder many(u"many");
+    std::vector<Text> paths;
+    Names after;
+    for (unsigned i = 0; i < 40; ++i) {
+      const Text name = u"p" + Text(i < 10 ? u"0" : u"") + stamp::Decimal(i);
+      paths.push_back(MakeFile(many / (name + u".jpg"), std::string(kCaptureFixtures[0].bytes)));
+      after.push_back(name + u"[20190704134510].jpg");
+    }
+    EXPECT_TRUE(DropAndSettle(process, form, frame, paths).empty());
+    EXPECT_EQ(NamesIn(many.path()), after);
     EXPECT_TRUE(process.Running()) << "the window stays open";
     driver::Close(form);
     EXPECT_EQ(driver::WaitExit(process, kRunTimeoutMs), std::optional<DWORD>(0));
