@@ -319,13 +319,14 @@ Buf Mp4(const Buf& moovChildren, bool mdatFirst) {
 constexpr std::uint64_t k2019Mvhd = 3645086400;             // 2019-07-04 12:00:00Z since 1904
 constexpr const char* k2019Utc = "utc 132067152000000000";  // the same as a FILETIME
 
-Buf Cr3(const Buf& cmt1, const Buf& cmt2) {
+Buf Cr3(const Buf& cmt1, const Buf& cmt2, bool cmt2First = false) {
   const Buf canon = {0x85, 0xc0, 0xb6, 0x87, 0x82, 0x0f, 0x11, 0xe0,
                      0x81, 0x11, 0xf4, 0xce, 0x46, 0x2b, 0x6a, 0x48};
   Buf other = canon;
   other[0] = 0;
-  const Buf uuid =
-      Box("uuid", Cat({canon, Box("CNCV", Str("CanonCR3")), Box("CMT1", cmt1), Box("CMT2", cmt2)}));
+  const Buf uuid = Box("uuid", cmt2First ? Cat({canon, Box("CMT2", cmt2), Box("CMT1", cmt1)})
+                                         : Cat({canon, Box("CNCV", Str("CanonCR3")),
+                                                Box("CMT1", cmt1), Box("CMT2", cmt2)}));
   // Another uuid box with the same children is not Canon's and is passed over.
   const Buf decoy = Box("uuid", Cat({other, Box("CMT2", ExifTiff(true, "2001:01:01 01:01:01"))}));
   return Cat({Ftyp("crx "), Box("moov", Cat({decoy, uuid})), Box("mdat", Buf(64, 0))});
@@ -445,6 +446,9 @@ TEST(CaptureTime, EachFormatWhereItKeepsTheDate) {
        kShotSeen},
       {"cr3 CMT1 when CMT2 has none",
        Cr3(MakeTiff(false, {{0x0132, later}, {0x9004, kShotText}}), MakeTiff(false, {})),
+       kShotSeen},
+      {"cr3 CMT1's original before CMT2's digitized, CMT2 first",
+       Cr3(MakeTiff(true, {{0x9003, kShotText}}), MakeTiff(true, {{0x9004, later}}), true),
        kShotSeen},
       {"cr3 never CMT1's 0x0132", Cr3(MakeTiff(true, {{0x0132, later}}), MakeTiff(true, {})),
        "none"},
