@@ -253,13 +253,19 @@ TEST(CaptureTime, TheOriginalBeforeTheDigitizedAndTheExifIfdBeforeIfd0) {
 // --- each format ---
 
 Buf HeifFile(int ilocVersion, int method, int sizeBytes, const Buf& item, bool split,
-             std::uint64_t moved = 0) {
-  // The item in one extent or two; method 1 keeps it in idat, method 0 in mdat at the end.
+             std::uint64_t moved = 0, int tiles = 1) {
+  // The item in one extent or two, after the tiles' items; method 1 keeps it in idat, method 0
+  // in mdat at the end.
   const Buf ftyp = Ftyp("heic");
   const auto infe = [](std::uint16_t id, std::string_view type) {
     return FullBox("infe", 2, Cat({Num(id, 2), Num(0, 2), Str(type), {0}}));
   };
-  const Buf iinf = FullBox("iinf", 0, Cat({Num(2, 2), infe(1, "hvc1"), infe(2, "Exif")}));
+  const auto exifId = static_cast<std::uint16_t>(tiles + 1);
+  Buf entries = Num(exifId, 2);
+  for (int id = 1; id <= tiles; ++id) {
+    entries = Cat({entries, infe(static_cast<std::uint16_t>(id), "hvc1")});
+  }
+  const Buf iinf = FullBox("iinf", 0, Cat({entries, infe(exifId, "Exif")}));
   const Buf hdlr = FullBox("hdlr", 0, Cat({Num(0, 4), Str("pict"), Buf(13, 0)}));
   const int idBytes = ilocVersion < 2 ? 2 : 4;
   const std::size_t half = split ? item.size() / 2 : item.size();
@@ -270,7 +276,7 @@ Buf HeifFile(int ilocVersion, int method, int sizeBytes, const Buf& item, bool s
     Put(p, 1, idBytes);  // the picture: one extent at 0 of length 0 (not followed)
     if (ilocVersion > 0) Put(p, 0, 2);
     Put(p, 0, 2), Put(p, 0, sizeBytes), Put(p, 1, 2), Put(p, 0, sizeBytes), Put(p, 4, sizeBytes);
-    Put(p, 2, idBytes);
+    Put(p, exifId, idBytes);
     if (ilocVersion > 0) Put(p, static_cast<std::uint64_t>(method), 2);
     Put(p, 0, 2), Put(p, base, sizeBytes), Put(p, split ? 2 : 1, 2);
     Put(p, 0, sizeBytes), Put(p, half, sizeBytes);
@@ -385,6 +391,8 @@ TEST(CaptureTime, EachFormatWhereItKeepsTheDate) {
        HeifFile(2, 1, 4, AppleExifItem(ExifTiff(false, kShotText)), true), kShotSeen},
       {"heic v2, 8-byte fields", HeifFile(2, 0, 8, AppleExifItem(ExifTiff(true, kShotText)), false),
        kShotSeen},
+      {"heic of 400 tiles, its Exif item last",
+       HeifFile(2, 1, 4, AppleExifItem(ExifTiff(false, kShotText)), false, 0, 400), kShotSeen},
       {"heic, method 2", HeifFile(1, 2, 4, PlainExifItem(ExifTiff(true, kShotText)), false),
        "none"},
       {"png eXIf before IDAT", MakePng(Chunk("eXIf", ExifTiff(false, kShotText)), 100, {}),
