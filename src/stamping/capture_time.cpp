@@ -3,9 +3,10 @@
 // segment or file that holds it before it is followed.
 //
 // The first read takes the file's first 64 KiB, which holds a JPEG's Exif, a PNG's or WebP's
-// header chunks, a HEIF's meta box and a raw file's first IFD for nearly every camera. Every
-// later read starts where the parser needs bytes and ends at the box (or segment, or file) that
-// holds them, so a video's media data is stepped over by its box header and never read.
+// header chunks, a HEIF's meta box and a raw file's first IFD for nearly every camera. A later
+// read starts where the parser needs bytes it does not hold and takes 64 KiB (more only for one
+// box, item or IFD taken whole, at most 1 MiB), never past the box, segment or file that holds
+// them: a video's media data past the first read is stepped over by its box header.
 #include "capture_time.h"
 
 #include <algorithm>
