@@ -3,9 +3,10 @@
 // segment or file that holds it before it is followed.
 //
 // The first read takes the file's first 64 KiB, which holds a JPEG's Exif, a PNG's or WebP's
-// header chunks, a HEIF's meta box and a raw file's first IFD for nearly every camera. Every
-// later read starts where the parser needs bytes and ends at the box (or segment, or file) that
-// holds them, so a video's media data is stepped over by its box header and never read.
+// header chunks, a HEIF's meta box and a raw file's first IFD for nearly every camera. A later
+// read starts where the parser needs bytes it does not hold and takes 64 KiB (more only for one
+// box, item or IFD taken whole, at most 1 MiB), never past the box, segment or file that holds
+// them: a video's media data past the first read is stepped over by its box header.
 #include "capture_time.h"
 
 #include <algorithm>
@@ -21,6 +22,8 @@ using Bytes = std::span<const std::uint8_t>;
 constexpr std::uint64_t kBlock = 64 * 1024;       // the first read, and the least of a later one
 constexpr std::uint64_t kMaxTaken = 1024 * 1024;  // the most taken of one box, item or IFD
 constexpr int kMaxSteps = 256;                    // boxes, segments or chunks walked at one level
+// Items of one HEIF: a photo of many tiles has a few hundred, each with its infe box.
+constexpr int kMaxItems = 4096;
 
 std::uint64_t Num(Bytes b, std::size_t at, std::size_t n, bool littleEndian = false) {
   if (at > b.size() || n > b.size() - at) return 0;
@@ -299,9 +302,10 @@ bool ReadBox(Source& s, std::uint64_t at, std::uint64_t parentEnd, Box& box) {
 
 // Calls visit(box) for each box from `at` to end, until it returns false.
 template <typename Visit>
-void ForEachBox(Source& s, std::uint64_t at, std::uint64_t end, Visit visit) {
+void ForEachBox(Source& s, std::uint64_t at, std::uint64_t end, Visit visit,
+                int maxSteps = kMaxSteps) {
   Box box;
-  for (int step = 0; step < kMaxSteps && at < end && ReadBox(s, at, end, box); ++step) {
+  for (int step = 0; step < maxSteps && at < end && ReadBox(s, at, end, box); ++step) {
     if (!visit(box)) return;
     at = box.end;
   }
@@ -341,7 +345,7 @@ void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
       iinf.payload + (Num(s.Get(iinf.payload, 1, iinf.end), 0, 1) == 0 ? 6 : 8);
   std::uint64_t exifId = 0;
   bool haveExif = false;
-  ForEachBox(s, entriesAt, iinf.end, [&](const Box& infe) {
+  const auto findExif = [&](const Box& infe) {
     if (infe.type != Type("infe")) return true;
     Cursor c{s, infe.payload, infe.end};
     const std::uint64_t version = c.Take(1);
@@ -355,7 +359,8 @@ void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
       return false;
     }
     return true;
-  });
+  };
+  ForEachBox(s, entriesAt, iinf.end, findExif, kMaxItems);
   if (!haveExif) return;
 
   Cursor c{s, iloc.payload, iloc.end};
@@ -368,7 +373,7 @@ void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
     if (n != 0 && n != 4 && n != 8) return;
   }
   if (version > 2) return;
-  const std::uint64_t items = c.Take(version < 2 ? 2 : 4);
+  const std::uint64_t items = std::min<std::uint64_t>(c.Take(version < 2 ? 2 : 4), kMaxItems);
   for (std::uint64_t i = 0; i < items && c.ok; ++i) {
     const std::uint64_t id = c.Take(version < 2 ? 2 : 4);
     const std::uint64_t method = version > 0 ? c.Take(2) & 15 : 0;
@@ -539,7 +544,7 @@ void ScanPng(Source& s, Best& best) {
   const std::uint64_t firstEnd = std::min(kBlock, s.Size());
   std::uint64_t pos = 8;
   bool image = false, pastImage = false;
-  for (int step = 0; step < 4 * kMaxSteps; ++step) {
+  for (int step = 0; step < kMaxSteps; ++step) {
     std::uint64_t next = 0;
     // Past the image data, only the chunks in the first read are walked.
     if ((pastImage && pos + 8 > firstEnd) || !OfferPngChunk(s, pos, best, next, image)) break;

@@ -253,13 +253,19 @@ TEST(CaptureTime, TheOriginalBeforeTheDigitizedAndTheExifIfdBeforeIfd0) {
 // --- each format ---
 
 Buf HeifFile(int ilocVersion, int method, int sizeBytes, const Buf& item, bool split,
-             std::uint64_t moved = 0) {
-  // The item in one extent or two; method 1 keeps it in idat, method 0 in mdat at the end.
+             std::uint64_t moved = 0, int tiles = 1) {
+  // The item in one extent or two, after the tiles' items; method 1 keeps it in idat, method 0
+  // in mdat at the end.
   const Buf ftyp = Ftyp("heic");
   const auto infe = [](std::uint16_t id, std::string_view type) {
     return FullBox("infe", 2, Cat({Num(id, 2), Num(0, 2), Str(type), {0}}));
   };
-  const Buf iinf = FullBox("iinf", 0, Cat({Num(2, 2), infe(1, "hvc1"), infe(2, "Exif")}));
+  const auto exifId = static_cast<std::uint16_t>(tiles + 1);
+  Buf entries = Num(exifId, 2);
+  for (int id = 1; id <= tiles; ++id) {
+    entries = Cat({entries, infe(static_cast<std::uint16_t>(id), "hvc1")});
+  }
+  const Buf iinf = FullBox("iinf", 0, Cat({entries, infe(exifId, "Exif")}));
   const Buf hdlr = FullBox("hdlr", 0, Cat({Num(0, 4), Str("pict"), Buf(13, 0)}));
   const int idBytes = ilocVersion < 2 ? 2 : 4;
   const std::size_t half = split ? item.size() / 2 : item.size();
@@ -270,7 +276,7 @@ Buf HeifFile(int ilocVersion, int method, int sizeBytes, const Buf& item, bool s
     Put(p, 1, idBytes);  // the picture: one extent at 0 of length 0 (not followed)
     if (ilocVersion > 0) Put(p, 0, 2);
     Put(p, 0, 2), Put(p, 0, sizeBytes), Put(p, 1, 2), Put(p, 0, sizeBytes), Put(p, 4, sizeBytes);
-    Put(p, 2, idBytes);
+    Put(p, exifId, idBytes);
     if (ilocVersion > 0) Put(p, static_cast<std::uint64_t>(method), 2);
     Put(p, 0, 2), Put(p, base, sizeBytes), Put(p, split ? 2 : 1, 2);
     Put(p, 0, sizeBytes), Put(p, half, sizeBytes);
@@ -319,13 +325,14 @@ Buf Mp4(const Buf& moovChildren, bool mdatFirst) {
 constexpr std::uint64_t k2019Mvhd = 3645086400;             // 2019-07-04 12:00:00Z since 1904
 constexpr const char* k2019Utc = "utc 132067152000000000";  // the same as a FILETIME
 
-Buf Cr3(const Buf& cmt1, const Buf& cmt2) {
+Buf Cr3(const Buf& cmt1, const Buf& cmt2, bool cmt2First = false) {
   const Buf canon = {0x85, 0xc0, 0xb6, 0x87, 0x82, 0x0f, 0x11, 0xe0,
                      0x81, 0x11, 0xf4, 0xce, 0x46, 0x2b, 0x6a, 0x48};
   Buf other = canon;
   other[0] = 0;
-  const Buf uuid =
-      Box("uuid", Cat({canon, Box("CNCV", Str("CanonCR3")), Box("CMT1", cmt1), Box("CMT2", cmt2)}));
+  const Buf uuid = Box("uuid", cmt2First ? Cat({canon, Box("CMT2", cmt2), Box("CMT1", cmt1)})
+                                         : Cat({canon, Box("CNCV", Str("CanonCR3")),
+                                                Box("CMT1", cmt1), Box("CMT2", cmt2)}));
   // Another uuid box with the same children is not Canon's and is passed over.
   const Buf decoy = Box("uuid", Cat({other, Box("CMT2", ExifTiff(true, "2001:01:01 01:01:01"))}));
   return Cat({Ftyp("crx "), Box("moov", Cat({decoy, uuid})), Box("mdat", Buf(64, 0))});
@@ -384,6 +391,8 @@ TEST(CaptureTime, EachFormatWhereItKeepsTheDate) {
        HeifFile(2, 1, 4, AppleExifItem(ExifTiff(false, kShotText)), true), kShotSeen},
       {"heic v2, 8-byte fields", HeifFile(2, 0, 8, AppleExifItem(ExifTiff(true, kShotText)), false),
        kShotSeen},
+      {"heic of 400 tiles, its Exif item last",
+       HeifFile(2, 1, 4, AppleExifItem(ExifTiff(false, kShotText)), false, 0, 400), kShotSeen},
       {"heic, method 2", HeifFile(1, 2, 4, PlainExifItem(ExifTiff(true, kShotText)), false),
        "none"},
       {"png eXIf before IDAT", MakePng(Chunk("eXIf", ExifTiff(false, kShotText)), 100, {}),
@@ -445,6 +454,9 @@ TEST(CaptureTime, EachFormatWhereItKeepsTheDate) {
        kShotSeen},
       {"cr3 CMT1 when CMT2 has none",
        Cr3(MakeTiff(false, {{0x0132, later}, {0x9004, kShotText}}), MakeTiff(false, {})),
+       kShotSeen},
+      {"cr3 CMT1's original before CMT2's digitized, CMT2 first",
+       Cr3(MakeTiff(true, {{0x9003, kShotText}}), MakeTiff(true, {{0x9004, later}}), true),
        kShotSeen},
       {"cr3 never CMT1's 0x0132", Cr3(MakeTiff(true, {{0x0132, later}}), MakeTiff(true, {})),
        "none"},
