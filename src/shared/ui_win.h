@@ -1,4 +1,4 @@
-// Window services shared by the programs: windows built from their layout tables at the
+// Window services shared by the three programs: windows built from their layout tables at the
 // window's DPI, message boxes and the message loops.
 #pragma once
 
