@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <numeric>
 #include <map>
 #include <utility>
 
@@ -24,50 +23,66 @@ bool Batch::MeetsFirst(TextView path, std::uint32_t problem) {
 
 namespace {
 
-// "\" sorts before every other character, so that a folder's contents ("a\x") follow the folder
-// ("a") at once, before any sibling that extends its name ("a b", "a.txt").
-char16_t SortKey(char16_t c) { return c == u'\\' ? char16_t{0} : FoldedCase(c); }
-
-bool SortsBefore(TextView a, TextView b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const char16_t x = SortKey(a[i]), y = SortKey(b[i]);
-    if (x != y) return x < y;
+// The batch's texts by their folded hash, in open addressing: a slot holds a path's index, and
+// of paths that are one name to the file system, the last in the batch's order.
+class TextSet {
+ public:
+  explicit TextSet(std::span<const TextView> paths) : paths_(paths), hashes_(paths.size()) {
+    std::size_t size = 2;
+    while (size < 2 * paths.size()) size *= 2;
+    slots_.assign(size, Nesting::kNone);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      hashes_[i] = FoldedHashOf(paths[i]);
+      slots_[Probe(hashes_[i], paths[i])] = static_cast<std::uint32_t>(i);
+    }
   }
-  return a.size() < b.size();
-}
 
-// folder names a folder that holds path: path is folder, "\", and more.
-bool Holds(TextView folder, TextView path) {
-  if (folder.empty() || path.size() <= folder.size() + 1 || path[folder.size()] != u'\\') {
-    return false;
+  // The path whose text is one name with text (of the given hash), or kNone.
+  std::uint32_t Find(std::uint64_t hash, TextView text) const { return slots_[Probe(hash, text)]; }
+
+ private:
+  // The slot of text: the one holding its path, or the empty one where it would go.
+  std::size_t Probe(std::uint64_t hash, TextView text) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+      const std::uint32_t slot = slots_[at];
+      if (slot == Nesting::kNone) return at;
+      if (hashes_[slot] == hash && SameName(paths_[slot], text)) return at;
+    }
   }
-  return SameName(folder, path.substr(0, folder.size()));
-}
+
+  std::span<const TextView> paths_;
+  std::vector<std::uint64_t> hashes_;
+  std::vector<std::uint32_t> slots_;
+};
 
 }  // namespace
 
 Nesting::Nesting(std::span<const TextView> paths) {
-  std::vector<std::uint32_t> order(paths.size());
-  std::iota(order.begin(), order.end(), 0u);
-  // Ties keep the batch's order.
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (SortsBefore(paths[a], paths[b])) return true;
-    return !SortsBefore(paths[b], paths[a]) && a < b;
-  });
-  // The folders that hold the path in hand, nearest last: in this order they stand before it.
-  std::vector<std::uint32_t> folders;
-  for (const std::uint32_t i : order) {
-    while (!folders.empty() && !Holds(paths[folders.back()], paths[i])) folders.pop_back();
-    if (!folders.empty()) {
+  const TextSet texts(paths);
+  // The folders above the path in hand, as the lengths of their texts and their hashes: a
+  // folder is the path's text up to a "\" that has a name after it.
+  std::vector<std::pair<std::size_t, std::uint64_t>> folders;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const TextView path = paths[i];
+    folders.clear();
+    FoldedHash hash;
+    for (std::size_t at = 0; at + 1 < path.size(); ++at) {
+      if (path[at] == u'\\' && at > 0) folders.emplace_back(at, hash.value());
+      hash.Add(path[at]);
+    }
+    // The nearest holder is the longest folder of the batch.
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+      const std::uint32_t h = texts.Find(folder->second, path.substr(0, folder->first));
+      if (h == kNone) continue;
       if (holder_.empty()) {
         holder_.assign(paths.size(), kNone);
         holds_.assign(paths.size(), false);
       }
-      holder_[i] = folders.back();
-      holds_[folders.back()] = true;
+      holder_[i] = h;
+      holds_[h] = true;
+      break;
     }
-    folders.push_back(i);
   }
 }
 

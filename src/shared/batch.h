@@ -70,8 +70,9 @@ class LongNames {
 enum class PathSource { kCommandLine, kDrop };
 
 // Which paths of a batch are folders that hold other paths of it, found from the texts alone,
-// with case folded as the file system folds it: sorted so that a folder's contents follow it, in
-// O(n log n) comparisons.
+// with case folded as the file system folds it: each path looks up the folders above it in a
+// hash set of the batch's texts, in time linear in the texts' length, so that a batch of plain
+// files pays one hash a path for finding that nothing holds anything.
 class Nesting {
  public:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};

@@ -87,6 +87,12 @@ bool SameName(TextView a, TextView b) {
                     [](char16_t x, char16_t y) { return FoldedCase(x) == FoldedCase(y); });
 }
 
+std::uint64_t FoldedHashOf(TextView text) {
+  FoldedHash hash;
+  for (const char16_t c : text) hash.Add(c);
+  return hash.value();
+}
+
 bool StaysInFolder(TextView oldPath, TextView newPath) {
   const TextView folder = oldPath.substr(0, LastPos(oldPath, u'\\'));
   if (!IsItemName(oldPath.substr(folder.size()))) return false;

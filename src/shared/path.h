@@ -59,6 +59,20 @@ char16_t FoldedCase(char16_t c);
 // other characters compare exactly.
 bool SameName(TextView a, TextView b);
 
+// A hash of a text as SameName compares it: texts that are one name to the file system hash
+// alike. It is built a character at a time, so that a path gives the hash of each of its
+// folders on the way to its own (FNV-1a over the folded characters).
+class FoldedHash {
+ public:
+  void Add(char16_t c) { value_ = (value_ ^ FoldedCase(c)) * 1099511628211u; }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 14695981039346656037u;
+};
+
+std::uint64_t FoldedHashOf(TextView text);
+
 // A rename keeps an item in its folder: the new path must share everything up to and including
 // the old path's last "\" and add a name of its own. The old path must itself end in such a
 // name: a drive root, a drive alone ("C:") or a stream is no item that a stamp can rename.
