@@ -4,10 +4,10 @@
 #include "batch.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <utility>
 
+#include "batch_items.h"
 #include "device_name.h"
 
 namespace stamp {
@@ -88,40 +88,6 @@ Nesting::Nesting(std::span<const TextView> paths) {
 
 namespace {
 
-bool NamesNothing(TextView given) { return given.find_first_not_of(u' ') == TextView::npos; }
-
-// The path a batch works on for a text: its long form where the source asks for it. nullopt and
-// the system's reason when the long form cannot be had for a path that may hold a short name.
-std::optional<Text> Resolve(PathSource source, LongNames& longNames, Text path,
-                            std::uint32_t& error) {
-  error = 0;
-  if (source == PathSource::kDrop && !MayHoldShortName(path)) return path;
-  Text longPath = longNames.LongName(path, error);
-  if (error != 0) return std::nullopt;
-  return longPath;
-}
-
-// The texts of a batch's paths as the file system reads them (ItemPath). Most dropped paths
-// need no change and stay views into the drop's block; only the others are copied.
-class ItemTexts {
- public:
-  explicit ItemTexts(std::span<const TextView> given) : items_(given) {
-    for (std::size_t i = 0; i < given.size(); ++i) {
-      const TextView path = given[i];
-      if (path.find(u'/') == TextView::npos && (path.empty() || path.back() != u'\\')) continue;
-      if (copy_.empty()) copy_.assign(given.begin(), given.end());
-      copy_[i] = owned_.emplace_back(ItemPath(path));
-    }
-    if (!copy_.empty()) items_ = copy_;
-  }
-  std::span<const TextView> items() const { return items_; }
-
- private:
-  std::span<const TextView> items_;
-  std::vector<TextView> copy_;
-  std::deque<Text> owned_;  // a deque, so that the views into it stay valid as it grows
-};
-
 // Where each path of a nested batch stands as its folders are renamed. A renamed path keeps its
 // new name only: the folders above it may be renamed after it.
 class Whereabouts {
@@ -157,9 +123,12 @@ class Whereabouts {
 }  // namespace
 
 void RunBatch(std::span<const TextView> given, PathSource source, LongNames& longNames,
-              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log) {
+              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log,
+              std::span<const Text> ownFiles) {
   if (progress) progress->total = given.size();
-  const ItemTexts texts(given);
+  // Each item once, in its long form where the source asks for it, the program's own files
+  // and the paths that name no item of their own left: decided from the texts, before anything.
+  const BatchItems texts(given, source, longNames, ownFiles);
   const std::span<const TextView> items = texts.items();
   const Nesting nesting(items);
   Whereabouts where(items, nesting);
@@ -170,19 +139,10 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
   } snapshot{route};
   route.Snapshot(items);
 
-  // The folders that hold others are taken to their long form and prepared before anything is
-  // renamed; a failure is reported at the folder's own turn, in the batch's order.
-  struct Prepared {
-    std::optional<Text> path;
-    std::uint32_t error = 0;
-  };
-  std::map<std::size_t, Prepared> prepared;
+  // The folders that hold others are prepared before anything is renamed.
   if (nesting.any()) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-      if (!nesting.HoldsOthers(i) || NamesNothing(given[i])) continue;
-      Prepared& folder = prepared[i];
-      folder.path = Resolve(source, longNames, Text(items[i]), folder.error);
-      if (folder.path) route.Prepare(i, *folder.path);
+      if (nesting.HoldsOthers(i) && texts.Verdict(i) == 0) route.Prepare(i, Text(items[i]));
     }
   }
 
@@ -191,25 +151,16 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
       batch.failures.LeaveUnchanged(given.size() - i);
       return;
     }
-    if (NamesNothing(given[i])) {
-      batch.failures.Add(given[i], kReasonNoPath);
+    if (const std::uint32_t verdict = texts.Verdict(i); verdict != 0) {
+      if (verdict != BatchItems::kMerged) batch.failures.Add(given[i], verdict);
     } else {
       const bool moved = nesting.any() && where.Moved(i);
-      std::optional<Text> path;
-      std::uint32_t error = 0;
-      if (const auto it = prepared.find(i); it != prepared.end() && !moved) {
-        path = std::move(it->second.path);
-        error = it->second.error;
-      } else {
-        path = Resolve(source, longNames, moved ? where.Where(i) : Text(items[i]), error);
-      }
-      if (!path) {
-        batch.failures.Add(given[i], error);
-      } else {
-        std::optional<Text> renamed = route.Take({i, *path, moved ? given[i] : TextView(*path)});
-        if (renamed && log) log->Add(*path, *renamed);
-        if (renamed && nesting.HoldsOthers(i)) where.Renamed(i, *renamed);
-      }
+      const Text path = moved ? where.Where(i) : Text(items[i]);
+      // A pasted path is named as the user gave it, in its case, not as the long form spells it.
+      const TextView shown = moved || source == PathSource::kPaste ? given[i] : TextView(path);
+      std::optional<Text> renamed = route.Take({i, path, shown});
+      if (renamed && log) log->Add(path, *renamed);
+      if (renamed && nesting.HoldsOthers(i)) where.Renamed(i, *renamed);
     }
     if (progress) progress->done = i + 1;
   }

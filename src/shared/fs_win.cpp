@@ -182,8 +182,7 @@ Text FinalPath(TextView path, DWORD flags) {
   return result.value_or(Text());
 }
 
-// The system's own comparison, for paths the system gave: the core's SameName folds fewer
-// alphabets.
+// The system's own comparison, for paths the system gave, whatever its table holds.
 bool SamePathToSystem(TextView a, TextView b) {
   return CompareStringOrdinal(W(Text(a)), static_cast<int>(a.size()), W(Text(b)),
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
@@ -236,6 +235,20 @@ Text ProgramDirectory() {
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+const Text& ProgramFile() {
+  static const Text file = [] {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD length =
+          GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (length == 0) return Text();
+      if (length < buffer.size()) return LongName(FromW(buffer.data(), length)).path;
+      buffer.resize(buffer.size() * 2);
+    }
+  }();
+  return file;
 }
 
 std::optional<std::string> ReadWholeFile(TextView path) {

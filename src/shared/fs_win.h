@@ -47,6 +47,9 @@ std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes);
 
 // The folder that holds the running program, without a final "\".
 Text ProgramDirectory();
+// The running program's own file, in its long form (the program may have been started by a short
+// name), looked up once.
+const Text& ProgramFile();
 
 std::optional<std::string> ReadWholeFile(TextView path);
 // Writes beside the target first and then replaces it, so that a failed write never leaves a

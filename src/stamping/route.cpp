@@ -85,16 +85,17 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
   Batch batch;
   StampRoute route(platform, &read.pattern, batch);
   const std::vector<TextView> given(args.begin(), args.end());
-  RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route);
+  RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route, nullptr,
+           platform.OwnFiles());
   if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
   return {false, batch.allDone() ? 0 : 1};
 }
 
 Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths, BatchProgress* progress,
-              RenameLog* log) {
+              RenameLog* log, PathSource source) {
   Batch batch;
   StampRoute route(platform, nullptr, batch);
-  RunBatch(paths, PathSource::kDrop, platform, progress, batch, route, log);
+  RunBatch(paths, source, platform, progress, batch, route, log, platform.OwnFiles());
   return batch;
 }
 
