@@ -128,6 +128,34 @@ FileFacts ReadFacts(TextView path) {
   return facts;
 }
 
+namespace {
+
+// The last name as the item bears it. The long-name lookup spells a name that is no short one as
+// it was given, in whatever case (Wine does so for any name that does not fit the 8.3 pattern),
+// and a rename to a stamped name would write that case into the name for good; the folder's own
+// entry gives the item's. A name with a wildcard would match other items, and is kept.
+Text WithOwnName(Text path) {
+  const std::size_t cut = path.find_last_of(u"\\/");
+  const TextView name = TextView(path).substr(cut == Text::npos ? 0 : cut + 1);
+  if (name.empty() || name == u"." || name == u".." ||
+      name.find_first_of(u"*?") != TextView::npos) {
+    return path;
+  }
+  WIN32_FIND_DATAW data;
+  HANDLE find =
+      FindFirstFileExW(W(path), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return path;
+  FindClose(find);
+  const std::size_t length = wcslen(data.cFileName);
+  if (CompareStringOrdinal(data.cFileName, static_cast<int>(length), W(Text(name)),
+                           static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
+    path.replace(path.size() - name.size(), name.size(), FromW(data.cFileName, length));
+  }
+  return path;
+}
+
+}  // namespace
+
 LongForm LongName(TextView path) {
   // "/", ".", ".." and doubled "\" are resolved as the system resolves them, at every length: the
   // extended form, which long paths need, would resolve none of them.
@@ -155,7 +183,7 @@ LongForm LongName(TextView path) {
     if (path.find(u'~') != TextView::npos) return {error != 0 ? error : ERROR_INVALID_NAME, {}};
     return {0, resolved};
   }
-  const Text& result = *found;
+  Text result = WithOwnName(*found);
   if (extended && result.starts_with(u"\\\\?\\UNC\\")) return {0, u"\\\\" + result.substr(8)};
   if (extended && result.starts_with(u"\\\\?\\")) return {0, result.substr(4)};
   return {0, result};

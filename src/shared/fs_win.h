@@ -34,8 +34,9 @@ struct LongForm {
   Text path;
 };
 // The long form of a path, with "/", ".", ".." and doubled "\" resolved as the system resolves
-// them; the path so resolved when the system has no long form for it, unless a name in it may be
-// a short one ("~"): that path is refused with the system's reason.
+// them and its last name spelled as the item bears it; the path so resolved when the system has
+// no long form for it, unless a name in it may be a short one ("~"): that path is refused with
+// the system's reason.
 LongForm LongName(TextView path);
 // The same as the routes ask for it (LongNames): the path, and the reason in error.
 Text LongName(TextView path, std::uint32_t& error);
