@@ -7,10 +7,33 @@
 
 namespace stamp {
 
+namespace {
+
+// Where the root of a full path ends, which names no item: at the "\" after "C:",
+// "\\server\share" (or "\\?\UNC\server\share") or "\\?\C:"; npos for a path of no root.
+std::size_t RootEnd(TextView path) {
+  std::size_t at = 0;
+  if (path.starts_with(u"\\\\?\\UNC\\")) {
+    at = 8;
+  } else if (path.starts_with(u"\\\\?\\")) {
+    return path.find(u'\\', 4);
+  } else if (path.starts_with(u"\\\\")) {
+    at = 2;
+  } else {
+    return path.find(u'\\');
+  }
+  const std::size_t server = path.find(u'\\', at);
+  return server == TextView::npos ? server : path.find(u'\\', server + 1);
+}
+
+}  // namespace
+
 OwnFiles::OwnFiles(std::span<const Text> files) {
   for (const Text& file : files) {
-    // The file, and each folder on its way: the text up to each "\" that has a name after it.
-    for (std::size_t at = 1; at <= file.size(); ++at) {
+    // The file, and each folder on its way below the root: the text up to each "\" after it.
+    const std::size_t root = RootEnd(file);
+    if (root == TextView::npos) continue;
+    for (std::size_t at = root + 1; at <= file.size(); ++at) {
       if (at < file.size() && file[at] != u'\\') continue;
       const TextView text = TextView(file).substr(0, at);
       const std::uint64_t hash = FoldedHashOf(text);

@@ -133,12 +133,14 @@ namespace {
 // The last name as the item bears it. The long-name lookup spells a name that is no short one as
 // it was given, in whatever case (Wine does so for any name that does not fit the 8.3 pattern),
 // and a rename to a stamped name would write that case into the name for good; the folder's own
-// entry gives the item's. A name with a wildcard would match other items, and is kept.
+// entry gives the item's. A name with a wildcard would match other items, and a path without a
+// folder (a drive alone) or with a stream names no entry of its own: they are kept.
 Text WithOwnName(Text path) {
   const std::size_t cut = path.find_last_of(u"\\/");
-  const TextView name = TextView(path).substr(cut == Text::npos ? 0 : cut + 1);
+  if (cut == Text::npos) return path;
+  const TextView name = TextView(path).substr(cut + 1);
   if (name.empty() || name == u"." || name == u".." ||
-      name.find_first_of(u"*?") != TextView::npos) {
+      name.find_first_of(u"*?:") != TextView::npos) {
     return path;
   }
   WIN32_FIND_DATAW data;
