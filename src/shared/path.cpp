@@ -74,7 +74,8 @@ bool IsFullPath(TextView path) {
   }
   if (path.size() < 3 || !separator(path[0]) || !separator(path[1])) return false;
   if (path.size() >= 4 && path[2] == u'?' && separator(path[3])) return true;
-  const std::size_t server = std::find_if(path.begin() + 2, path.end(), separator) - path.begin();
+  std::size_t server = 2;
+  while (server < path.size() && !separator(path[server])) ++server;
   return server > 2 && server + 1 < path.size() && !separator(path[server + 1]);
 }
 
