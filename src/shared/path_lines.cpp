@@ -51,10 +51,10 @@ bool IsExtended(TextView line) {
 // A full path as Windows reads it: "/" is "\", and past the root an empty name (a doubled
 // separator) and "." go, ".." takes the name before it away and stays at the root. Nothing else
 // changes: the names keep their dots and spaces, and a device's name stays a name, so that the
-// rules that refuse such names still see them. The extended form is taken as it is, as Windows
-// takes it.
+// rules that refuse such names still see them.
 Text Resolved(TextView line) {
-  if (IsExtended(line)) return Text(line);
+  // Windows takes the extended form as it is only when it is spelled with "\" throughout.
+  if (line.starts_with(u"\\\\?\\")) return Text(line);
   const std::size_t root = RootLength(line);
   Text path(line.substr(0, root));
   std::replace(path.begin(), path.end(), u'/', u'\\');
