@@ -42,22 +42,25 @@ TEST(CaseFolding, TheTableAgreesWithTheSystemOnTheAlphabetsInUse) {
     for (std::size_t i = at; i < end; ++i) systemClass[all[i]] = smallest;
     at = end;
   }
-  std::map<char16_t, char16_t> tableSmallest;  // by folded character
-  for (unsigned c = 0xFFFF + 1; c-- > 0;)
-    tableSmallest[FoldedCase(static_cast<char16_t>(c))] = static_cast<char16_t>(c);
-
-  // Where the two differ, each character once, with both classes' smallest characters.
-  std::vector<char16_t> differ;
+  // Where the two differ: each class of the table that the system splits, with the system's
+  // classes of its characters.
+  std::map<char16_t, std::vector<char16_t>> tableMembers;
   for (unsigned c = 0; c <= 0xFFFF; ++c) {
-    const auto ch = static_cast<char16_t>(c);
-    if (systemClass[ch] != tableSmallest[FoldedCase(ch)]) differ.push_back(ch);
+    tableMembers[FoldedCase(static_cast<char16_t>(c))].push_back(static_cast<char16_t>(c));
   }
+  std::size_t split = 0;
   std::string note;
-  for (const char16_t c : differ) {
-    note += Hex(c) + " (system " + Hex(systemClass[c]) + ", table " +
-            Hex(tableSmallest[FoldedCase(c)]) + ") ";
+  for (const auto& [folded, chars] : tableMembers) {
+    std::map<char16_t, std::string> parts;  // by the system's class
+    for (const char16_t c : chars)
+      parts[systemClass[c]] += (parts[systemClass[c]].empty() ? "" : " ") + Hex(c);
+    if (parts.size() < 2) continue;
+    ++split;
+    note += "  table " + Hex(folded) + ", system";
+    for (const auto& [system, part] : parts) note += " {" + part + "}";
+    note += "\n";
   }
-  std::printf("%zu characters fold otherwise than the system's: %s\n", differ.size(), note.c_str());
+  std::printf("%zu classes of the table the system splits:\n%s", split, note.c_str());
 
   // On the alphabets that Windows has folded since its first Unicode tables (Latin-1 and
   // Latin Extended-A, Greek, Cyrillic, Armenian, the full-width Latin forms) the two agree on
@@ -69,12 +72,8 @@ TEST(CaseFolding, TheTableAgreesWithTheSystemOnTheAlphabetsInUse) {
     return (c >= 0xC0 && c <= 0x17F) || (c >= 0x386 && c <= 0x3CE) || (c >= 0x400 && c <= 0x45F) ||
            (c >= 0x531 && c <= 0x586) || (c >= 0xFF21 && c <= 0xFF5A);
   };
-  std::map<char16_t, std::vector<char16_t>> tableClasses;
-  for (unsigned c = 0; c <= 0xFFFF; ++c) {
-    tableClasses[FoldedCase(static_cast<char16_t>(c))].push_back(static_cast<char16_t>(c));
-  }
   std::size_t pairs = 0;
-  for (const auto& [folded, members] : tableClasses) {
+  for (const auto& [folded, members] : tableMembers) {
     if (members.size() != 2 || !agreed(members[0]) || !agreed(members[1])) continue;
     ++pairs;
     EXPECT_EQ(SystemOrder(members[0], members[1]), 0) << Hex(members[0]) << " " << Hex(members[1]);
