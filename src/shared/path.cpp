@@ -50,9 +50,16 @@ bool IsShareRoot(TextView path) {
 
 char16_t FoldedCase(char16_t c) {
   if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
-  const std::uint16_t delta =
-      kUpcaseDelta[kUpcaseBlock[c >> kUpcaseBlockBits]][c & ((1u << kUpcaseBlockBits) - 1)];
-  return static_cast<char16_t>(c + delta);
+  // The last run of c's block that starts at or before c.
+  const std::uint8_t* const page = kUpcasePages[c >> 8];
+  const UpcaseRun* const first = kUpcaseRuns + page[0];
+  const UpcaseRun* const after =
+      std::upper_bound(first, kUpcaseRuns + page[1], c,
+                       [](char16_t x, const UpcaseRun& run) { return x < run.first; });
+  if (after == first) return c;
+  const UpcaseRun& run = *(after - 1);
+  if (c > run.last || (c - run.first) % run.stride != 0) return c;
+  return static_cast<char16_t>(c + run.delta);
 }
 
 Text ItemPath(TextView given) {

@@ -1,15 +1,21 @@
 // The upcase table by which the core compares names without regard to case, as the file system
-// does: generated (tools/make_upcase.py), two levels over the 16-bit characters.
+// does: generated (tools/make_upcase.py) as runs of characters that upcase alike.
 #pragma once
 
 #include <cstdint>
 
 namespace stamp {
 
-constexpr unsigned kUpcaseBlockBits = 5;
-// The block of differences for each run of 32 characters, by the character's upper bits.
-extern const std::uint8_t kUpcaseBlock[0x10000 >> kUpcaseBlockBits];
-// The distinct blocks: the difference, added modulo 2^16, takes a character to its upcased form.
-extern const std::uint16_t kUpcaseDelta[][1u << kUpcaseBlockBits];
+// From first to last, every stride-th character upcases by adding delta modulo 2^16.
+struct UpcaseRun {
+  std::uint16_t first, last, delta;
+  std::uint8_t stride;
+};
+
+// Sorted and apart; a character of no run stays as it is.
+extern const UpcaseRun kUpcaseRuns[];
+// For each block of 256 characters (by the character's upper byte), the runs that reach into
+// it: from the first index to the end one.
+extern const std::uint8_t kUpcasePages[256][2];
 
 }  // namespace stamp
