@@ -7,6 +7,7 @@
 #include <deque>
 #include <numeric>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "device_name.h"
@@ -200,19 +201,128 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
   }
 }
 
-void TakeBack(const RenameLog& log, Renamer& renamer, BatchProgress* progress, Batch& batch,
-              RenameLog& done) {
-  if (progress) progress->total = log.size();
-  std::size_t taken = 0;
-  log.TakeBackInTurn([&](TextView from, TextView to) {
-    if (progress && progress->stop) return batch.failures.LeaveUnchanged(1);
-    if (const std::uint32_t error = renamer.Rename(from, to); error != 0) {
-      batch.failures.Add(from, error);
-    } else {
-      done.Add(from, to);
+namespace {
+
+Text Folded(TextView text) {
+  Text folded(text);
+  for (char16_t& c : folded) c = FoldedCase(c);
+  return folded;
+}
+
+// Where each item of a record stands as the record's states say: its folder's text, with the
+// folders of the record that hold it under their present names, then its own present name.
+class RecordPlaces {
+ public:
+  explicit RecordPlaces(const TakeBackRecord& record)
+      : record_(record),
+        renames_(record.log().InOrder()),
+        holder_(renames_.size(), kNone),
+        cut_(renames_.size(), 0) {
+    // At the time of rename i, a folder renamed before it bore its new name, one renamed after
+    // it its old name: the nearest of them whose text starts i's path holds i.
+    std::unordered_map<Text, std::vector<std::uint32_t>> byFrom, byTo;
+    for (std::uint32_t i = 0; i < renames_.size(); ++i) {
+      byFrom[Folded(renames_[i].first)].push_back(i);
+      byTo[Folded(renames_[i].second)].push_back(i);
     }
-    if (progress) progress->done = ++taken;
-  });
+    for (std::uint32_t i = 0; i < renames_.size(); ++i) {
+      const Text folded = Folded(renames_[i].first);
+      for (std::size_t end = folded.rfind(u'\\'); end != Text::npos && end > 0;
+           end = folded.rfind(u'\\', end - 1)) {
+        const Text key = folded.substr(0, end);
+        std::uint32_t found = kNone;
+        if (const auto it = byTo.find(key); it != byTo.end()) {
+          for (const std::uint32_t j : it->second) {
+            if (j < i) found = j;  // the latest before i
+          }
+        }
+        if (const auto it = byFrom.find(key); found == kNone && it != byFrom.end()) {
+          for (const std::uint32_t j : it->second) {
+            if (j > i) {
+              found = j;  // the first after i
+              break;
+            }
+          }
+        }
+        if (found != kNone) {
+          holder_[i] = found;
+          cut_[i] = end;
+          break;
+        }
+      }
+    }
+  }
+
+  std::size_t size() const { return renames_.size(); }
+  // The item of rename i where it stands now.
+  Text Present(std::size_t i) const { return Named(i, AtNewName(record_.state(i))); }
+  // The item of rename i with the name the batch gave it (atNew) or its old name.
+  Text Named(std::size_t i, bool atNew) const {
+    const auto& [from, to] = renames_[i];
+    return Folder(i) + Text(NameOf(atNew ? to : from));
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+
+  Text Folder(std::size_t i) const {
+    const Text& from = renames_[i].first;
+    const std::size_t nameAt = LastPos(from, u'\\');
+    if (holder_[i] == kNone) return from.substr(0, nameAt);
+    return Present(holder_[i]) + from.substr(cut_[i], nameAt - cut_[i]);
+  }
+
+  const TakeBackRecord& record_;
+  std::vector<std::pair<Text, Text>> renames_;
+  std::vector<std::uint32_t> holder_;  // the nearest rename of the record that holds the item
+  std::vector<std::size_t> cut_;       // where the holder's text ends in the item's old path
+};
+
+bool Turns(Reversal how, RenameState state) {
+  return AtNewName(state) == (how == Reversal::kTakeBack);
+}
+
+}  // namespace
+
+void TakeBack(TakeBackRecord& record, Reversal how, Renamer& renamer, BatchProgress* progress,
+              Batch& batch) {
+  const RecordPlaces places(record);
+  const bool back = how == Reversal::kTakeBack;
+  std::vector<std::size_t> turns;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (Turns(how, record.state(i))) turns.push_back(i);
+  }
+  // A take-back goes the last rename first, so that a folder's content goes back before the
+  // folder; a put-back goes in the batch's order, as the batch went.
+  if (back) std::reverse(turns.begin(), turns.end());
+  if (progress) progress->total = turns.size();
+  std::vector<std::pair<std::size_t, std::uint32_t>> failed;
+  for (std::size_t n = 0; n < turns.size(); ++n) {
+    if (progress && progress->stop) {
+      batch.failures.LeaveUnchanged(turns.size() - n);
+      break;
+    }
+    const std::size_t i = turns[n];
+    const std::uint32_t error = renamer.Rename(places.Named(i, back), places.Named(i, !back));
+    if (error == 0) {
+      record.Set(i, back ? RenameState::kTakenBack : RenameState::kDone);
+    } else {
+      record.Set(i, back ? RenameState::kNotTakenBack : RenameState::kNotPutBack);
+      failed.emplace_back(i, error);
+    }
+    if (progress) progress->done = n + 1;
+  }
+  std::sort(failed.begin(), failed.end());
+  for (const auto& [i, error] : failed) batch.failures.Add(places.Present(i), error);
+}
+
+FailureList RefusedReversal(const TakeBackRecord& record, Reversal how, std::uint32_t error) {
+  const RecordPlaces places(record);
+  FailureList refused;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (Turns(how, record.state(i))) refused.Add(places.Present(i), error);
+  }
+  return refused;
 }
 
 std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to) {
