@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "batch.h"
+#include "decimal.h"
+#include "texts.h"
 
 namespace stamp {
 
@@ -204,6 +206,20 @@ void BatchQueue::ShowBusy(bool busy) {
   if (busyShown_ == busy) return;
   busyShown_ = busy;
   window_.SetBusy(busy);
+}
+
+Text ReversalItem(const TakeBackRecord& record, Reversal how) {
+  const bool back = how == Reversal::kTakeBack;
+  Text item = back ? texts::kMenuUndo : texts::kMenuRedo;
+  if (const std::size_t count = record.Count(how); count > 0) {
+    const bool retry = record.Retries(how);
+    item += retry ? (back ? texts::kMenuUndoRetryBefore : texts::kMenuRedoRetryBefore)
+                  : texts::kMenuRenamesBefore;
+    item += GroupedDecimal(count);
+    item += texts::kMenuCountAfter;
+  }
+  item += back ? texts::kMenuUndoKey : texts::kMenuRedoKey;
+  return item;
 }
 
 }  // namespace stamp

@@ -135,4 +135,7 @@ class BatchQueue {
   TakeBackRecord record_;
 };
 
+// The window menu's item for a take-back or a put-back: what it would turn, counted, and its key.
+Text ReversalItem(const TakeBackRecord& record, Reversal how);
+
 }  // namespace stamp

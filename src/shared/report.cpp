@@ -53,11 +53,12 @@ Text Shown(const Text& path) {
 
 }  // namespace
 
-Text FailureReport(const FailureList& failures, SystemReason systemReason, std::size_t listed) {
+Text FailureReport(const FailureList& failures, SystemReason systemReason, std::size_t listed,
+                   TextView heading) {
   Text report;
   std::size_t shown = 0;
   if (failures.count() > 0) {
-    report = texts::kRenameFailed;
+    report = heading.empty() ? Text(texts::kRenameFailed) : Text(heading);
     report += u"\r\n";
     std::size_t rows = 0;
     for (const Failure& failure : failures.listed()) {
@@ -74,13 +75,13 @@ Text FailureReport(const FailureList& failures, SystemReason systemReason, std::
   if (failures.count() > shown) {
     report += u"\r\n\r\n";
     report += texts::kMoreFailedBefore;
-    report += Decimal(failures.count() - shown);
+    report += GroupedDecimal(failures.count() - shown);
     report += texts::kMoreFailedAfter;
   }
   if (failures.leftByClose() > 0) {
     if (!report.empty()) report += u"\r\n\r\n";
     report += texts::kLeftByCloseBefore;
-    report += Decimal(failures.leftByClose());
+    report += GroupedDecimal(failures.leftByClose());
     report += texts::kLeftByCloseAfter;
   }
   return report;

@@ -54,8 +54,10 @@ Text ReasonText(std::uint32_t code, SystemReason systemReason);
 
 // A heading, each listed path that fits with its reason on one line (at most listed of them, and
 // always the first), the count of the rest, and the count of those a close left unchanged. The
-// Win32 layer lowers listed until the box fits the screen, as it measures it.
+// Win32 layer lowers listed until the box fits the screen, as it measures it. The heading is the
+// batch's own (none given) or a take-back's. Counts are grouped in threes, as the progress shows
+// them.
 Text FailureReport(const FailureList& failures, SystemReason systemReason,
-                   std::size_t listed = kReportedFailures);
+                   std::size_t listed = kReportedFailures, TextView heading = {});
 
 }  // namespace stamp

@@ -17,12 +17,12 @@ int MetricForDpi(int index, UINT dpi) {
 
 }  // namespace
 
-Text FittedFailureReport(HWND owner, const FailureList& failures) {
+Text FittedFailureReport(HWND owner, const FailureList& failures, TextView heading) {
   HMONITOR monitor = owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
                            : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO info{};
   info.cbSize = sizeof(info);
-  Text report = FailureReport(failures, ErrorText);
+  Text report = FailureReport(failures, ErrorText, kReportedFailures, heading);
   if (!GetMonitorInfoW(monitor, &info)) return report;
   const UINT dpi = owner ? DpiOf(owner) : DpiOf(GetDesktopWindow());
   HFONT font = CreateMessageFont(dpi);
@@ -45,7 +45,7 @@ Text FittedFailureReport(HWND owner, const FailureList& failures) {
     DrawTextW(dc, W(report), -1, &rect,
               DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
     if (rect.bottom - rect.top + around <= workHeight) break;
-    report = FailureReport(failures, ErrorText, listed - 1);
+    report = FailureReport(failures, ErrorText, listed - 1, heading);
   }
   SelectObject(dc, previous);
   ReleaseDC(nullptr, dc);

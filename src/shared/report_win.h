@@ -10,6 +10,6 @@ namespace stamp {
 // The report with as many of its first failures listed as fit, measured in the box's font at
 // the box's width, within the work area of the monitor that holds owner (the primary one when
 // there is no owner); the first failure is always listed, the rest are counted.
-Text FittedFailureReport(HWND owner, const FailureList& failures);
+Text FittedFailureReport(HWND owner, const FailureList& failures, TextView heading = {});
 
 }  // namespace stamp

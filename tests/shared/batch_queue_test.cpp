@@ -376,5 +376,20 @@ TEST(BatchQueue, EachInterleavingCallsTheWindowInTurnAndAccountsForEveryPath) {
   }
 }
 
+// Each item names what it would turn, counted as the progress counts.
+TEST(ReversalItem, NamesWhatItWouldTurn) {
+  RenameLog log;
+  for (int i = 0; i < 1200; ++i) log.Add(u"C:\\d\\f", u"C:\\d\\f[1]");
+  TakeBackRecord record(std::move(log));
+  EXPECT_EQ(ReversalItem(TakeBackRecord(), Reversal::kTakeBack), u"元に戻す(&U)\tCtrl+Z");
+  EXPECT_EQ(ReversalItem(record, Reversal::kTakeBack),
+            u"元に戻す: 名前の変更 1,200 件(&U)\tCtrl+Z");
+  EXPECT_EQ(ReversalItem(record, Reversal::kPutBack), u"やり直し(&Y)\tCtrl+Y");
+  record.Set(0, RenameState::kNotTakenBack);
+  for (std::size_t i = 1; i < record.size(); ++i) record.Set(i, RenameState::kTakenBack);
+  EXPECT_EQ(ReversalItem(record, Reversal::kTakeBack), u"元に戻す: 戻せなかった 1 件(&U)\tCtrl+Z");
+  EXPECT_EQ(ReversalItem(record, Reversal::kPutBack), u"やり直し: 名前の変更 1,199 件(&Y)\tCtrl+Y");
+}
+
 }  // namespace
 }  // namespace stamp
