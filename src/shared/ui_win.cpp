@@ -287,9 +287,11 @@ void ShowMessage(HWND owner, TextView text, TextView title, UINT icon) {
 namespace {
 
 // A key of the table held down: its repeats (bit 30 of lParam) are dropped, so that a held
-// Ctrl+Z or Ctrl+V acts once.
+// Ctrl+Z or Ctrl+V acts once. With no control focused (the focused button was disabled while a
+// batch runs) the keys come to the window as system keys.
 bool RepeatsKey(HACCEL keys, const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || (msg.lParam & (LPARAM{1} << 30)) == 0) return false;
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  if ((msg.lParam & (LPARAM{1} << 30)) == 0) return false;
   ACCEL table[16];
   const int count = CopyAcceleratorTableW(keys, table, 16);
   const bool control = GetKeyState(VK_CONTROL) < 0;
