@@ -209,43 +209,48 @@ Text Folded(TextView text) {
   return folded;
 }
 
-// Where each item of a record stands as the record's states say: its folder's text, with the
-// folders of the record that hold it under their present names, then its own present name.
+// Where each item of a record stands as the record's states say: the folders of the record that
+// hold it under their present names, then its own present name. Each rename's path is first
+// taken back to the names before the batch (a rename's path holds the names the batch had given
+// its folders by then), in which frame the folders that hold an item are found by its text.
 class RecordPlaces {
  public:
   explicit RecordPlaces(const TakeBackRecord& record)
       : record_(record),
         renames_(record.log().InOrder()),
+        original_(renames_.size()),
         holder_(renames_.size(), kNone),
         cut_(renames_.size(), 0) {
-    // At the time of rename i, a folder renamed before it bore its new name, one renamed after
-    // it its old name: the nearest of them whose text starts i's path holds i.
-    std::unordered_map<Text, std::vector<std::uint32_t>> byFrom, byTo;
-    for (std::uint32_t i = 0; i < renames_.size(); ++i) {
-      byFrom[Folded(renames_[i].first)].push_back(i);
-      byTo[Folded(renames_[i].second)].push_back(i);
+    // A folder's path before the batch and the name the batch gave it, to its old name.
+    std::unordered_map<Text, Text> oldNames;
+    for (std::size_t i = 0; i < renames_.size(); ++i) {
+      const Text& from = renames_[i].first;
+      const std::size_t nameAt = LastPos(from, u'\\');
+      Text folder;
+      for (std::size_t at = 0; at < nameAt;) {
+        const std::size_t end = from.find(u'\\', at);
+        const TextView name = TextView(from).substr(at, end - at);
+        const Text parent = folder;
+        folder += name;
+        if (!oldNames.empty()) {
+          if (const auto it = oldNames.find(Folded(folder)); it != oldNames.end()) {
+            folder = parent + it->second;
+          }
+        }
+        folder += u'\\';
+        at = end + 1;
+      }
+      original_[i] = folder + Text(NameOf(from));
+      oldNames[Folded(folder + Text(NameOf(renames_[i].second)))] = Text(NameOf(from));
     }
+    std::unordered_map<Text, std::uint32_t> byOriginal;
+    for (std::uint32_t i = 0; i < renames_.size(); ++i) byOriginal[Folded(original_[i])] = i;
     for (std::uint32_t i = 0; i < renames_.size(); ++i) {
-      const Text folded = Folded(renames_[i].first);
+      const Text folded = Folded(original_[i]);
       for (std::size_t end = folded.rfind(u'\\'); end != Text::npos && end > 0;
            end = folded.rfind(u'\\', end - 1)) {
-        const Text key = folded.substr(0, end);
-        std::uint32_t found = kNone;
-        if (const auto it = byTo.find(key); it != byTo.end()) {
-          for (const std::uint32_t j : it->second) {
-            if (j < i) found = j;  // the latest before i
-          }
-        }
-        if (const auto it = byFrom.find(key); found == kNone && it != byFrom.end()) {
-          for (const std::uint32_t j : it->second) {
-            if (j > i) {
-              found = j;  // the first after i
-              break;
-            }
-          }
-        }
-        if (found != kNone) {
-          holder_[i] = found;
+        if (const auto it = byOriginal.find(folded.substr(0, end)); it != byOriginal.end()) {
+          holder_[i] = it->second;
           cut_[i] = end;
           break;
         }
@@ -266,16 +271,17 @@ class RecordPlaces {
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
   Text Folder(std::size_t i) const {
-    const Text& from = renames_[i].first;
-    const std::size_t nameAt = LastPos(from, u'\\');
-    if (holder_[i] == kNone) return from.substr(0, nameAt);
-    return Present(holder_[i]) + from.substr(cut_[i], nameAt - cut_[i]);
+    const Text& path = original_[i];
+    const std::size_t nameAt = LastPos(path, u'\\');
+    if (holder_[i] == kNone) return path.substr(0, nameAt);
+    return Present(holder_[i]) + path.substr(cut_[i], nameAt - cut_[i]);
   }
 
   const TakeBackRecord& record_;
   std::vector<std::pair<Text, Text>> renames_;
-  std::vector<std::uint32_t> holder_;  // the nearest rename of the record that holds the item
-  std::vector<std::size_t> cut_;       // where the holder's text ends in the item's old path
+  std::vector<Text> original_;         // each item's path before the batch
+  std::vector<std::uint32_t> holder_;  // the nearest item of the record that holds it
+  std::vector<std::size_t> cut_;       // where the holder's path ends in the item's
 };
 
 bool Turns(Reversal how, RenameState state) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "fake_files.h"
@@ -41,12 +42,12 @@ class FilesRenamer final : public Renamer {
  public:
   explicit FilesRenamer(FakeFiles& fake) : files(fake) {}
   std::uint32_t Rename(TextView from, TextView to) override {
-    if (held.contains(Text(from))) return kSharingViolation;
+    if (held.contains(Text(from)) || held.contains(Text(NameOf(from)))) return kSharingViolation;
     return files.Rename(from, to);
   }
   static constexpr std::uint32_t kSharingViolation = 32;
   FakeFiles& files;
-  std::set<Text> held;  // items another program holds open
+  std::set<Text> held;  // items another program holds open, by path or by name
 };
 
 using Renames = std::vector<std::pair<Text, Text>>;
@@ -149,6 +150,52 @@ TEST(TakeBack, ItemsFollowTheirFolderWhenItCannotGoBack) {
     EXPECT_EQ(files.Paths(), (std::vector<Text>{u"C:\\x\\album[1]", u"C:\\x\\album[1]\\a[1].txt",
                                                 u"C:\\y", u"C:\\y\\a[1].txt"}));
   }
+}
+
+// A folder, a folder inside it and a file inside that, renamed in every order as a batch renames
+// them (each under the names the batch has given its folders so far): taken back, every name is
+// as before; put back, every name is as the batch left it. With the inner folder's way back
+// blocked, the file goes back inside it where it stands, and the outer folder goes back.
+TEST(TakeBack, ANestedBatchInAnyOrderComesBackAndGoesAgain) {
+  const std::vector<Text> original = {u"C:\\x\\album", u"C:\\x\\album\\disc",
+                                      u"C:\\x\\album\\disc\\t.txt"};
+  std::vector<std::size_t> order = {0, 1, 2};
+  do {
+    FakeFiles files;
+    files.Add(original[0], true, {});
+    files.Add(original[1], true, {});
+    files.Add(original[2], false, {});
+    std::vector<Text> where = original;
+    Renames renames;
+    for (const std::size_t i : order) {
+      const Text from = where[i];
+      const Text to = from + u"[1]";
+      renames.emplace_back(from, to);
+      for (Text& other : where) {
+        if (other.starts_with(from + u"\\")) other = to + other.substr(from.size());
+      }
+      where[i] = to;
+    }
+    TakeBackRecord record = Renamed(files, renames);
+    const std::vector<Text> done = files.Paths();
+    FilesRenamer renamer(files);
+    Batch back;
+    TakeBack(record, Reversal::kTakeBack, renamer, nullptr, back);
+    EXPECT_TRUE(back.failures.empty()) << order[0] << order[1] << order[2];
+    EXPECT_EQ(files.Paths(), original) << order[0] << order[1] << order[2];
+    Batch again;
+    TakeBack(record, Reversal::kPutBack, renamer, nullptr, again);
+    EXPECT_TRUE(again.failures.empty());
+    EXPECT_EQ(files.Paths(), done) << order[0] << order[1] << order[2];
+
+    renamer.held.insert(u"disc[1]");
+    Batch blocked;
+    TakeBack(record, Reversal::kTakeBack, renamer, nullptr, blocked);
+    EXPECT_EQ(Listed(blocked), std::vector<Text>{u"C:\\x\\album\\disc[1]"});
+    EXPECT_EQ(files.Paths(), (std::vector<Text>{u"C:\\x\\album", u"C:\\x\\album\\disc[1]",
+                                                u"C:\\x\\album\\disc[1]\\t.txt"}))
+        << order[0] << order[1] << order[2];
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 // A file held open elsewhere cannot go back; released, the next take-back renames it alone, and
