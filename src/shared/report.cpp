@@ -63,12 +63,12 @@ Text Shown(const Text& path) {
 }  // namespace
 
 Text FailureReport(const FailureList& failures, SystemReason systemReason, std::size_t listed,
-                   const PathList& fellBack) {
+                   const PathList& fellBack, TextView heading) {
   Text report;
   std::size_t shown = 0;
   std::size_t rows = 0;
   if (failures.count() > 0) {
-    report = texts::kRenameFailed;
+    report = heading.empty() ? Text(texts::kRenameFailed) : Text(heading);
     report += u"\r\n";
     for (const Failure& failure : failures.listed()) {
       Text line = Shown(failure.path);
@@ -84,13 +84,13 @@ Text FailureReport(const FailureList& failures, SystemReason systemReason, std::
   if (failures.count() > shown) {
     report += u"\r\n\r\n";
     report += texts::kMoreFailedBefore;
-    report += Decimal(failures.count() - shown);
+    report += GroupedDecimal(failures.count() - shown);
     report += texts::kMoreFailedAfter;
   }
   if (failures.leftByClose() > 0) {
     if (!report.empty()) report += u"\r\n\r\n";
     report += texts::kLeftByCloseBefore;
-    report += Decimal(failures.leftByClose());
+    report += GroupedDecimal(failures.leftByClose());
     report += texts::kLeftByCloseAfter;
   }
   if (!fellBack.empty()) {
@@ -110,7 +110,7 @@ Text FailureReport(const FailureList& failures, SystemReason systemReason, std::
     if (fellBack.count() > listedBack) {
       report += u"\r\n\r\n";
       report += texts::kMoreFellBackBefore;
-      report += Decimal(fellBack.count() - listedBack);
+      report += GroupedDecimal(fellBack.count() - listedBack);
       report += texts::kMoreFellBackAfter;
     }
   }

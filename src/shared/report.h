@@ -70,8 +70,10 @@ Text ReasonText(std::uint32_t code, SystemReason systemReason);
 // always the first), the count of the rest, and the count of those a close left unchanged; then,
 // under a heading of their own, the paths that fell back, as many as listed and fit, and the
 // count of the rest. The Win32 layer lowers listed until the box fits the screen, as it
-// measures it.
+// measures it. The heading is the batch's own (none given) or a take-back's. Counts are grouped
+// in threes, as the progress shows them.
 Text FailureReport(const FailureList& failures, SystemReason systemReason,
-                   std::size_t listed = kReportedFailures, const PathList& fellBack = {});
+                   std::size_t listed = kReportedFailures, const PathList& fellBack = {},
+                   TextView heading = {});
 
 }  // namespace stamp

@@ -17,12 +17,13 @@ int MetricForDpi(int index, UINT dpi) {
 
 }  // namespace
 
-Text FittedFailureReport(HWND owner, const FailureList& failures, const PathList& fellBack) {
+Text FittedFailureReport(HWND owner, const FailureList& failures, const PathList& fellBack,
+                         TextView heading) {
   HMONITOR monitor = owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
                            : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO info{};
   info.cbSize = sizeof(info);
-  Text report = FailureReport(failures, ErrorText, kReportedFailures, fellBack);
+  Text report = FailureReport(failures, ErrorText, kReportedFailures, fellBack, heading);
   if (!GetMonitorInfoW(monitor, &info)) return report;
   const UINT dpi = owner ? DpiOf(owner) : DpiOf(GetDesktopWindow());
   HFONT font = CreateMessageFont(dpi);
@@ -45,7 +46,7 @@ Text FittedFailureReport(HWND owner, const FailureList& failures, const PathList
     DrawTextW(dc, W(report), -1, &rect,
               DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
     if (rect.bottom - rect.top + around <= workHeight) break;
-    report = FailureReport(failures, ErrorText, listed - 1, fellBack);
+    report = FailureReport(failures, ErrorText, listed - 1, fellBack, heading);
   }
   SelectObject(dc, previous);
   ReleaseDC(nullptr, dc);

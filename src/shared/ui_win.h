@@ -26,10 +26,10 @@ struct Form {
   WindowLayout layout{};
   UINT dpi = 96;
   HFONT font = nullptr;
-  HFONT listFont = nullptr;  // the UI font, made smaller where a list's widest item needs it
+  HFONT listFont = nullptr;        // the UI font, made smaller where a list's widest item needs it
   std::vector<HFONT> buttonFonts;  // made smaller where a button's text needs it to fit
-  int defaultButtonId = 0;   // the button Enter presses; 0 when the form has none
-  bool endModal = false;     // a modal form asked to close; RunModal destroys it
+  int defaultButtonId = 0;         // the button Enter presses; 0 when the form has none
+  bool endModal = false;           // a modal form asked to close; RunModal destroys it
 };
 
 constexpr DWORD kFixedWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
