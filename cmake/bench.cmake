@@ -47,9 +47,9 @@ add_executable(bench_driver EXCLUDE_FROM_ALL
   bench/drop_route_win.cpp
   bench/call_trace_win.cpp
   bench/command_line_win.cpp
-  bench/memory_win.cpp
   bench/report_win.cpp
   bench/take_back_win.cpp
+  bench/kernel_win.cpp
   $<TARGET_OBJECTS:bench_e2e_driver>)
 target_link_libraries(bench_driver PRIVATE warnings declared_programs test_options core user32 gdi32
   shell32 comctl32 psapi)
@@ -59,7 +59,7 @@ set_target_properties(bench_baseline bench_one_rename bench_one_rename_ui bench_
   RUNTIME_OUTPUT_DIRECTORY ${BENCH_DIR})
 
 add_custom_target(bench DEPENDS bench_baseline bench_one_rename bench_one_rename_ui bench_driver
-  ${STAMP_PROGRAMS})
+  bench_spin ${STAMP_PROGRAMS})
 
 # The instrument's calibration, built with everything and run by the test command, so that the
 # counts the benchmark reads cannot silently go wrong: a target that spins a known CPU time must
