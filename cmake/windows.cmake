@@ -53,6 +53,9 @@ function(stamp_program name)
   set(STAMP_PROGRAMS ${STAMP_PROGRAMS} ${name} PARENT_SCOPE)
   set(STAMP_PROGRAM_KINDS ${STAMP_PROGRAM_KINDS} ${arg_KIND} PARENT_SCOPE)
 endfunction()
+# The resource compiler's dependencies do not name the manifests the script takes in.
+set_source_files_properties(src/shared/res/app.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/src/shared/res/app.manifest;${CMAKE_SOURCE_DIR}/src/shared/res/controls.manifest;${CMAKE_SOURCE_DIR}/src/shared/res/manifest_ids.h")
 
 stamp_program(Dovrel KIND stamping VARIANT src/stamping/dovrel_win.cpp
   DESCRIPTION "Stamps names with their last-modification date-time")
@@ -135,9 +138,10 @@ add_executable(e2e_tests
   tests/e2e/faults_e2e_test.cpp
   tests/e2e/batch_e2e_test.cpp
   tests/e2e/window_e2e_test.cpp
+  tests/e2e/controls_e2e_test.cpp
 )
 target_link_libraries(e2e_tests PRIVATE winlayer declared_programs gtest_main test_options user32
-  gdi32 shell32 comctl32)
+  gdi32 shell32 comctl32 psapi)
 target_compile_options(e2e_tests PRIVATE -Wno-conversion)
 set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_dependencies(e2e_tests ${STAMP_PROGRAMS})
