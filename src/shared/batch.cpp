@@ -90,15 +90,20 @@ namespace {
 
 bool NamesNothing(TextView given) { return given.find_first_not_of(u' ') == TextView::npos; }
 
-// The path a batch works on for a text: its long form where the source asks for it. nullopt and
-// the system's reason when the long form cannot be had for a path that may hold a short name.
+// The path a batch works on for a text, in place: its long form where the source asks for it.
+// false and the system's reason when the long form cannot be had for a path that may hold a
+// short name.
+bool ResolveHere(PathSource source, LongNames& longNames, Text& path, std::uint32_t& error) {
+  error = 0;
+  if (source == PathSource::kDrop && !MayHoldShortName(path)) return true;
+  path = longNames.LongName(path, error);
+  return error == 0;
+}
+
 std::optional<Text> Resolve(PathSource source, LongNames& longNames, Text path,
                             std::uint32_t& error) {
-  error = 0;
-  if (source == PathSource::kDrop && !MayHoldShortName(path)) return path;
-  Text longPath = longNames.LongName(path, error);
-  if (error != 0) return std::nullopt;
-  return longPath;
+  if (!ResolveHere(source, longNames, path, error)) return std::nullopt;
+  return path;
 }
 
 // The texts of a batch's paths as the file system reads them (ItemPath). Most dropped paths
@@ -186,6 +191,8 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
     }
   }
 
+  // The path in hand, in one buffer that every path reuses.
+  Text current;
   for (std::size_t i = 0; i < given.size(); ++i) {
     if (progress && progress->stop) {
       batch.failures.LeaveUnchanged(given.size() - i);
@@ -195,19 +202,25 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
       batch.failures.Add(given[i], kReasonNoPath);
     } else {
       const bool moved = nesting.any() && where.Moved(i);
-      std::optional<Text> path;
+      bool resolved = false;
       std::uint32_t error = 0;
       if (const auto it = prepared.find(i); it != prepared.end() && !moved) {
-        path = std::move(it->second.path);
+        resolved = it->second.path.has_value();
+        if (resolved) current = std::move(*it->second.path);
         error = it->second.error;
       } else {
-        path = Resolve(source, longNames, moved ? where.Where(i) : Text(items[i]), error);
+        if (moved) {
+          current = where.Where(i);
+        } else {
+          current.assign(items[i]);
+        }
+        resolved = ResolveHere(source, longNames, current, error);
       }
-      if (!path) {
+      if (!resolved) {
         batch.failures.Add(given[i], error);
       } else {
-        std::optional<Text> renamed = route.Take({i, *path, moved ? given[i] : TextView(*path)});
-        if (renamed && log) log->Add(*path, *renamed);
+        const Text* renamed = route.Take({i, current, moved ? given[i] : TextView(current)});
+        if (renamed && log) log->Add(current, *renamed);
         if (renamed && nesting.HoldsOthers(i)) where.Renamed(i, *renamed);
       }
     }
@@ -231,7 +244,7 @@ void TakeBack(const RenameLog& log, Renamer& renamer, BatchProgress* progress, B
 }
 
 std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to) {
-  const Text target = TrimmedName(to);
+  const TextView target = TrimmedView(to);
   if (!StaysInFolder(from, target)) return kErrorInvalidName;
   if (SameName(NameOf(from), NameOf(target))) return kErrorAlreadyExists;
   if (IsDeviceName(NameOf(target))) return kReasonDeviceName;

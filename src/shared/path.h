@@ -49,6 +49,8 @@ bool HoldsUndecodable(TextView path);
 // path with its last name trimmed of the spaces and dots that end it, as the system trims a
 // plain path: "Invoice " gives "Invoice", "v2." gives "v2", ". ." gives an empty name.
 Text TrimmedName(TextView path);
+// The same as a view into path, which is its start.
+TextView TrimmedView(TextView path);
 
 // A character as the file system compares it, without regard to case: letters fold for the
 // Latin, Greek and Cyrillic alphabets and the full-width Latin forms; other characters stay.
