@@ -366,7 +366,7 @@ void ReportCommandLine(const Starts& starts, int runs) {
   std::printf("  loading the window DLLs at a start (one-rename + DLLs - one-rename): %.1f ms\n",
               (Median(starts.oneRenameUi) - Median(starts.oneRename)) * 1e3);
   AddGoal(ratio.high <= kCommandLineGoal,
-          "command line of %s within %.1fx the one-rename program: %s",
+          "command line of %s within %.2fx the one-rename program: %s",
           Narrow(starts.program).c_str(), kCommandLineGoal, Show(ratio).c_str());
 }
 

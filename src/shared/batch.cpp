@@ -63,26 +63,37 @@ Nesting::Nesting(std::span<const TextView> paths) {
   // The folders above the path in hand, as the lengths of their texts and their hashes: a
   // folder is the path's text up to a "\" that has a name after it.
   std::vector<std::pair<std::size_t, std::uint64_t>> folders;
+  // Paths of one folder follow one another in a drop, and share their folders: the last path's
+  // folders' text and the holder found for them.
+  TextView lastFolders;
+  std::uint32_t lastHolder = kNone;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const TextView path = paths[i];
-    folders.clear();
-    FoldedHash hash;
-    for (std::size_t at = 0; at + 1 < path.size(); ++at) {
-      if (path[at] == u'\\' && at > 0) folders.emplace_back(at, hash.value());
-      hash.Add(path[at]);
-    }
-    // The nearest holder is the longest folder of the batch.
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-      const std::uint32_t h = texts.Find(folder->second, path.substr(0, folder->first));
-      if (h == kNone) continue;
-      if (holder_.empty()) {
-        holder_.assign(paths.size(), kNone);
-        holds_.assign(paths.size(), false);
+    const std::size_t end = path.size() >= 2 ? path.rfind(u'\\', path.size() - 2) : 0;
+    const TextView above = end == TextView::npos ? TextView() : path.substr(0, end);
+    std::uint32_t holder = lastHolder;
+    if (above.empty() || above != lastFolders) {
+      holder = kNone;
+      folders.clear();
+      FoldedHash hash;
+      for (std::size_t at = 0; at < above.size() + 1 && at + 1 < path.size(); ++at) {
+        if (path[at] == u'\\' && at > 0) folders.emplace_back(at, hash.value());
+        hash.Add(path[at]);
       }
-      holder_[i] = h;
-      holds_[h] = true;
-      break;
+      // The nearest holder is the longest folder of the batch.
+      for (auto folder = folders.rbegin(); folder != folders.rend() && holder == kNone; ++folder) {
+        holder = texts.Find(folder->second, path.substr(0, folder->first));
+      }
+      lastFolders = above;
+      lastHolder = holder;
     }
+    if (holder == kNone) continue;
+    if (holder_.empty()) {
+      holder_.assign(paths.size(), kNone);
+      holds_.assign(paths.size(), false);
+    }
+    holder_[i] = holder;
+    holds_[holder] = true;
   }
 }
 

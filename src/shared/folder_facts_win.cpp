@@ -100,29 +100,34 @@ void FolderListings::List(std::span<const TextView> paths) {
   }
   folderSlots_.assign(SlotsFor(paths.size()), kNone);
   itemSlots_.assign(SlotsFor(paths.size()), kNone);
+  // Paths of one folder follow one another in a drop: the last path's folder is looked up once.
+  std::uint32_t last = kNone;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const TextView path = paths[i];
     if (!Listable(path)) continue;
     const Split split = SplitPath(path);
-    FoldedHash folderHash;
-    for (const char16_t c : split.folder) folderHash.Add(c);
+    if (last == kNone || folders_[last].text != split.folder) {
+      FoldedHash hash;
+      for (const char16_t c : split.folder) hash.Add(c);
+      const std::size_t folderMask = folderSlots_.size() - 1;
+      std::size_t f = static_cast<std::size_t>(hash.value()) & folderMask;
+      while (folderSlots_[f] != kNone && folders_[folderSlots_[f]].text != split.folder) {
+        f = (f + 1) & folderMask;
+      }
+      if (folderSlots_[f] == kNone) {
+        folderSlots_[f] = static_cast<std::uint32_t>(folders_.size());
+        folders_.push_back({split.folder, hash, 0, false});
+      }
+      last = folderSlots_[f];
+    }
+    Folder& folder = folders_[last];
     // The first of equal texts is the one a listing gives.
     const std::size_t mask = itemSlots_.size() - 1;
-    std::size_t at = static_cast<std::size_t>(HashOf(folderHash, split.name)) & mask;
+    std::size_t at = static_cast<std::size_t>(HashOf(folder.hash, split.name)) & mask;
     while (itemSlots_[at] != kNone && paths[itemSlots_[at]] != path) at = (at + 1) & mask;
     if (itemSlots_[at] != kNone) continue;
     itemSlots_[at] = static_cast<std::uint32_t>(i);
-
-    const std::size_t folderMask = folderSlots_.size() - 1;
-    std::size_t f = static_cast<std::size_t>(folderHash.value()) & folderMask;
-    while (folderSlots_[f] != kNone && folders_[folderSlots_[f]].text != split.folder) {
-      f = (f + 1) & folderMask;
-    }
-    if (folderSlots_[f] == kNone) {
-      folderSlots_[f] = static_cast<std::uint32_t>(folders_.size());
-      folders_.push_back({split.folder, folderHash, 0, false});
-    }
-    ++folders_[folderSlots_[f]].items;
+    ++folder.items;
   }
 }
 

@@ -66,7 +66,12 @@ bool SameName(TextView a, TextView b);
 // folders on the way to its own (FNV-1a over the folded characters).
 class FoldedHash {
  public:
-  void Add(char16_t c) { value_ = (value_ ^ FoldedCase(c)) * 1099511628211u; }
+  void Add(char16_t c) {
+    // ASCII, most of any path, folds here without a call.
+    const char16_t folded =
+        c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c) : FoldedCase(c);
+    value_ = (value_ ^ folded) * 1099511628211u;
+  }
   std::uint64_t value() const { return value_; }
 
  private:
