@@ -23,3 +23,8 @@ add_executable(core_tests
 )
 target_link_libraries(core_tests PRIVATE core GTest::gtest_main)
 add_test(NAME core_tests COMMAND core_tests)
+
+# Counts every allocation of its process, so it is a program of its own.
+add_executable(batch_alloc_tests tests/shared/batch_alloc_test.cpp)
+target_link_libraries(batch_alloc_tests PRIVATE core GTest::gtest_main)
+add_test(NAME batch_alloc_tests COMMAND batch_alloc_tests)
