@@ -1,7 +1,7 @@
 // The benchmark's yardstick for the drop route: a window that takes dropped files and renames
 // each path of a drop with one MoveFileExW, nothing else.
 //
-//   bench_baseline.exe PLAIN_END STAMPED_END
+//   bench_baseline.exe PLAIN_END STAMPED_END [INSTANCE]
 //
 // A dropped path that ends in STAMPED_END gets PLAIN_END in its place, any other path that ends
 // in PLAIN_END gets STAMPED_END (the bench passes ".txt" and "[STAMP].txt"), so that one window
@@ -12,8 +12,8 @@
 // programs' windows use (USER32, GDI32, SHELL32, COMCTL32) and shows a line of text, so that its
 // working set is theirs without their own work.
 //
-// The exit code is the number of paths not renamed (at most 255), or 2 for a malformed command
-// line.
+// INSTANCE, ignored, tells apart instances that run side by side. The exit code is the number of
+// paths not renamed (at most 255), or 2 for a malformed command line.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -79,7 +79,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   int count = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (!argv || count != 3) return 2;
+  if (!argv || count < 3 || count > 4) return 2;
   plainEnd = argv[1];
   stampedEnd = argv[2];
 

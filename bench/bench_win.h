@@ -8,6 +8,7 @@
 //   app\NAME.exe, app\hidukekeisiki      the programs the build declares and their settings
 //   tools\bench_baseline.exe, tools\bench_one_rename.exe, tools\bench_one_rename_ui.exe
 //                                        the yardsticks
+//   tools\bench_spin.exe                 the calibration target of the CPU counts
 //   files\nNNNNNN\dDDDD\fIIIIII.txt      N empty files, 100 to a folder, all with the
 //                                        modification time that STAMP spells
 //   files\calls\dDDDD\fIIIIII.txt        the files of the call trace
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "../tests/e2e/driver_win.h"
+#include "kernel_win.h"
 
 namespace bench {
 
@@ -96,6 +98,7 @@ struct Target {
 struct Running {
   const Target* target = nullptr;
   driver::Process process;
+  std::optional<Counted> counted;  // where its CPU and memory are read
   HWND window = nullptr;
   HWND dropTarget = nullptr;  // the child that takes files, or the window itself
 };
@@ -106,14 +109,19 @@ void Close(Running& running);
 // Puts the windows side by side on the screen, each one's drop target uncovered.
 void Arrange(const std::vector<Running*>& windows);
 
-// The program's own CPU time, user and system, in seconds (GetProcessTimes).
-double CpuSeconds(const driver::Process& process);
+// The target's counts now (kernel_win.h); the benchmark fails when they cannot be read.
+Counts CountsOf(const Running& running);
 
 struct Dropped {
-  double seconds = 0;     // from the posted drop until the batch is done
-  double cpuSeconds = 0;  // the program's own over the same span
+  double seconds = 0;        // from the posted drop until the batch is done
+  double toFirstRename = 0;  // from the posted drop until the file system reported a rename
+  double toLastRename = 0;   // ... until it reported the last one
+  double cpuSeconds = 0;     // the target's own from before the drop until the batch is done
+  double serverSeconds = 0;  // the wineserver's over the same span (0 on Windows)
 };
 // Drops the paths, waits until the batch is done and checks that the target showed no message.
+// The renames in the paths' folders are timed as the file system reports them. The drop's block
+// is freed once the batch is done.
 Dropped DropAndWait(const Running& running, const std::vector<std::wstring>& paths);
 
 // ---------------------------------------------------------------------------------------------
@@ -131,24 +139,30 @@ struct Bench {
   std::vector<Size> sizes;
   std::vector<Target> programs;  // as the build declares them
   Target baseline;
+  std::wstring spin;
   std::wstring oneRename, oneRenameUi;
 };
 
 // The drop route at one size: each target's drops, timed and untimed.
 struct TargetDrops {
-  std::vector<double> seconds, cpuSeconds;  // one a block
-  std::vector<double> answers;              // of the probed drop, in seconds; programs only
+  // One a block: to the batch's end, to the first and the last rename, the target's CPU and the
+  // wineserver's meanwhile.
+  std::vector<double> seconds, toFirst, toLast, cpuSeconds, serverSeconds;
+  std::vector<double> answers;  // of the probed drop, in seconds; programs only
 };
 struct DropResult {
   std::size_t n = 0;
   int blocks = 0;
-  // The first baseline instance stamping and removing, the second the same, then each program.
+  // The baseline instances, each dropped on once a block as each program is: the first stamping
+  // and the first removing, which the programs are held against, then a second of each, held
+  // against the first as the noise floor.
   TargetDrops baselineOn, baselineOff, secondOn, secondOff;
   std::vector<TargetDrops> programs;
 };
-// The targets stay running across sizes: two baseline instances, then the programs.
+// The targets stay running across sizes: the four baseline instances, then the programs.
 struct Started {
-  Running first, second;
+  std::vector<Target> baselines;  // the targets of the four, which the Running ones point to
+  Running baseOn, baseOff, secondOn, secondOff;
   std::vector<Running> programs;
 };
 Started StartTargets(const Bench& bench);
@@ -172,11 +186,6 @@ struct Starts {
   std::vector<double> seconds, oneRename, oneRenameUi;  // one a start, interleaved
 };
 Starts MeasureCommandLine(const Bench& bench);
-
-struct Memory {
-  SIZE_T peakWorkingSet = 0, workingSet = 0, privateBytes = 0;
-};
-Memory ReadMemory(const driver::Process& process);
 
 // The record a window keeps for taking back its last batch, at the largest drop.
 void ReportTakeBackRecord(const Bench& bench);

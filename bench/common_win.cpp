@@ -2,10 +2,13 @@
 #include "bench_win.h"
 
 #include <commctrl.h>  // PROGRESS_CLASSW
+#include <shlobj.h>    // DROPFILES
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <map>
 #include <random>
@@ -76,9 +79,21 @@ Interval Bootstrap(const std::vector<double>& values) {
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
+namespace {
+
+// The targets running now, ended by Fail: they share this program's output, which the script
+// reads to its end.
+std::vector<HANDLE>& RunningTargets() {
+  static std::vector<HANDLE> targets;
+  return targets;
+}
+
+}  // namespace
+
 void Fail(const char* what) {
   std::printf("\nBENCHMARK FAILED: %s\n", what);
   std::fflush(stdout);
+  for (HANDLE target : RunningTargets()) TerminateProcess(target, 1);
   ExitProcess(1);
 }
 
@@ -244,6 +259,7 @@ Running Launch(const Target& target, const wchar_t* wineDebug) {
   if (wineDebug)
     SetEnvironmentVariableW(L"WINEDEBUG", length > 0 && length < 256 ? before : nullptr);
   if (!process) Fail("cannot start a program");
+  RunningTargets().push_back(process->Handle());
   HWND window = driver::WaitWindow(process->Id(), nullptr, nullptr, kStartTimeoutMs);
   if (!window) {
     DWORD code = 0;
@@ -257,12 +273,16 @@ Running Launch(const Target& target, const wchar_t* wineDebug) {
   if (!dropTarget || !driver::WaitIdle(window, kStartTimeoutMs)) {
     Fail("a window takes no files or hangs");
   }
-  return {&target, std::move(*process), window, dropTarget};
+  std::optional<Counted> counted = Counted::Find(
+      process->Handle(), L"\"" + target.exe + L"\"" + target.arguments, kStartTimeoutMs);
+  if (!counted) Fail("cannot find where a target's CPU and memory are counted");
+  return {&target, std::move(*process), counted, window, dropTarget};
 }
 
 void Close(Running& running) {
   driver::Close(running.window);
   const std::optional<DWORD> code = driver::WaitExit(running.process, kStartTimeoutMs);
+  std::erase(RunningTargets(), running.process.Handle());
   if (!code) Fail("a program did not close");
   if (*code != 0) {
     std::printf("  %ls ended with %lu\n", running.target->name.c_str(), *code);
@@ -296,31 +316,216 @@ void Arrange(const std::vector<Running*>& windows) {
   }
 }
 
-double CpuSeconds(const driver::Process& process) {
-  FILETIME created, ended, kernel, user;
-  if (!GetProcessTimes(process.Handle(), &created, &ended, &kernel, &user)) {
-    Fail("GetProcessTimes refused a program");
-  }
-  const auto seconds = [](const FILETIME& t) {
-    return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) /
-           1e7;
-  };
-  return seconds(kernel) + seconds(user);
+Counts CountsOf(const Running& running) {
+  const std::optional<Counts> counts = running.counted ? running.counted->Read() : std::nullopt;
+  if (!counts) Fail("a target's CPU and memory cannot be read");
+  return *counts;
 }
 
-Dropped DropAndWait(const Running& running, const std::vector<std::wstring>& paths) {
-  const double cpu = CpuSeconds(running.process);
-  if (driver::DropOn(running.dropTarget, paths) != driver::Drop::Delivered) {
-    Fail("the drop was not delivered");
+namespace {
+
+// The wineserver of this prefix, found once; none on Windows.
+const std::optional<Counted>& WineServer() {
+  static const std::optional<Counted> server = Counted::WineServer();
+  return server;
+}
+
+double ServerSeconds() {
+  const std::optional<Counts> counts = WineServer() ? WineServer()->Read() : std::nullopt;
+  return counts ? counts->cpuSeconds : 0;
+}
+
+// A drop's block in the target, made as the shell makes it: a DROPFILES header and the paths,
+// wide, written into the target and posted to its drop target as WM_DROPFILES. The target
+// cannot free memory another process made, so the block is freed here once the target has
+// taken the drop: every drop then leaves the target as it found it.
+class DropBlock {
+ public:
+  DropBlock(const Running& running, const std::vector<std::wstring>& paths) {
+    RECT rect{};
+    GetWindowRect(running.dropTarget, &rect);
+    const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    if (driver::DropTargetAt(centre) != running.dropTarget) return;
+    POINT client = centre;
+    ScreenToClient(running.dropTarget, &client);
+
+    std::size_t chars = 1;
+    for (const std::wstring& path : paths) chars += path.size() + 1;
+    std::vector<BYTE> block(sizeof(DROPFILES) + chars * sizeof(wchar_t), 0);
+    DROPFILES header{};
+    header.pFiles = sizeof(DROPFILES);
+    header.pt = client;
+    header.fWide = TRUE;
+    std::memcpy(block.data(), &header, sizeof header);
+    auto* names = reinterpret_cast<wchar_t*>(block.data() + sizeof(DROPFILES));
+    for (const std::wstring& path : paths) {
+      std::memcpy(names, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+      names += path.size() + 1;
+    }
+
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
+                           FALSE, running.process.Id());
+    if (!process_) return;
+    // A page-aligned block is what GlobalAlloc(GMEM_FIXED) memory looks like to GlobalLock, so
+    // the target's DragQueryFile reads it as the HDROP the shell would have handed over.
+    remote_ =
+        VirtualAllocEx(process_, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    SIZE_T written = 0;
+    posted_ = remote_ &&
+              WriteProcessMemory(process_, remote_, block.data(), block.size(), &written) &&
+              written == block.size() &&
+              PostMessageW(running.dropTarget, WM_DROPFILES, reinterpret_cast<WPARAM>(remote_), 0);
   }
-  const double start = Now();
-  const bool done = WaitDone(running);
-  Dropped dropped{Now() - start, CpuSeconds(running.process) - cpu};
+  ~DropBlock() {
+    if (remote_) VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  DropBlock(const DropBlock&) = delete;
+  DropBlock& operator=(const DropBlock&) = delete;
+
+  bool posted() const { return posted_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* remote_ = nullptr;
+  bool posted_ = false;
+};
+
+// The times the file system reports renames in the folders of a drop's paths
+// (ReadDirectoryChangesW on each folder, which under Wine is the kernel's inotify; Wine reports
+// nothing of a folder's subfolders, so each folder is watched itself), from a thread of its own
+// that takes the reports as they come: the first and the last since the watch began. A report
+// may gather many renames; the last one's time is when the last rename had been made.
+class RenameWatch {
+ public:
+  explicit RenameWatch(const std::vector<std::wstring>& paths)
+      : stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        armed_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    for (const std::wstring& path : paths) {
+      const std::wstring folder = path.substr(0, path.rfind(L'\\'));
+      if (!folders_.empty() && folders_.back().name == folder) continue;
+      folders_.emplace_back().name = folder;
+    }
+    if (!stop_ || !armed_) Fail("cannot watch the files");
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    if (!thread_ || WaitForSingleObject(armed_, kStartTimeoutMs) != WAIT_OBJECT_0 || failed_) {
+      Fail("cannot watch the files' renames");
+    }
+  }
+  ~RenameWatch() {
+    if (thread_) Finish();
+    CloseHandle(armed_);
+    CloseHandle(stop_);
+  }
+  RenameWatch(const RenameWatch&) = delete;
+  RenameWatch& operator=(const RenameWatch&) = delete;
+
+  // Stops the watch, after a pause for a report still on its way: the first and last times.
+  std::pair<double, double> Finish() {
+    Sleep(kSettleMs);
+    SetEvent(stop_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    return {first_, last_};
+  }
+
+ private:
+  static constexpr DWORD kSettleMs = 50;
+  static constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME;
+
+  struct Folder {
+    OVERLAPPED overlapped{};  // first, so that the completion finds its folder
+    RenameWatch* watch = nullptr;
+    std::wstring name;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    alignas(DWORD) BYTE buffer[2048];
+  };
+
+  static DWORD WINAPI Run(void* self) {
+    static_cast<RenameWatch*>(self)->Loop();
+    return 0;
+  }
+  static bool Arm(Folder& folder) {
+    return ReadDirectoryChangesW(folder.handle, folder.buffer, sizeof(folder.buffer), FALSE,
+                                 kChanges, nullptr, &folder.overlapped, Reported) != 0;
+  }
+  static void CALLBACK Reported(DWORD error, DWORD, OVERLAPPED* overlapped) {
+    Folder& folder = *reinterpret_cast<Folder*>(overlapped);
+    if (error == ERROR_OPERATION_ABORTED) {
+      folder.watch->pending_--;
+      return;
+    }
+    const double now = Now();
+    if (folder.watch->first_ == 0) folder.watch->first_ = now;
+    folder.watch->last_ = now;
+    if (folder.watch->stopping_ || !Arm(folder)) folder.watch->pending_--;
+  }
+  // The reports come as calls of Reported on this thread while it waits alertably.
+  void Loop() {
+    for (Folder& folder : folders_) {
+      folder.watch = this;
+      folder.handle =
+          CreateFileW(folder.name.c_str(), FILE_LIST_DIRECTORY,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+      if (folder.handle == INVALID_HANDLE_VALUE || !Arm(folder)) {
+        failed_ = true;
+        break;
+      }
+      ++pending_;
+    }
+    SetEvent(armed_);
+    while (!failed_ && WaitForSingleObjectEx(stop_, INFINITE, TRUE) != WAIT_OBJECT_0) {
+    }
+    stopping_ = true;
+    for (Folder& folder : folders_) {
+      if (folder.handle != INVALID_HANDLE_VALUE) CancelIoEx(folder.handle, &folder.overlapped);
+    }
+    while (pending_ > 0 && SleepEx(kSettleMs, TRUE) == WAIT_IO_COMPLETION) {
+    }
+    for (Folder& folder : folders_) {
+      if (folder.handle != INVALID_HANDLE_VALUE) CloseHandle(folder.handle);
+    }
+  }
+
+  std::deque<Folder> folders_;  // a deque, so that each folder's OVERLAPPED stays where it is
+  HANDLE stop_;
+  HANDLE armed_;
+  HANDLE thread_ = nullptr;
+  bool failed_ = false, stopping_ = false;
+  std::size_t pending_ = 0;
+  double first_ = 0, last_ = 0;
+};
+
+}  // namespace
+
+Dropped DropAndWait(const Running& running, const std::vector<std::wstring>& paths) {
+  RenameWatch watch(paths);
+  const double server = ServerSeconds();
+  const double cpu = CountsOf(running).cpuSeconds;
+  bool done = false;
+  double start = 0, end = 0;
+  {
+    DropBlock block(running, paths);
+    if (!block.posted()) Fail("the drop was not delivered");
+    start = Now();
+    done = WaitDone(running);
+    end = Now();
+  }
+  Dropped dropped;
+  dropped.seconds = end - start;
+  dropped.cpuSeconds = CountsOf(running).cpuSeconds - cpu;
+  dropped.serverSeconds = ServerSeconds() - server;
+  const auto [first, last] = watch.Finish();
+  dropped.toFirstRename = first > 0 ? first - start : 0;
+  dropped.toLastRename = last > 0 ? last - start : 0;
   if (auto box = driver::WaitMessageBox(running.process.Id(), 0)) {
     std::printf("  %ls showed a message: %ls\n", running.target->name.c_str(), box->text.c_str());
     Fail("a program reported a problem");
   }
   if (!done) Fail("a program did not finish the drop");
+  if (last == 0) Fail("the file system reported none of a drop's renames");
   return dropped;
 }
 

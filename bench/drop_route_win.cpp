@@ -38,7 +38,10 @@ Dropped DropOnce(const Running& running, const Bench& bench, const Layout& layou
 
 void Keep(TargetDrops& drops, const Dropped& dropped) {
   drops.seconds.push_back(dropped.seconds);
+  drops.toFirst.push_back(dropped.toFirstRename);
+  drops.toLast.push_back(dropped.toLastRename);
   drops.cpuSeconds.push_back(dropped.cpuSeconds);
+  drops.serverSeconds.push_back(dropped.serverSeconds);
 }
 
 // A thread that sends the window WM_NULL every kProbeEveryMs and keeps each answer's time; after
@@ -93,9 +96,22 @@ class Probe {
 }  // namespace
 
 Started StartTargets(const Bench& bench) {
-  Started started{Launch(bench.baseline), Launch(bench.baseline), {}};
+  Started started;
+  // Four instances of one program, told apart by a last argument that it ignores, so that each
+  // one's Unix process is found by its command line.
+  for (const wchar_t* instance : {L"on", L"off", L"on2", L"off2"}) {
+    Target baseline = bench.baseline;
+    baseline.arguments += L" ";
+    baseline.arguments += instance;
+    started.baselines.push_back(baseline);
+  }
+  started.baseOn = Launch(started.baselines[0]);
+  started.baseOff = Launch(started.baselines[1]);
+  started.secondOn = Launch(started.baselines[2]);
+  started.secondOff = Launch(started.baselines[3]);
   for (const Target& program : bench.programs) started.programs.push_back(Launch(program));
-  std::vector<Running*> windows{&started.first, &started.second};
+  std::vector<Running*> windows{&started.baseOn, &started.baseOff, &started.secondOn,
+                                &started.secondOff};
   for (Running& program : started.programs) windows.push_back(&program);
   Arrange(windows);
   return started;
@@ -118,13 +134,13 @@ DropResult MeasureDropRoute(const Bench& bench, Started& started, const Size& si
     bool stamping;
     TargetDrops* drops;
   };
-  std::vector<Step> steps{{&started.first, true, &r.baselineOn},
-                          {&started.first, false, &r.baselineOff}};
+  std::vector<Step> steps{{&started.baseOn, true, &r.baselineOn},
+                          {&started.baseOff, false, &r.baselineOff}};
   for (std::size_t i = 0; i < started.programs.size(); ++i) {
     steps.push_back({&started.programs[i], bench.programs[i].stamps, &r.programs[i]});
   }
-  steps.push_back({&started.second, true, &r.secondOn});
-  steps.push_back({&started.second, false, &r.secondOff});
+  steps.push_back({&started.secondOn, true, &r.secondOn});
+  steps.push_back({&started.secondOff, false, &r.secondOff});
 
   // One untimed drop of a folder on each first: what a target sets up on its first drop of a
   // size (its memory for that many paths is taken up by the first timed one alike).

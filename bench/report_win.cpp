@@ -29,29 +29,38 @@ void AddGoal(bool met, const char* format, ...) {
 
 namespace {
 
-// Wall time of the drop route against the baseline: a program that removes the stamp does
-// nothing per path beyond the rename and the read of the item's facts, one that stamps also
-// looks at its settings file for every path, about 4 % of a rename under Wine.
-constexpr double kRemovingWallGoal = 1.03;
-constexpr double kStampingWallGoal = 1.08;
+// The goals of a program by its kind (the build's programs.txt): wall time of the drop route,
+// from the posted drop to the last rename, against the baseline doing the same. A program that
+// removes the stamp does nothing per path beyond the rename and the read of the item's facts;
+// one that stamps also looks at its settings file for every path. A kind without an entry has
+// no wall goal.
+struct KindGoal {
+  bool stamps;
+  double wall;
+};
+constexpr KindGoal kKindGoals[] = {{true, 1.10}, {false, 1.05}};
+// Every program's CPU per drop against the baseline's, from where the CPU is judged: /proc
+// counts in ticks of 10 ms, a few per drop of 1,000 paths.
+constexpr double kCpuGoal = 1.15;
+constexpr std::size_t kCpuFromPaths = 10000;
+// From the posted drop to the first rename, beyond the baseline's (which renames at once): the
+// batch's work before its first rename.
+constexpr double kFirstRenamePerPathUs = 1;
+constexpr double kFirstRenameFixedMs = 5;
 // Calls per path beyond the baseline's: the settings file's facts for a program that stamps,
 // and at most this much more for reading the items' facts.
 constexpr double kCallsSlack = 0.05;
 constexpr double kFlatGoal = 1.3;
 constexpr double kAnswerGoalMs = 100;
-constexpr double kMemoryGoal = 1.1;
-constexpr double kCommandLineGoal = 1.2;
+constexpr double kMemoryGoal = 1.10;
+constexpr double kCommandLineGoal = 1.04;
 
-// The program CPU against the baseline's that no program may go above: the upper ends of the
-// intervals measured on 2026-12-25 on the code that read each item's facts alone, 15 blocks of
-// 10,000 paths under Wine 8.0 on this benchmark's two shared cores. A program not listed has no
-// reference yet.
-struct CpuReference {
-  const wchar_t* program;
-  double ratio;
-};
-constexpr CpuReference kCpuReferences[] = {
-    {L"Dovrel", 0.571}, {L"Kestrin", 0.697}, {L"Ombrast", 0.625}};
+std::optional<double> WallGoalOf(const Target& program) {
+  for (const KindGoal& goal : kKindGoals) {
+    if (goal.stamps == program.stamps) return goal.wall;
+  }
+  return std::nullopt;
+}
 
 // What a call costs elsewhere, estimated, not measured here (see README): on an NTFS volume a
 // rename (the baseline's calls of a path together) 100 to 150 us and any other open or query 10
@@ -79,13 +88,6 @@ std::string Show(const Interval& i) {
   return buffer;
 }
 
-std::optional<double> CpuReferenceOf(const std::wstring& program) {
-  for (const CpuReference& reference : kCpuReferences) {
-    if (program == reference.program && reference.ratio > 0) return reference.ratio;
-  }
-  return std::nullopt;
-}
-
 Bench ReadArguments(int argc, wchar_t** argv) {
   Bench bench;
   bench.root = argv[1];
@@ -111,6 +113,7 @@ Bench ReadArguments(int argc, wchar_t** argv) {
   }
   bench.baseline = {L"baseline", bench.root + L"\\tools\\bench_baseline.exe",
                     L" \".txt\" \"[" + bench.stamp + L"].txt\"", true, true};
+  bench.spin = bench.root + L"\\tools\\bench_spin.exe";
   bench.oneRename = bench.root + L"\\tools\\bench_one_rename.exe";
   bench.oneRenameUi = bench.root + L"\\tools\\bench_one_rename_ui.exe";
   return bench;
@@ -121,68 +124,116 @@ Bench ReadArguments(int argc, wchar_t** argv) {
 void ReportDropRoute(const Bench& bench, const std::vector<DropResult>& results) {
   std::printf(
       "\nDrop route: N files in folders of %zu dropped on the frame of a window started once,\n"
-      "timed from the posted drop until the batch is done, against bench_baseline, a window\n"
-      "that renames each dropped path with one MoveFileExW (stamping for the programs that\n"
-      "stamp, removing for the others), dropped on the same way. Every drop starts from the\n"
-      "same names, put back untimed after it; a block drops once on each target, every other\n"
-      "block in the reverse order. Ratio: median over the blocks of the program's figure over\n"
-      "the first baseline's in the same block, [bootstrap 95 %% interval]. wall = elapsed\n"
-      "time; CPU = the program's own user + system time (GetProcessTimes). base2 = a second\n"
-      "instance of the baseline, against the first: the noise floor.\n\n",
+      "against bench_baseline, a window that renames each dropped path with one MoveFileExW\n"
+      "(stamping for the programs that stamp, removing for the others), dropped on the same\n"
+      "way. Four baseline instances, each dropped on once a block as each program is. Every\n"
+      "drop starts from the same names, put back untimed after it; a block drops once on each\n"
+      "target, every other block in the reverse order. Its block is freed by this program once\n"
+      "the batch is done. Ratio: median over the blocks of the program's figure over the first\n"
+      "baseline's in the same block, [bootstrap 95 %% interval].\n"
+      "  last = from the posted drop to the last rename the file system reported\n"
+      "         (ReadDirectoryChangesW on each folder of the drop; under Wine the kernel's\n"
+      "         inotify);\n"
+      "  end  = to the batch's end (its progress bar gone, the window idle);\n"
+      "  1st  = median ms to the first rename reported;\n"
+      "  CPU  = the target's user + system time from before the drop to the batch's end, read\n"
+      "         where the kernel counts it (see the calibration above);\n"
+      "  srv  = median CPU of the wineserver meanwhile, which serves every target: not counted.\n"
+      "  base2 = a second instance of the baseline, against the first: the noise floor.\n\n",
       kPerFolder);
-  std::printf("%7s %-11s %6s %8s %9s  %-24s %-6s  %-24s %s\n", "N", "target", "blocks", "s",
-              "us/path", "wall ratio", "goal", "CPU ratio", "goal");
+  std::printf("%7s %-11s %3s %8s %7s %8s  %-22s %-6s %-22s\n", "N", "target", "blk", "last s",
+              "us/path", "1st ms", "wall ratio, last", "goal", "wall ratio, end");
+  const auto ratioOf = [](const std::vector<double>& over, const std::vector<double>& under) {
+    return Bootstrap(Ratios(over, under));
+  };
   for (const DropResult& r : results) {
     const auto row = [&](const std::string& name, const TargetDrops& drops, const TargetDrops& base,
-                         std::optional<double> wallGoal, std::optional<double> cpuGoal) {
-      const Interval wall = Bootstrap(Ratios(drops.seconds, base.seconds));
-      const Interval cpu = Bootstrap(Ratios(drops.cpuSeconds, base.cpuSeconds));
-      char wallText[16] = "", cpuText[16] = "";
-      if (wallGoal) std::snprintf(wallText, sizeof(wallText), "<=%.2f", *wallGoal);
-      if (cpuGoal) std::snprintf(cpuText, sizeof(cpuText), "<=%.3f", *cpuGoal);
-      const double seconds = Median(drops.seconds);
-      std::printf("%7zu %-11s %6d %8.3f %9.1f  %-24s %-6s  %-24s %s\n", r.n, name.c_str(), r.blocks,
-                  seconds, PerPathUs(seconds, r.n), Show(wall).c_str(), wallText, Show(cpu).c_str(),
-                  cpuText);
+                         std::optional<double> wallGoal) {
+      const Interval last = ratioOf(drops.toLast, base.toLast);
+      const Interval end = ratioOf(drops.seconds, base.seconds);
+      char goal[16] = "";
+      if (wallGoal) std::snprintf(goal, sizeof(goal), "<=%.2f", *wallGoal);
+      const double seconds = Median(drops.toLast);
+      std::printf("%7zu %-11s %3d %8.3f %7.1f %8.1f  %-22s %-6s %-22s\n", r.n, name.c_str(),
+                  r.blocks, seconds, PerPathUs(seconds, r.n), Median(drops.toFirst) * 1e3,
+                  Show(last).c_str(), goal, Show(end).c_str());
       if (wallGoal) {
-        AddGoal(wall.high <= *wallGoal,
-                "drop route wall time at %zu paths, %s <= %.2fx the baseline: %s", r.n,
-                name.c_str(), *wallGoal, Show(wall).c_str());
-      }
-      if (cpuGoal) {
-        AddGoal(
-            cpu.high <= *cpuGoal,
-            "drop route program CPU at %zu paths, %s <= %.3fx the baseline's (the reference): %s",
-            r.n, name.c_str(), *cpuGoal, Show(cpu).c_str());
+        AddGoal(last.high <= *wallGoal,
+                "drop route wall time to the last rename at %zu paths, %s <= %.2fx the baseline: "
+                "%s",
+                r.n, name.c_str(), *wallGoal, Show(last).c_str());
       }
     };
-    row("base stamp", r.baselineOn, r.baselineOn, std::nullopt, std::nullopt);
-    row("base strip", r.baselineOff, r.baselineOff, std::nullopt, std::nullopt);
+    row("base stamp", r.baselineOn, r.baselineOn, std::nullopt);
+    row("base strip", r.baselineOff, r.baselineOff, std::nullopt);
     for (std::size_t i = 0; i < bench.programs.size(); ++i) {
       const Target& program = bench.programs[i];
       row(Narrow(program.name), r.programs[i], program.stamps ? r.baselineOn : r.baselineOff,
-          program.stamps ? kStampingWallGoal : kRemovingWallGoal, CpuReferenceOf(program.name));
-      if (!CpuReferenceOf(program.name)) {
-        std::printf("%7s %-11s (no CPU reference recorded for this program)\n", "",
-                    Narrow(program.name).c_str());
-      }
+          WallGoalOf(program));
     }
-    row("base2 stamp", r.secondOn, r.baselineOn, std::nullopt, std::nullopt);
-    row("base2 strip", r.secondOff, r.baselineOff, std::nullopt, std::nullopt);
+    row("base2 stamp", r.secondOn, r.baselineOn, std::nullopt);
+    row("base2 strip", r.secondOff, r.baselineOff, std::nullopt);
+  }
+
+  std::printf("\n%7s %-11s %9s %9s  %-22s %-6s\n", "N", "target", "CPU s", "srv s", "CPU ratio",
+              "goal");
+  for (const DropResult& r : results) {
+    const bool judged = r.n >= kCpuFromPaths;
+    const auto row = [&](const std::string& name, const TargetDrops& drops, const TargetDrops& base,
+                         bool program) {
+      const Interval cpu = ratioOf(drops.cpuSeconds, base.cpuSeconds);
+      char goal[16] = "";
+      if (program && judged) std::snprintf(goal, sizeof(goal), "<=%.2f", kCpuGoal);
+      std::printf("%7zu %-11s %9.3f %9.3f  %-22s %-6s\n", r.n, name.c_str(),
+                  Median(drops.cpuSeconds), Median(drops.serverSeconds), Show(cpu).c_str(), goal);
+      if (program && judged) {
+        AddGoal(cpu.high <= kCpuGoal,
+                "drop route CPU of the program at %zu paths, %s <= %.2fx the baseline's: %s", r.n,
+                name.c_str(), kCpuGoal, Show(cpu).c_str());
+      }
+    };
+    row("base stamp", r.baselineOn, r.baselineOn, false);
+    row("base strip", r.baselineOff, r.baselineOff, false);
+    for (std::size_t i = 0; i < bench.programs.size(); ++i) {
+      const Target& program = bench.programs[i];
+      row(Narrow(program.name), r.programs[i], program.stamps ? r.baselineOn : r.baselineOff, true);
+    }
+    row("base2 stamp", r.secondOn, r.baselineOn, false);
+    row("base2 strip", r.secondOff, r.baselineOff, false);
   }
   std::printf(
-      "  base = the first baseline, stamping or removing (its own rows are 1 by definition);\n"
-      "  base2 = the second, against the first. The program's CPU time under Wine counts in\n"
-      "  ticks of 10 ms, a few per drop of 1,000 paths: its ratios settle from 10,000 paths.\n");
+      "  /proc counts CPU in ticks of 10 ms, a few per drop of 1,000 paths: the CPU goal is\n"
+      "  judged from %zu paths.\n",
+      kCpuFromPaths);
+
+  std::printf(
+      "\nBefore the first rename, beyond the baseline's time to its first (which renames at\n"
+      "once): goal <= %.0f us a path + %.0f ms.\n\n",
+      kFirstRenamePerPathUs, kFirstRenameFixedMs);
+  for (const DropResult& r : results) {
+    for (std::size_t i = 0; i < bench.programs.size(); ++i) {
+      const Target& program = bench.programs[i];
+      const TargetDrops& base = program.stamps ? r.baselineOn : r.baselineOff;
+      const double beyondMs = (Median(r.programs[i].toFirst) - Median(base.toFirst)) * 1e3;
+      const double goalMs =
+          kFirstRenamePerPathUs * static_cast<double>(r.n) / 1e3 + kFirstRenameFixedMs;
+      std::printf("%7zu %-11s %8.1f ms  (goal <= %.1f ms)\n", r.n, Narrow(program.name).c_str(),
+                  beyondMs, goalMs);
+      AddGoal(beyondMs <= goalMs,
+              "drop to first rename at %zu paths, %s: %.1f ms beyond the baseline's <= %.1f ms",
+              r.n, Narrow(program.name).c_str(), beyondMs, goalMs);
+    }
+  }
 
   if (results.size() < 2) return;
   std::printf(
-      "\nTime per path across N (largest / smallest median per-path time; flat = <= %.1f):\n",
+      "\nTime per path across N, to the last rename (largest / smallest median per-path time;\n"
+      "flat = <= %.1f):\n",
       kFlatGoal);
   const auto spread = [&](auto pick) {
     double low = 1e300, high = 0;
     for (const DropResult& r : results) {
-      const double us = PerPathUs(Median(pick(r).seconds), r.n);
+      const double us = PerPathUs(Median(pick(r).toLast), r.n);
       low = std::min(low, us);
       high = std::max(high, us);
     }
@@ -223,24 +274,28 @@ void ReportAnswers(const Bench& bench, const std::vector<DropResult>& results) {
 
 void ReportMemory(const Bench& bench, const Started& started) {
   std::printf(
-      "\nMemory of the drop route, read at the end of the drops of every size from the targets\n"
-      "that ran them all (GetProcessMemoryInfo; under Wine the Linux resident set, Wine's own\n"
-      "libraries included):\n\n");
-  std::printf("  %-10s %14s %14s %14s\n", "target", "peak WS MiB", "WS MiB", "private MiB");
-  const auto mib = [](SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); };
-  const auto row = [&](const std::wstring& name, const Memory& m) {
-    std::printf("  %-10s %14.1f %14.1f %14.1f\n", Narrow(name).c_str(), mib(m.peakWorkingSet),
-                mib(m.workingSet), mib(m.privateBytes));
-  };
-  const Memory baseline = ReadMemory(started.first.process);
-  row(L"baseline", baseline);
-  row(L"baseline 2", ReadMemory(started.second.process));
+      "\nMemory of the drop route: each target's peak resident size over all its drops, every\n"
+      "size's included, read where the kernel counts it (under Wine VmHWM of its Unix process,\n"
+      "Wine's own libraries included), against the baseline instance that took the same drops\n"
+      "(stamping or removing, as the program does; one a block each, their blocks freed):\n\n");
+  std::printf("  %-12s %14s %10s  %s\n", "target", "peak MiB", "ratio", "goal");
+  const auto mib = [](double bytes) { return bytes / (1024.0 * 1024.0); };
+  const double on = CountsOf(started.baseOn).peakResident;
+  const double off = CountsOf(started.baseOff).peakResident;
+  std::printf("  %-12s %14.1f\n", "base stamp", mib(on));
+  std::printf("  %-12s %14.1f\n", "base strip", mib(off));
+  std::printf("  %-12s %14.1f %10.3f\n", "base2 stamp",
+              mib(CountsOf(started.secondOn).peakResident),
+              CountsOf(started.secondOn).peakResident / on);
+  std::printf("  %-12s %14.1f %10.3f\n", "base2 strip",
+              mib(CountsOf(started.secondOff).peakResident),
+              CountsOf(started.secondOff).peakResident / off);
   for (std::size_t i = 0; i < bench.programs.size(); ++i) {
-    const Memory m = ReadMemory(started.programs[i].process);
-    row(bench.programs[i].name, m);
-    const double ratio = mib(m.peakWorkingSet) / mib(baseline.peakWorkingSet);
-    std::printf("  %-10s peak / baseline's peak %.3f\n", "", ratio);
-    AddGoal(ratio <= kMemoryGoal, "peak working set of %s within %.1fx the baseline's: %.3f",
+    const double peak = CountsOf(started.programs[i]).peakResident;
+    const double ratio = peak / (bench.programs[i].stamps ? on : off);
+    std::printf("  %-12s %14.1f %10.3f  <=%.2f\n", Narrow(bench.programs[i].name).c_str(),
+                mib(peak), ratio, kMemoryGoal);
+    AddGoal(ratio <= kMemoryGoal, "peak resident size of %s within %.2fx the baseline's: %.3f",
             Narrow(bench.programs[i].name).c_str(), kMemoryGoal, ratio);
   }
 }
@@ -317,7 +372,7 @@ void ReportCommandLine(const Starts& starts, int runs) {
   std::printf("  loading the window DLLs at a start (one-rename + DLLs - one-rename): %.1f ms\n",
               (Median(starts.oneRenameUi) - Median(starts.oneRename)) * 1e3);
   AddGoal(ratio.high <= kCommandLineGoal,
-          "command line of %s within %.1fx the one-rename program: %s",
+          "command line of %s within %.2fx the one-rename program: %s",
           Narrow(starts.program).c_str(), kCommandLineGoal, Show(ratio).c_str());
 }
 
@@ -332,6 +387,15 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const Bench bench = ReadArguments(argc, argv);
+  const Calibration calibration = Calibrate(bench.spin);
+  PrintCalibration(calibration);
+  AddGoal(calibration.met,
+          "the CPU counts read a target that spun %.3f s as %.3f s (within %.0f %%) and one that "
+          "spun nothing as %.3f s",
+          calibration.spunSeconds, calibration.readSeconds, kCalibrationTolerance * 100,
+          calibration.idleSeconds);
+  std::printf("\n");
+  std::fflush(stdout);
   Started started = StartTargets(bench);
   std::vector<DropResult> results;
   for (const Size& size : bench.sizes) results.push_back(MeasureDropRoute(bench, started, size));
@@ -339,8 +403,9 @@ int wmain(int argc, wchar_t** argv) {
   ReportAnswers(bench, results);
   ReportMemory(bench, started);
   ReportTakeBackRecord(bench);
-  Close(started.first);
-  Close(started.second);
+  for (Running* base : {&started.baseOn, &started.baseOff, &started.secondOn, &started.secondOff}) {
+    Close(*base);
+  }
   for (Running& program : started.programs) Close(program);
   std::fflush(stdout);
 

@@ -1,5 +1,6 @@
 # The benchmark (scripts/bench.sh): the yardsticks and the driver that times the programs under
-# Wine. Windows build only, and not part of `all`: `cmake --build --preset windows --target bench`.
+# Wine. Windows build only, and not part of `all` (but for the calibration of its instrument, which
+# the test command runs): `cmake --build --preset windows --target bench`.
 if(NOT WIN32)
   return()
 endif()
@@ -47,9 +48,9 @@ add_executable(bench_driver EXCLUDE_FROM_ALL
   bench/drop_route_win.cpp
   bench/call_trace_win.cpp
   bench/command_line_win.cpp
-  bench/memory_win.cpp
   bench/report_win.cpp
   bench/take_back_win.cpp
+  bench/kernel_win.cpp
   $<TARGET_OBJECTS:bench_e2e_driver>)
 target_link_libraries(bench_driver PRIVATE warnings declared_programs test_options core user32 gdi32
   shell32 comctl32 psapi)
@@ -59,4 +60,17 @@ set_target_properties(bench_baseline bench_one_rename bench_one_rename_ui bench_
   RUNTIME_OUTPUT_DIRECTORY ${BENCH_DIR})
 
 add_custom_target(bench DEPENDS bench_baseline bench_one_rename bench_one_rename_ui bench_driver
-  ${STAMP_PROGRAMS})
+  bench_spin ${STAMP_PROGRAMS})
+
+# The instrument's calibration, built with everything and run by the test command, so that the
+# counts the benchmark reads cannot silently go wrong: a target that spins a known CPU time must
+# be read that time.
+add_executable(bench_spin bench/spin_win.cpp)
+target_link_libraries(bench_spin PRIVATE program_options warnings)
+target_link_options(bench_spin PRIVATE -static -municode)
+add_executable(bench_calibrate bench/calibrate_win.cpp bench/kernel_win.cpp)
+target_link_libraries(bench_calibrate PRIVATE program_options warnings shell32 psapi)
+target_link_options(bench_calibrate PRIVATE -static -municode)
+set_target_properties(bench_spin bench_calibrate PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BENCH_DIR})
+add_dependencies(bench_calibrate bench_spin)
+add_test(NAME bench_calibration COMMAND bench_calibrate)

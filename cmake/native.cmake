@@ -35,3 +35,8 @@ add_test(NAME capture_corpus
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/stamping/capture_corpus.sh
                  $<TARGET_FILE:capture_probe> ${CMAKE_BINARY_DIR}/capture_corpus)
 set_tests_properties(capture_corpus PROPERTIES ENVIRONMENT TZ=Europe/Berlin)
+
+# Counts every allocation of its process, so it is a program of its own.
+add_executable(batch_alloc_tests tests/shared/batch_alloc_test.cpp)
+target_link_libraries(batch_alloc_tests PRIVATE core GTest::gtest_main)
+add_test(NAME batch_alloc_tests COMMAND batch_alloc_tests)

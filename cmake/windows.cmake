@@ -65,6 +65,9 @@ function(stamp_program name)
   set(STAMP_PROGRAM_KINDS ${STAMP_PROGRAM_KINDS} ${arg_KIND} PARENT_SCOPE)
   set(STAMP_PROGRAM_DATES ${STAMP_PROGRAM_DATES} ${arg_DATES} PARENT_SCOPE)
 endfunction()
+# The resource compiler's dependencies do not name the manifests the script takes in.
+set_source_files_properties(src/shared/res/app.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/src/shared/res/app.manifest;${CMAKE_SOURCE_DIR}/src/shared/res/controls.manifest;${CMAKE_SOURCE_DIR}/src/shared/res/manifest_ids.h")
 
 stamp_program(Dovrel KIND stamping VARIANT src/stamping/dovrel_win.cpp DATES modified
   DESCRIPTION "Stamps names with their last-modification date-time")
@@ -160,9 +163,10 @@ add_executable(e2e_tests
   tests/e2e/batch_e2e_test.cpp
   tests/e2e/window_e2e_test.cpp
   tests/e2e/capture_e2e_test.cpp
+  tests/e2e/controls_e2e_test.cpp
 )
 target_link_libraries(e2e_tests PRIVATE winlayer declared_programs gtest_main test_options user32
-  gdi32 shell32 comctl32)
+  gdi32 shell32 comctl32 psapi)
 # The photos and the video of tests/e2e/fixtures (made by its make.sh) as bytes in a header, so
 # that the tests write them where the programs read them, with nothing to find at run time.
 set(fixture_arrays "")

@@ -38,7 +38,8 @@ rm -rf "$bench"
 mkdir -p "$bench/app" "$bench/tools" "$bench/files/cmd" "$bench/work"
 for program in "${programs[@]}"; do cp "build/windows/bin/$program.exe" "$bench/app/"; done
 cp build/windows/bench/bench_baseline.exe build/windows/bench/bench_one_rename.exe \
-  build/windows/bench/bench_one_rename_ui.exe build/windows/bench/bench_driver.exe "$bench/tools/"
+  build/windows/bench/bench_one_rename_ui.exe build/windows/bench/bench_driver.exe \
+  build/windows/bench/bench_spin.exe "$bench/tools/"
 printf '%s' 'yyyymmddhhnnss' >"$bench/app/hidukekeisiki"
 
 # Every file gets the same modification time (in the session's zone, as Wine shows it), so that

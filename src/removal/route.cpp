@@ -16,29 +16,31 @@ class StripRoute final : public BatchRoute {
   void Snapshot(std::span<const TextView> items) override { platform_.Snapshot(items); }
   void Prepare(std::size_t, const Text&) override {}
 
-  std::optional<Text> Take(const Turn& turn) override {
+  const Text* Take(const Turn& turn) override {
     const Text& path = turn.path;
     if (HoldsUndecodable(path)) return Fail(turn, kErrorNoUnicodeTranslation);
     const TextView name = NameOf(path);
     if (!CarriesStamp(name)) {
       if (batch_.MeetsFirst(turn.shown, kReasonNoDate)) platform_.ShowNoStamp(name);
-      return std::nullopt;
+      return nullptr;
     }
-    const Text stripped = StripPath(path);
-    if (const std::uint32_t error = RenameInFolder(platform_, path, stripped); error != 0) {
+    StripPath(path, stripped_);
+    if (const std::uint32_t error = RenameInFolder(platform_, path, stripped_); error != 0) {
       return Fail(turn, error);
     }
-    return TrimmedName(stripped);
+    stripped_.resize(TrimmedView(stripped_).size());
+    return &stripped_;
   }
 
  private:
-  std::optional<Text> Fail(const Turn& turn, std::uint32_t error) {
+  const Text* Fail(const Turn& turn, std::uint32_t error) {
     batch_.failures.Add(turn.shown, error);
-    return std::nullopt;
+    return nullptr;
   }
 
   RemovalPlatform& platform_;
   Batch& batch_;
+  Text stripped_;  // the new path of the path in hand
 };
 
 }  // namespace

@@ -9,11 +9,16 @@ bool CarriesStamp(TextView name) {
   return open != 0 && close != 0 && close > open;
 }
 
-Text StripPath(TextView path) {
+void StripPath(TextView path, Text& out) {
   const std::size_t open = LastPos(path, u'[');
   const std::size_t close = LastPos(path, u']');
-  Text out(open != 0 ? path.substr(0, open - 1) : TextView());
+  out.assign(open != 0 ? path.substr(0, open - 1) : TextView());
   if (close != 0) out.append(path.substr(close));
+}
+
+Text StripPath(TextView path) {
+  Text out;
+  StripPath(path, out);
   return out;
 }
 

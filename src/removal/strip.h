@@ -11,5 +11,7 @@ bool CarriesStamp(TextView name);
 
 // The text before the last "[" of path followed by the text after its last "]".
 Text StripPath(TextView path);
+// The same into out, whose buffer is reused.
+void StripPath(TextView path, Text& out);
 
 }  // namespace stamp

@@ -64,26 +64,37 @@ Nesting::Nesting(std::span<const TextView> paths) {
   // The folders above the path in hand, as the lengths of their texts and their hashes: a
   // folder is the path's text up to a "\" that has a name after it.
   std::vector<std::pair<std::size_t, std::uint64_t>> folders;
+  // Paths of one folder follow one another in a drop, and share their folders: the last path's
+  // folders' text and the holder found for them.
+  TextView lastFolders;
+  std::uint32_t lastHolder = kNone;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const TextView path = paths[i];
-    folders.clear();
-    FoldedHash hash;
-    for (std::size_t at = 0; at + 1 < path.size(); ++at) {
-      if (path[at] == u'\\' && at > 0) folders.emplace_back(at, hash.value());
-      hash.Add(path[at]);
-    }
-    // The nearest holder is the longest folder of the batch.
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-      const std::uint32_t h = texts.Find(folder->second, path.substr(0, folder->first));
-      if (h == kNone) continue;
-      if (holder_.empty()) {
-        holder_.assign(paths.size(), kNone);
-        holds_.assign(paths.size(), false);
+    const std::size_t end = path.size() >= 2 ? path.rfind(u'\\', path.size() - 2) : 0;
+    const TextView above = end == TextView::npos ? TextView() : path.substr(0, end);
+    std::uint32_t holder = lastHolder;
+    if (above.empty() || above != lastFolders) {
+      holder = kNone;
+      folders.clear();
+      FoldedHash hash;
+      for (std::size_t at = 0; at < above.size() + 1 && at + 1 < path.size(); ++at) {
+        if (path[at] == u'\\' && at > 0) folders.emplace_back(at, hash.value());
+        hash.Add(path[at]);
       }
-      holder_[i] = h;
-      holds_[h] = true;
-      break;
+      // The nearest holder is the longest folder of the batch.
+      for (auto folder = folders.rbegin(); folder != folders.rend() && holder == kNone; ++folder) {
+        holder = texts.Find(folder->second, path.substr(0, folder->first));
+      }
+      lastFolders = above;
+      lastHolder = holder;
     }
+    if (holder == kNone) continue;
+    if (holder_.empty()) {
+      holder_.assign(paths.size(), kNone);
+      holds_.assign(paths.size(), false);
+    }
+    holder_[i] = holder;
+    holds_[holder] = true;
   }
 }
 
@@ -147,6 +158,8 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
     }
   }
 
+  // The path in hand, in one buffer that every path reuses.
+  Text current;
   for (std::size_t i = 0; i < given.size(); ++i) {
     if (progress && progress->stop) {
       batch.failures.LeaveUnchanged(given.size() - i);
@@ -156,11 +169,15 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
       if (verdict != BatchItems::kMerged) batch.failures.Add(given[i], verdict);
     } else {
       const bool moved = nesting.any() && where.Moved(i);
-      const Text path = moved ? where.Where(i) : Text(items[i]);
+      if (moved) {
+        current = where.Where(i);
+      } else {
+        current.assign(items[i]);
+      }
       // A pasted path is named as the user gave it, in its case, not as the long form spells it.
-      const TextView shown = moved || source == PathSource::kPaste ? given[i] : TextView(path);
-      std::optional<Text> renamed = route.Take({i, path, shown});
-      if (renamed && log) log->Add(path, *renamed);
+      const TextView shown = moved || source == PathSource::kPaste ? given[i] : TextView(current);
+      const Text* renamed = route.Take({i, current, shown});
+      if (renamed && log) log->Add(current, *renamed);
       if (renamed && nesting.HoldsOthers(i)) where.Renamed(i, *renamed);
     }
     if (progress) progress->done = i + 1;
@@ -298,7 +315,7 @@ FailureList RefusedReversal(const TakeBackRecord& record, Reversal how, std::uin
 }
 
 std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to) {
-  const Text target = TrimmedName(to);
+  const TextView target = TrimmedView(to);
   if (!StaysInFolder(from, target)) return kErrorInvalidName;
   if (SameName(NameOf(from), NameOf(target))) return kErrorAlreadyExists;
   if (IsDeviceName(NameOf(target))) return kReasonDeviceName;

@@ -105,12 +105,13 @@ struct Turn {
 // empty list. Then each folder that holds other paths of it goes to Prepare, so that what the
 // route reads of it (its time) is its own and not a consequence of the batch's renames inside
 // it. Take handles one path completely and gives the path the item was renamed to, which the
-// later paths inside it follow.
+// later paths inside it follow, or nullptr when it was not renamed; the route keeps that text
+// until its next Take, so that a batch's paths reuse one buffer.
 class BatchRoute {
  public:
   virtual void Snapshot(std::span<const TextView> items) = 0;
   virtual void Prepare(std::size_t index, const Text& path) = 0;
-  virtual std::optional<Text> Take(const Turn& turn) = 0;
+  virtual const Text* Take(const Turn& turn) = 0;
 
  protected:
   ~BatchRoute() = default;

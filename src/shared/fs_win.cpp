@@ -97,16 +97,36 @@ Text FullPath(TextView path) {
 // The extended form is taken where the ordinary one would name another item or none: beyond the
 // old limit, for a name the system trims, and for a device's name, so that every call reaches
 // the same item.
-Text SystemPath(TextView path) {
-  if (IsExtendedOrDevice(path)) return Text(path);
+namespace {
+
+// The path reaches its item as it is written.
+bool TakenAsWritten(TextView path) {
+  if (IsExtendedOrDevice(path)) return true;
   const bool device = IsDeviceName(LastName(path));
   if (IsPlainFullPath(path)) {
-    if (device || path.size() >= kOldLimit || HoldsNameTheSystemTrims(path)) {
-      return ExtendedForm(path);
-    }
-    return Text(path);
+    return !device && path.size() < kOldLimit && !HoldsNameTheSystemTrims(path);
   }
-  if (!device && path.size() < kOldLimit) return Text(path);
+  return !device && path.size() < kOldLimit;
+}
+
+// Buffers of the calls made for every path, kept by the thread that makes them, so that a
+// batch's paths cost no allocation: the item read, and the two sides of a rename.
+thread_local Text readPath, fromPath, toPath;
+
+const wchar_t* SystemPathIn(TextView path, Text& buffer) {
+  if (TakenAsWritten(path)) {
+    buffer.assign(path);
+  } else {
+    buffer = SystemPath(path);
+  }
+  return W(buffer);
+}
+
+}  // namespace
+
+Text SystemPath(TextView path) {
+  if (TakenAsWritten(path)) return Text(path);
+  if (IsPlainFullPath(path)) return ExtendedForm(path);
   // The extended form resolves nothing: "/", ".", ".." and doubled "\" are resolved first, as the
   // ordinary form resolves them at any shorter length.
   const Text full = FullPath(path);
@@ -117,7 +137,7 @@ Text SystemPath(TextView path) {
 FileFacts ReadFacts(TextView path) {
   FileFacts facts;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(W(SystemPath(path)), GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(SystemPathIn(path, readPath), GetFileExInfoStandard, &data)) {
     facts.error = GetLastError();
     return facts;
   }
@@ -240,8 +260,8 @@ std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes) {
   // to the system at all (Wine cuts it short and renames the item to what is left): both are
   // refused here with the reason that says so.
   constexpr std::size_t kLongestName = 255, kLongestPath = 32767;
-  const Text target = SystemPath(to);
-  if (NameOf(to).size() > kLongestName || target.size() > kLongestPath) {
+  const wchar_t* target = SystemPathIn(to, toPath);
+  if (NameOf(to).size() > kLongestName || toPath.size() > kLongestPath) {
     return ERROR_FILENAME_EXCED_RANGE;
   }
   // An item of that name could be reached only in the extended form, and as a device otherwise.
@@ -250,7 +270,7 @@ std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes) {
       !IsItemAtItsPath(from)) {
     return ERROR_CANT_RESOLVE_FILENAME;
   }
-  if (MoveFileExW(W(SystemPath(from)), W(target), 0)) return 0;
+  if (MoveFileExW(SystemPathIn(from, fromPath), target, 0)) return 0;
   return GetLastError();
 }
 

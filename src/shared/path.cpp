@@ -90,12 +90,14 @@ bool MayHoldShortName(TextView path) { return path.find(u'~') != TextView::npos;
 
 bool HoldsUndecodable(TextView path) { return path.find(u'\uFFFD') != TextView::npos; }
 
-Text TrimmedName(TextView path) {
+TextView TrimmedView(TextView path) {
   const std::size_t name = LastPos(path, u'\\');
   std::size_t end = path.size();
   while (end > name && (path[end - 1] == u' ' || path[end - 1] == u'.')) --end;
-  return Text(path.substr(0, end));
+  return path.substr(0, end);
 }
+
+Text TrimmedName(TextView path) { return Text(TrimmedView(path)); }
 
 bool SameName(TextView a, TextView b) {
   return a.size() == b.size() &&

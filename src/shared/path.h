@@ -54,6 +54,8 @@ bool HoldsUndecodable(TextView path);
 // path with its last name trimmed of the spaces and dots that end it, as the system trims a
 // plain path: "Invoice " gives "Invoice", "v2." gives "v2", ". ." gives an empty name.
 Text TrimmedName(TextView path);
+// The same as a view into path, which is its start.
+TextView TrimmedView(TextView path);
 
 // A character as the file system compares it, without regard to case: its simple uppercase
 // mapping (Unicode's, one character to one), the mapping a volume's upcase table is built from.
@@ -70,7 +72,12 @@ bool SameName(TextView a, TextView b);
 // folders on the way to its own (FNV-1a over the folded characters).
 class FoldedHash {
  public:
-  void Add(char16_t c) { value_ = (value_ ^ FoldedCase(c)) * 1099511628211u; }
+  void Add(char16_t c) {
+    // ASCII, most of any path, folds here without a call.
+    const char16_t folded =
+        c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c) : FoldedCase(c);
+    value_ = (value_ ^ folded) * 1099511628211u;
+  }
   std::uint64_t value() const { return value_; }
 
  private:

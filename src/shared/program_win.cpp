@@ -1,5 +1,5 @@
 // The start the programs share: the DLL search limited first, then the command line, and
-// the window DLLs only when the window is shown.
+// the window DLLs and the common controls' activation context only when the window is shown.
 #include "program_win.h"
 
 #include <commctrl.h>
@@ -36,6 +36,9 @@ int RunDropProgram(CommandLineRoute route, const DropFormDesign& design, DropFor
   const StartResult start = route(SplitArguments(FromW(line, wcslen(line))));
   if (!start.showWindow) return start.exitCode;
 
+  // The window, its boxes and the forms it opens are made while this is active: their controls
+  // are those of version 6.
+  const CommonControls themed;
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "res/manifest_ids.h"
 #include "wide_win.h"
 
 namespace stamp {
@@ -278,9 +279,33 @@ void DestroyForm(Form& form) {
   form.hwnd = nullptr;
 }
 
+CommonControls::CommonControls() {
+  static const HANDLE context = [] {
+    ACTCTXW request{};
+    request.cbSize = sizeof(request);
+    request.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.hModule = GetModuleHandleW(nullptr);
+    request.lpResourceName = MAKEINTRESOURCEW(kControlsManifest);
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    request.lpSource = self;
+    if (!FindResourceW(request.hModule, request.lpResourceName, RT_MANIFEST)) {
+      return INVALID_HANDLE_VALUE;
+    }
+    return CreateActCtxW(&request);
+  }();
+  if (context != INVALID_HANDLE_VALUE) active_ = ActivateActCtx(context, &cookie_) != 0;
+}
+
+CommonControls::~CommonControls() {
+  if (active_) DeactivateActCtx(0, cookie_);
+}
+
 void ShowMessage(HWND owner, TextView text, TextView title, UINT icon) {
   const Text body(text);
   const Text caption(title);
+  const CommonControls controls;
   MessageBoxW(owner, W(body), W(caption), MB_OK | icon);
 }
 

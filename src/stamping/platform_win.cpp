@@ -61,7 +61,9 @@ bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DAT
 // costs several times a rename under Wine.
 std::optional<std::string> WinStampPlatform::LoadSettings() {
   WIN32_FILE_ATTRIBUTE_DATA facts;
-  if (!GetFileAttributesExW(W(SystemPath(SettingsPath())), GetFileExInfoStandard, &facts) ||
+  // The form the system reads it in, made once: it is looked at for every path.
+  static const Text systemPath = SystemPath(SettingsPath());
+  if (!GetFileAttributesExW(W(systemPath), GetFileExInfoStandard, &facts) ||
       (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     settings_.reset();
     return std::nullopt;

@@ -32,45 +32,64 @@ class StampRoute final : public BatchRoute {
     if (!HoldsUndecodable(path)) prepared_[index] = platform_.Facts(path);
   }
 
-  std::optional<Text> Take(const Turn& turn) override {
+  const Text* Take(const Turn& turn) override {
     const Text& path = turn.path;
     if (HoldsUndecodable(path)) return Fail(turn, kErrorNoUnicodeTranslation);
     const auto kept = prepared_.find(turn.index);
     const Read<ItemFacts> facts = kept != prepared_.end() ? kept->second : platform_.Facts(path);
     if (facts.error != 0) return Fail(turn, facts.error);
-    PatternRead read;
     const Text* pattern = pattern_;
     if (!pattern) {
-      read = ReadPattern(platform_);
+      const PatternRead& read = ReadSettings();
       if (read.status != PatternStatus::kOk) {
         if (batch_.MeetsFirst(turn.shown, ProblemOf(read.status))) {
           platform_.ShowSettingsProblem(read.status);
         }
-        return std::nullopt;
+        return nullptr;
       }
       pattern = &read.pattern;
     }
     const Read<ItemTime> time = platform_.StampTime(path, facts.value);
     if (time.error != 0) return Fail(turn, time.error);
-    const Text renamed =
-        InsertStamp(path, IsFolder(facts.value.attributes), WriteDate(time.value.time, *pattern));
-    if (const std::uint32_t error = RenameInFolder(platform_, path, renamed); error != 0) {
+    WriteDate(time.value.time, *pattern, stamp_);
+    InsertStamp(path, IsFolder(facts.value.attributes), stamp_, renamed_);
+    if (const std::uint32_t error = RenameInFolder(platform_, path, renamed_); error != 0) {
       return Fail(turn, error);
     }
     if (time.value.fellBack) batch_.fellBack.Add(turn.shown);
-    return TrimmedName(renamed);
+    renamed_.resize(TrimmedView(renamed_).size());
+    return &renamed_;
   }
 
  private:
-  std::optional<Text> Fail(const Turn& turn, std::uint32_t error) {
+  const Text* Fail(const Turn& turn, std::uint32_t error) {
     batch_.failures.Add(turn.shown, error);
-    return std::nullopt;
+    return nullptr;
+  }
+
+  // The settings as the platform gives them for this path, decoded anew only when their bytes
+  // differ from the last path's.
+  const PatternRead& ReadSettings() {
+    std::optional<std::string> bytes = platform_.LoadSettings();
+    if (!bytes) {
+      settings_.reset();
+      read_ = {};
+    } else if (!settings_ || *settings_ != *bytes) {
+      read_ = DecodeSettings(*bytes, platform_.Ansi());
+      settings_ = std::move(bytes);
+    }
+    return read_;
   }
 
   StampPlatform& platform_;
   const Text* pattern_;
   Batch& batch_;
   std::map<std::size_t, Read<ItemFacts>> prepared_;
+  // Buffers every path reuses: the settings last read and their pattern, the stamp and the new
+  // path of the path in hand.
+  std::optional<std::string> settings_;
+  PatternRead read_;
+  Text stamp_, renamed_;
 };
 
 }  // namespace

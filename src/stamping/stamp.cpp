@@ -5,7 +5,7 @@
 
 namespace stamp {
 
-Text WriteDate(const DateTime& t, TextView pattern) {
+void WriteDate(const DateTime& t, TextView pattern, Text& out) {
   struct Token {
     TextView text;
     int DateTime::*field;
@@ -15,7 +15,7 @@ Text WriteDate(const DateTime& t, TextView pattern) {
       {u"yyyy", &DateTime::year, 4}, {u"mm", &DateTime::month, 2},  {u"dd", &DateTime::day, 2},
       {u"hh", &DateTime::hour, 2},   {u"nn", &DateTime::minute, 2}, {u"ss", &DateTime::second, 2},
   };
-  Text out;
+  out.clear();
   out.reserve(pattern.size() + 8);
   for (std::size_t i = 0; i < pattern.size();) {
     const Token* match = nullptr;
@@ -34,11 +34,16 @@ Text WriteDate(const DateTime& t, TextView pattern) {
       out.push_back(pattern[i++]);
     }
   }
+}
+
+Text WriteDate(const DateTime& t, TextView pattern) {
+  Text out;
+  WriteDate(t, pattern, out);
   return out;
 }
 
-Text InsertStamp(TextView path, bool folder, TextView stampText) {
-  Text out;
+void InsertStamp(TextView path, bool folder, TextView stampText, Text& out) {
+  out.clear();
   out.reserve(path.size() + stampText.size() + 2);
   const std::size_t dot = LastPos(path, u'.');
   // The name's own "." only: a "." in a folder higher up never counts.
@@ -49,6 +54,11 @@ Text InsertStamp(TextView path, bool folder, TextView stampText) {
   out.append(stampText);
   out.push_back(u']');
   if (beforeDot) out.append(path.substr(dot - 1));
+}
+
+Text InsertStamp(TextView path, bool folder, TextView stampText) {
+  Text out;
+  InsertStamp(path, folder, stampText, out);
   return out;
 }
 

@@ -27,9 +27,12 @@ inline constexpr TextView kUnselectedPattern = texts::kPattern1;
 // Writes t in pattern: "yyyy", "mm", "dd", "hh", "nn" and "ss" give the year, month, day,
 // hour (00 to 23), minute and second; every other character is copied.
 Text WriteDate(const DateTime& t, TextView pattern);
+// The same into out, whose buffer is reused.
+void WriteDate(const DateTime& t, TextView pattern, Text& out);
 
 // path with "[" + stampText + "]" in front of the last "." of its name when the name holds one
 // and the item is not a folder, else at the end of the path.
 Text InsertStamp(TextView path, bool folder, TextView stampText);
+void InsertStamp(TextView path, bool folder, TextView stampText, Text& out);
 
 }  // namespace stamp

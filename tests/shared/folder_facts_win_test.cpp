@@ -155,5 +155,23 @@ TEST_F(Listings, FewItemsAndFoldersThatCannotBeListedAreReadAlone) {
             static_cast<std::uint32_t>(ERROR_PATH_NOT_FOUND));
 }
 
+// A folder is listed when the batch reads its first item, so that what a listing gives is what
+// the item holds then: a change made after the batch took its paths is seen.
+TEST_F(Listings, AFolderIsListedWhenItsFirstItemIsRead) {
+  const Text docs = MakeFolder(root_ + u"\\docs");
+  MakeFillers(docs, 40);
+  FolderListings listings;
+  const std::vector<TextView> views = Views();
+  listings.List(views);
+  for (const Text& path : texts_) {
+    ASSERT_TRUE(SetModified(path, 2011, 6, 5, 4, 3, 2));
+  }
+  for (const Text& path : texts_) {
+    SCOPED_TRACE(testing::PrintToString(path));
+    ASSERT_TRUE(listings.Listed(path).has_value());
+    ExpectOwnRead(listings.Read(path), path);
+  }
+}
+
 }  // namespace
 }  // namespace stamp
