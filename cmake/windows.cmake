@@ -106,6 +106,7 @@ add_executable(platform_tests
   tests/shared/fs_win_test.cpp
   tests/shared/folder_facts_win_test.cpp
   tests/shared/ui_win_test.cpp
+  tests/shared/report_win_test.cpp
   tests/shared/drop_form_win_test.cpp
   tests/shared/clipboard_win_test.cpp
   tests/shared/sendto_win_test.cpp
@@ -118,6 +119,12 @@ target_link_libraries(platform_tests PRIVATE stamping_win declared_programs gtes
 add_dependencies(platform_tests ${STAMP_PROGRAMS})
 set_target_properties(platform_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_test(NAME platform_tests COMMAND platform_tests)
+# The captions' fonts and the report at 120, 150 and 200 % (platform_tests runs them at 96), each
+# DPI in a session of its own.
+foreach(dpi 120 144 192)
+  add_test(NAME platform_dpi_${dpi} COMMAND platform_tests --gtest_filter=EveryDpi.*)
+  set_tests_properties(platform_dpi_${dpi} PROPERTIES ENVIRONMENT WINE_SESSION_DPI=${dpi})
+endforeach()
 
 # The programs import nothing but Windows' own DLLs.
 list(TRANSFORM STAMP_PROGRAMS PREPEND ${STAMP_BIN_DIR}/ OUTPUT_VARIABLE program_files)

@@ -197,8 +197,7 @@ void Report(DropForm& self, const FailureList& failures) {
   if (failures.empty() || self.sessionEnded) return;
   const bool wasUp = self.boxUp, wasReporting = self.reporting;
   self.boxUp = self.reporting = true;
-  ShowMessage(self.form.hwnd, FittedFailureReport(self.form.hwnd, failures), kProgramName,
-              MB_ICONERROR);
+  ShowReport(self.form.hwnd, FailureContent(failures, ErrorText));
   self.boxUp = wasUp;
   self.reporting = wasReporting;
 }

@@ -1,4 +1,4 @@
-// The report that ends a batch: a bounded list of the paths left unchanged, with their reasons.
+// The report that ends a batch: every path left unchanged, with its reason.
 #include "report.h"
 
 #include <algorithm>
@@ -8,11 +8,6 @@
 #include "texts.h"
 
 namespace stamp {
-
-void FailureList::Add(TextView path, std::uint32_t code) {
-  if (listed_.size() < kReportedFailures) listed_.push_back({Text(path), code});
-  ++count_;
-}
 
 Text ReasonText(std::uint32_t code, SystemReason systemReason) {
   switch (code) {
@@ -33,57 +28,97 @@ Text ReasonText(std::uint32_t code, SystemReason systemReason) {
 
 namespace {
 
-// The rows a line takes in a message box, counted as in kReportRowWidth. Every character from
-// U+1100 on but the half-width forms counts two: more than some take, never less.
-std::size_t Rows(TextView line) {
-  std::size_t width = 0;
-  for (const char16_t c : line) {
-    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-    const bool halfWidth = c >= 0xFF61 && c <= 0xFFDC;
-    width += c >= 0x1100 && !surrogate && !halfWidth ? 2 : 1;
-  }
-  return std::max<std::size_t>(1, (width + kReportRowWidth - 1) / kReportRowWidth);
-}
-
-// A path of blanks, or none, is shown in quotes, so that its line still says what was given.
+// A path of blanks, or none, is shown in quotes, so that its row still says what was given.
 Text Shown(const Text& path) {
   if (path.find_first_not_of(u' ') != Text::npos) return path;
   return u"\"" + path + u"\"";
 }
 
+bool LowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 }  // namespace
 
-Text FailureReport(const FailureList& failures, SystemReason systemReason, std::size_t listed) {
-  Text report;
-  std::size_t shown = 0;
+ReportContent FailureContent(const FailureList& failures, SystemReason systemReason) {
+  ReportContent content;
   if (failures.count() > 0) {
-    report = texts::kRenameFailed;
-    report += u"\r\n";
-    std::size_t rows = 0;
+    ReportSection& section = content.sections.emplace_back();
+    section.heading = texts::kRenameFailed;
+    section.rows.reserve(failures.count());
     for (const Failure& failure : failures.listed()) {
-      Text line = Shown(failure.path);
-      line += texts::kReasonSeparator;
-      line += ReasonText(failure.code, systemReason);
-      rows += Rows(line);
-      if (shown > 0 && (rows > kReportRows || shown >= listed)) break;
-      report += u"\r\n";
-      report += line;
-      ++shown;
+      section.rows.push_back({Shown(failure.path), ReasonText(failure.code, systemReason)});
     }
   }
-  if (failures.count() > shown) {
-    report += u"\r\n\r\n";
-    report += texts::kMoreFailedBefore;
-    report += Decimal(failures.count() - shown);
-    report += texts::kMoreFailedAfter;
-  }
   if (failures.leftByClose() > 0) {
-    if (!report.empty()) report += u"\r\n\r\n";
-    report += texts::kLeftByCloseBefore;
-    report += Decimal(failures.leftByClose());
-    report += texts::kLeftByCloseAfter;
+    content.notes.push_back(texts::kLeftByCloseBefore + Decimal(failures.leftByClose()) +
+                            texts::kLeftByCloseAfter);
   }
-  return report;
+  return content;
+}
+
+std::size_t RowCount(const ReportContent& content) {
+  std::size_t rows = 0;
+  for (const ReportSection& section : content.sections) rows += section.rows.size();
+  return rows;
+}
+
+Text ReportText(const ReportContent& content) {
+  Text text;
+  for (const ReportSection& section : content.sections) {
+    if (!text.empty()) text += u"\r\n\r\n";
+    text += section.heading;
+    if (!section.rows.empty()) text += u"\r\n";
+    for (const ReportRow& row : section.rows) {
+      text += u"\r\n";
+      text += row.path;
+      text += texts::kReasonSeparator;
+      text += row.reason;
+    }
+  }
+  for (const Text& note : content.notes) {
+    if (!text.empty()) text += u"\r\n\r\n";
+    text += note;
+  }
+  return text;
+}
+
+Text FailureReport(const FailureList& failures, SystemReason systemReason) {
+  return ReportText(FailureContent(failures, systemReason));
+}
+
+Text ReportCopy(const ReportContent& content) {
+  Text copy;
+  for (const ReportSection& section : content.sections) {
+    for (const ReportRow& row : section.rows) {
+      copy += row.path;
+      copy += u'\t';
+      copy += row.reason;
+      copy += u"\r\n";
+    }
+  }
+  return copy;
+}
+
+Text ShortenedInMiddle(TextView text, std::size_t maxChars,
+                       const std::function<bool(TextView)>& fits) {
+  if (text.empty() || (text.size() <= maxChars && fits(text))) return Text(text);
+  // The most characters kept, head and tail together, such that the result fits: found by
+  // halving, since a longer part never measures narrower.
+  const auto shortened = [text](std::size_t kept) {
+    std::size_t head = (kept + 1) / 2, tail = kept - head;
+    if (head < text.size() && LowSurrogate(text[head])) --head;
+    if (tail > 0 && LowSurrogate(text[text.size() - tail])) --tail;
+    return Text(text.substr(0, head)) + u'…' + Text(text.substr(text.size() - tail));
+  };
+  std::size_t low = 0, high = std::min(text.size() - 1, maxChars > 0 ? maxChars - 1 : 0);
+  while (low < high) {
+    const std::size_t middle = (low + high + 1) / 2;
+    if (fits(shortened(middle))) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return shortened(low);
 }
 
 Text ProgressText(std::size_t done, std::size_t total) {

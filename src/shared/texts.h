@@ -33,15 +33,17 @@ inline constexpr char16_t kNoDate[] = u"日付がありません";
 inline constexpr char16_t kDeviceName[] =
     u"新しい名前が Windows の装置名 (CON、PRN、AUX、NUL、COM1、LPT1 など) になるため、使えません。";
 
-// The report at the end of a batch: a heading, each path left unchanged with its reason on one
-// line, and the count of those left out. A path holds no ":" after its drive, so the first ": "
-// of a line ends the path.
+// The report at the end of a batch: a heading over every path left unchanged with its reason.
+// As a message box (a single path) each is one line; a path holds no ":" after its drive, so the
+// first ": " of a line ends the path. As a window, a list of two columns, a copy button and OK.
 inline constexpr char16_t kRenameFailed[] = u"次の項目の名前を変更できませんでした。";
 inline constexpr char16_t kReasonSeparator[] = u": ";
+inline constexpr char16_t kReportItemColumn[] = u"項目";
+inline constexpr char16_t kReportReasonColumn[] = u"理由";
+inline constexpr char16_t kReportCopy[] = u"コピー";
+inline constexpr char16_t kReportOk[] = u"OK";
 // The reason given for an empty or blank argument of a command line.
 inline constexpr char16_t kNoPath[] = u"空の引数で、ファイルやフォルダを指していません。";
-inline constexpr char16_t kMoreFailedBefore[] = u"ほかに ";
-inline constexpr char16_t kMoreFailedAfter[] = u" 件の項目を変更できませんでした。";
 // A long batch shows how far it is inside the frame: "123 / 5,000 件".
 inline constexpr char16_t kProgressOf[] = u" / ";
 inline constexpr char16_t kProgressUnit[] = u" 件";

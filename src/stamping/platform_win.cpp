@@ -79,8 +79,8 @@ void WinStampPlatform::ShowSettingsProblem(PatternStatus status) {
 }
 
 void WinStampPlatform::ShowFailures(const FailureList& failures) {
-  // The command line's report: no window yet, the primary monitor holds the box.
-  boxes_.Show(FittedFailureReport(nullptr, failures), kProgramName, MB_ICONERROR);
+  // The command line's report: no window yet, the primary monitor holds it.
+  ShowReport(nullptr, FailureContent(failures, ErrorText));
 }
 
 }  // namespace stamp

@@ -258,7 +258,7 @@ void Finish(Run& run) {
 void Poll(Job& job) {
   Run& run = job.run;
   if (auto box = driver::WaitMessageBox(run.process.Id(), 0)) {
-    run.boxes.push_back(Answer(*box));
+    run.boxes.push_back(AnswerWhole(*box));
     return;
   }
   if (!job.drop()) {
@@ -278,7 +278,7 @@ void Poll(Job& job) {
   // batch cannot end while its box waits for an answer.
   if (!driver::WaitIdle(run.form, 30)) return;
   if (auto box = driver::WaitMessageBox(run.process.Id(), 20)) {
-    run.boxes.push_back(Answer(*box));
+    run.boxes.push_back(AnswerWhole(*box));
     return;
   }
   if (driver::BatchRunning(run.form)) return;
@@ -507,12 +507,11 @@ void CheckTree(const Job& job, const Renames& renames, const Tree& after) {
   figures.lost += lost;
 }
 
-// The failure report, read back: the heading, a blank line, a line for each listed path
-// ("path: reason"), and after a blank line the count of the rest.
+// The failure report, read back: the heading, a blank line and a line for each path
+// ("path: reason"), every path the batch left unchanged.
 struct Report {
   std::vector<Text> listed;
   std::vector<Text> reasons;  // the reason given for each listed path
-  std::size_t unlisted = 0;
   bool wellFormed = true;
 };
 
@@ -528,18 +527,6 @@ Report ParseReport(const Text& text) {
   report.wellFormed = lines.size() >= 3 && lines[0] == texts::kRenameFailed && lines[1].empty();
   for (std::size_t i = 2; i < lines.size(); ++i) {
     const Text& line = lines[i];
-    if (line.empty() && i + 2 == lines.size()) {
-      const Text& tail = lines[i + 1];
-      const std::size_t before = std::u16string_view(texts::kMoreFailedBefore).size();
-      const std::size_t after = std::u16string_view(texts::kMoreFailedAfter).size();
-      if (!tail.starts_with(texts::kMoreFailedBefore) || !tail.ends_with(texts::kMoreFailedAfter) ||
-          tail.size() <= before + after) {
-        report.wellFormed = false;
-      }
-      for (char16_t c : tail.substr(before, tail.size() - before - after))
-        report.unlisted = report.unlisted * 10 + (c - u'0');
-      break;
-    }
     // Each listed path comes with its reason; a path holds no ": ".
     const std::size_t separator = line.find(texts::kReasonSeparator);
     if (separator == Text::npos || separator + 2 >= line.size()) report.wellFormed = false;
@@ -564,19 +551,19 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
       EXPECT_FALSE(report.has_value()) << "a second failure report";
       EXPECT_EQ(i + 1, run.boxes.size()) << "the report comes when the batch ends";
       EXPECT_EQ(box.title, ProgramName(job.program));
-      EXPECT_TRUE(box.icon);
+      EXPECT_TRUE(box.icon || box.window);
       report = ParseReport(box.text);
       EXPECT_TRUE(report->wellFormed) << U8(box.text);
     } else if (job.program != Program::kOmbrast || box.text != texts::kNoDate) {
       ADD_FAILURE() << "unexpected box " << U8(box.title) << ": " << U8(box.text);
     }
   }
-  // A settings problem is shown in a box for the first path of a batch; a drop lists the others
-  // with the same message as their reason.
+  // A settings problem is shown in a box for the first path of a batch; a drop of more paths
+  // lists them all, the first too, with the same message as their reason.
   std::vector<Text> listed = report ? report->listed : std::vector<Text>();
   if (job.settingsMessage) {
     std::vector<Text> rest;
-    for (std::size_t i = 1; job.drop() && i < job.items.size(); ++i)
+    for (std::size_t i = 0; job.drop() && job.items.size() > 1 && i < job.items.size(); ++i)
       rest.push_back(job.items[i].path);
     EXPECT_EQ(listed, rest);
     for (const Text& reason : report ? report->reasons : std::vector<Text>())
@@ -594,12 +581,17 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
   std::vector<Text> noDate;
   for (const Box& box : run.boxes)
     if (box.text == texts::kNoDate) noDate.push_back(box.title);
-  // The names without a stamp after the first are listed in the report instead.
+  // The names without a stamp after the first are listed in the report; the first, shown in
+  // its box, is listed too when there is a report.
   EXPECT_LE(noDate.size(), 1u) << "one no-date box a batch";
   for (const Item* item : unchanged) {
     if (job.settingsMessage) continue;
     if (auto at = std::find(listed.begin(), listed.end(), item->path); at != listed.end()) {
       listed.erase(at);
+      if (auto box = std::find(noDate.begin(), noDate.end(), Text(stamp::NameOf(item->path)));
+          box != noDate.end() && item->code == stamp::kReasonNoDate) {
+        noDate.erase(box);
+      }
     } else if (auto box = std::find(noDate.begin(), noDate.end(), Text(stamp::NameOf(item->path)));
                box != noDate.end()) {
       noDate.erase(box);
@@ -610,17 +602,9 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
   for (const Text& path : listed) ADD_FAILURE() << "reported but not unchanged: " << U8(path);
   for (const Text& title : noDate)
     ADD_FAILURE() << "no-date box for no unchanged item: " << U8(title);
-  // Past the first few (fewer when their lines are long), the report counts the rest.
-  const std::size_t counted = report ? report->unlisted : 0;
-  if (counted > 0) {
-    EXPECT_GE(report->listed.size(), 1u);
-    EXPECT_LE(report->listed.size(), stamp::kReportedFailures);
-  }
-  EXPECT_EQ(unreported.size(), counted);
-  if (unreported.size() != counted) {
-    for (const Item* item : unreported)
-      ADD_FAILURE() << "unchanged and not reported: " << U8(item->path);
-  }
+  // The report lists every path left unchanged.
+  for (const Item* item : unreported)
+    ADD_FAILURE() << "unchanged and not reported: " << U8(item->path);
 
   if (job.settingsMessage) {
     EXPECT_TRUE(unchanged.size() == job.items.size()) << "renamed despite the settings message";
