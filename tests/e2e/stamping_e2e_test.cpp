@@ -330,7 +330,7 @@ class Form1Window : public testing::Test {
     ASSERT_EQ(report->sections.size(), 1u);
     ASSERT_EQ(report->sections[0].rows.size(), kFailing);
     for (unsigned i = 0; i < kFailing; ++i) {
-      EXPECT_EQ(report->sections[0].rows[i].first, paths[i]);
+      EXPECT_TRUE(ShowsPath(report->sections[0].rows[i].first, FromWide(paths[i])));
     }
     EXPECT_GE(rect.left, work.left);
     EXPECT_GE(rect.top, work.top);
