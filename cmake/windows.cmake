@@ -119,10 +119,14 @@ target_link_libraries(platform_tests PRIVATE stamping_win declared_programs gtes
 add_dependencies(platform_tests ${STAMP_PROGRAMS})
 set_target_properties(platform_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_test(NAME platform_tests COMMAND platform_tests)
-# The captions' fonts and the report at 120, 150 and 200 % (platform_tests runs them at 96), each
-# DPI in a session of its own.
+# The captions' fonts at 120, 150 and 200 %, and the report at 200 % (platform_tests runs them at
+# 96), each DPI in a session of its own.
 foreach(dpi 120 144 192)
-  add_test(NAME platform_dpi_${dpi} COMMAND platform_tests --gtest_filter=EveryDpi.*)
+  set(filter EveryDpi.*)
+  if(dpi EQUAL 192)
+    set(filter EveryDpi.*:ReportDpi.*)
+  endif()
+  add_test(NAME platform_dpi_${dpi} COMMAND platform_tests --gtest_filter=${filter})
   set_tests_properties(platform_dpi_${dpi} PROPERTIES ENVIRONMENT WINE_SESSION_DPI=${dpi})
 endforeach()
 

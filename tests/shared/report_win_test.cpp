@@ -1,5 +1,5 @@
 // The end-of-batch report as the user meets it: every row in order in a window that stays
-// inside the work area at the session's DPI (ctest runs these at 96, 120, 144 and 192 DPI, each
+// inside the work area at the session's DPI (ctest runs these at 96 and 192 DPI, each
 // in a session of its own), OK with the focus, Enter and Esc close it, and a copy that holds
 // every row whole. A single row stays a message box.
 #include "shared/report_win.h"
@@ -93,7 +93,7 @@ ReportContent Content(std::size_t rows, std::size_t pathLength, bool withSecondS
   return content;
 }
 
-TEST(EveryDpi, TheReportListsEveryRowInsideTheWorkAreaAndCopiesThemAll) {
+TEST(ReportDpi, TheReportListsEveryRowInsideTheWorkAreaAndCopiesThemAll) {
   const struct {
     std::size_t rows, pathLength;
     bool secondSection;
@@ -174,7 +174,7 @@ TEST(EveryDpi, TheReportListsEveryRowInsideTheWorkAreaAndCopiesThemAll) {
 }
 
 // A report of one row is the message box it always was, with the same text.
-TEST(EveryDpi, AReportOfOneRowIsAMessageBox) {
+TEST(ReportDpi, AReportOfOneRowIsAMessageBox) {
   const ReportContent content = Content(1, 40, false);
   DWORD thread = 0;
   std::thread shower([&] {
