@@ -110,6 +110,28 @@ void Place(HWND child, int left, int top, int width, int height) {
   SetWindowPos(child, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Sizes the window to size and moves it inside work: centred over the owner (or the work area)
+// when center is set, else kept where it stands as far as work allows.
+void PlaceWindow(HWND hwnd, SIZE size, const RECT& work, HWND owner, bool center) {
+  const int width = static_cast<int>(size.cx), height = static_cast<int>(size.cy);
+  RECT place{};
+  GetWindowRect(hwnd, &place);
+  if (center) {
+    RECT around = work;
+    if (owner) GetWindowRect(owner, &around);
+    place.left = (around.left + around.right - width) / 2;
+    place.top = (around.top + around.bottom - height) / 2;
+  }
+  const int left =
+      std::clamp(static_cast<int>(place.left), static_cast<int>(work.left),
+                 std::max(static_cast<int>(work.left), static_cast<int>(work.right) - width));
+  const int top =
+      std::clamp(static_cast<int>(place.top), static_cast<int>(work.top),
+                 std::max(static_cast<int>(work.top), static_cast<int>(work.bottom) - height));
+  SetWindowPos(hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 // Lays the window out for dpi within work, centred over the owner (or the work area) when
 // center is set, else where it stands.
 void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool center) {
@@ -152,8 +174,8 @@ void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool cen
   const int edges = 2 * MetricForDpi(SM_CXEDGE, dpi);
   const int scroll = MetricForDpi(SM_CXVSCROLL, dpi);
   const int pad = MulDiv(16, d, 96);  // a list view draws a cell's text a few pixels in
-  int narrowest = std::max(1, std::min({TextWidth(dc, u"."), TextWidth(dc, u"i"),
-                                        TextWidth(dc, u"l"), TextWidth(dc, u"'")}));
+  const int narrowest = std::max(1, std::min({TextWidth(dc, u"."), TextWidth(dc, u"i"),
+                                              TextWidth(dc, u"l"), TextWidth(dc, u"'")}));
   int pathWidth = TextWidth(dc, texts::kReportItemColumn) + pad;
   int reasonWidth = TextWidth(dc, texts::kReportReasonColumn) + pad;
   for (const ReportList& list : self.lists) {
@@ -239,7 +261,7 @@ void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool cen
   Place(icon, margin, y, iconSize, iconSize);
   std::size_t listIndex = 0;
   for (std::size_t i = 0; i < self.headings.size(); ++i) {
-    // The first heading stands beside the icon, centred on it; the others under their lists.
+    // The first heading stands beside the icon, centred on it; the others at the margin.
     if (i == 0) {
       Place(self.headings[i], textLeft, y + (headingHeights[i] - firstTextHeight) / 2, textWidth,
             firstTextHeight);
@@ -267,23 +289,7 @@ void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool cen
   Place(GetDlgItem(hwnd, kReportCopyId), okLeft - gap - buttonWidth, y, buttonWidth, buttonHeight);
   const int clientHeight = std::min(y + buttonHeight + margin, maxClientHeight);
 
-  const int width = clientWidth + frameWidth, height = clientHeight + frameHeight;
-  RECT place{};
-  GetWindowRect(hwnd, &place);
-  if (center) {
-    RECT around = work;
-    if (owner) GetWindowRect(owner, &around);
-    place.left = (around.left + around.right - width) / 2;
-    place.top = (around.top + around.bottom - height) / 2;
-  }
-  const int left =
-      std::clamp(static_cast<int>(place.left), static_cast<int>(work.left),
-                 std::max(static_cast<int>(work.left), static_cast<int>(work.right) - width));
-  const int top =
-      std::clamp(static_cast<int>(place.top), static_cast<int>(work.top),
-                 std::max(static_cast<int>(work.top), static_cast<int>(work.bottom) - height));
-  SetWindowPos(hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(hwnd, nullptr, TRUE);
+  PlaceWindow(hwnd, {clientWidth + frameWidth, clientHeight + frameHeight}, work, owner, center);
 }
 
 RECT WorkAreaOf(HMONITOR monitor) {
