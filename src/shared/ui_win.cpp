@@ -159,13 +159,13 @@ SIZE CaptionSize(HFONT font, const Text& caption) {
 PixelRect FittedRect(const Form& form, const ControlLayout& control) {
   PixelRect r = ToPixels(control, static_cast<int>(form.dpi));
   if (control.kind != ControlKind::kButton && control.kind != ControlKind::kLabel) return r;
-  const Text caption(control.caption);
-  if (caption.empty() || !form.font) return r;
+  if (!form.font) return r;
   // A push button draws its focus rectangle, one pixel wide, two pixels inside its edge at
-  // 96 DPI; its caption stands inside that rectangle.
+  // 96 DPI; its caption stands inside that rectangle. A label takes its line whole even before
+  // its text is set (the progress count).
   const int margin =
       control.kind == ControlKind::kButton ? MulDiv(3, static_cast<int>(form.dpi), 96) : 0;
-  const SIZE needed = CaptionSize(form.font, caption);
+  const SIZE needed = CaptionSize(form.font, Text(control.caption));
   const int width = static_cast<int>(needed.cx) + 2 * margin;
   const int height = static_cast<int>(needed.cy) + 2 * margin;
   if (width > r.width) {
@@ -186,20 +186,21 @@ void PlaceControl(const Form& form, const ControlLayout& control) {
 
 SIZE FittedClientSize(const Form& form) {
   const int d = static_cast<int>(form.dpi);
-  int width = TwipsToPixels(form.layout.clientWidth, d);
-  int height = TwipsToPixels(form.layout.clientHeight, d);
-  const int right = width, bottom = height;
-  // A control that grew keeps the room the layout leaves between it and the client's edge.
+  const int drawnWidth = TwipsToPixels(form.layout.clientWidth, d);
+  const int drawnHeight = TwipsToPixels(form.layout.clientHeight, d);
+  // The margins the layout leaves at the client's right and bottom edges: the least room
+  // between any control and that edge. A control that grew keeps at least that much.
+  int right = drawnWidth, bottom = drawnHeight;
   for (const ControlLayout& control : form.layout.controls) {
-    const PixelRect drawn = ToPixels(control, d), fitted = FittedRect(form, control);
-    if (fitted.left + fitted.width > drawn.left + drawn.width) {
-      width = std::max(width,
-                       fitted.left + fitted.width + std::max(0, right - drawn.left - drawn.width));
-    }
-    if (fitted.top + fitted.height > drawn.top + drawn.height) {
-      height = std::max(
-          height, fitted.top + fitted.height + std::max(0, bottom - drawn.top - drawn.height));
-    }
+    const PixelRect drawn = ToPixels(control, d);
+    right = std::min(right, std::max(0, drawnWidth - drawn.left - drawn.width));
+    bottom = std::min(bottom, std::max(0, drawnHeight - drawn.top - drawn.height));
+  }
+  int width = drawnWidth, height = drawnHeight;
+  for (const ControlLayout& control : form.layout.controls) {
+    const PixelRect fitted = FittedRect(form, control);
+    width = std::max(width, fitted.left + fitted.width + right);
+    height = std::max(height, fitted.top + fitted.height + bottom);
   }
   return {width, height};
 }

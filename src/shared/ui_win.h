@@ -62,7 +62,8 @@ HWND AddControl(Form& form, const ControlLayout& control, bool visible);
 // no caption is drawn smaller than the system's font. A button keeps its right and top edges and
 // grows left and down; a label keeps its left and top.
 PixelRect FittedRect(const Form& form, const ControlLayout& control);
-// The layout's client area, grown where a control grew, by the room the layout leaves beyond it.
+// The layout's client area, grown where a control grew so far that it would stand closer to the
+// right or bottom edge than the layout's controls do.
 SIZE FittedClientSize(const Form& form);
 // Places control of form at the form's DPI, with the form's font.
 void PlaceControl(const Form& form, const ControlLayout& control);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "shared/wide_win.h"
@@ -99,7 +100,7 @@ LOGFONTW FontOf(HWND control) {
 // never smaller, and its line stands inside its control (a button's inside its focus rectangle,
 // one pixel wide and two in from its edge at 96 DPI): a control too small for it grows, a
 // button keeping its right and top edges, and the client area holds it with the room the layout
-// leaves below it. Run at the session's DPI: ctest runs this at 96, 120, 144 and 192 DPI.
+// leaves below its controls. Run at the session's DPI: ctest runs this at 96, 120, 144 and 192 DPI.
 TEST(EveryDpi, EachCaptionIsInTheMessageFontAndItsLineFitsItsControl) {
   RegisterFormClass(L"CaptionTestForm", TestFormProc);
   for (const WindowLayout& layout : {Form1Layout(u"Dovrel"), Form2Layout()}) {
@@ -113,6 +114,13 @@ TEST(EveryDpi, EachCaptionIsInTheMessageFontAndItsLineFitsItsControl) {
     LOGFONTW expected{};
     GetObjectW(message, sizeof(expected), &expected);
     DeleteObject(message);
+    // The margin the layout leaves below its lowest control.
+    int leastRoomBelow = TwipsToPixels(layout.clientHeight, d);
+    for (const ControlLayout& control : layout.controls) {
+      const PixelRect drawn = ToPixels(control, d);
+      leastRoomBelow = std::min(leastRoomBelow,
+                                TwipsToPixels(layout.clientHeight, d) - drawn.top - drawn.height);
+    }
     for (const ControlLayout& control : layout.controls) {
       SCOPED_TRACE(testing::Message() << "control " << control.id << " at " << dpi << " DPI");
       HWND child = GetDlgItem(form, control.id);
@@ -162,8 +170,8 @@ TEST(EveryDpi, EachCaptionIsInTheMessageFontAndItsLineFitsItsControl) {
       }
       RECT formClient{};
       GetClientRect(form, &formClient);
-      const int roomBelow = TwipsToPixels(layout.clientHeight, d) - drawn.top - drawn.height;
-      EXPECT_GE(formClient.bottom, placed.bottom + roomBelow) << "the client area holds it";
+      EXPECT_GE(formClient.bottom, placed.bottom + leastRoomBelow)
+          << "the client area holds it with the layout's margin";
       EXPECT_LE(placed.right, formClient.right);
     }
     DestroyWindow(form);
