@@ -27,7 +27,6 @@ void AddGoal(bool met, const char* format, ...) {
   goals.push_back({buffer, met});
 }
 
-
 namespace {
 
 // Wall time of the drop route against the baseline: a program that removes the stamp does
@@ -61,7 +60,6 @@ constexpr CpuReference kCpuReferences[] = {
 constexpr double kNtfsRenameUs[] = {100, 150};
 constexpr double kNtfsCallUs[] = {10, 30};
 constexpr double kShareRenameTrips[] = {1, 3};
-
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -102,6 +100,12 @@ Bench ReadArguments(int argc, wchar_t** argv) {
   }
   for (const stamp::DeclaredProgram& declared : stamp::kDeclaredPrograms) {
     const std::wstring name = reinterpret_cast<const wchar_t*>(declared.name);
+    // The bench files hold no capture time: such a program would stamp them as the modification
+    // time's program does and list every one in a box. It is measured over files of its own.
+    if (declared.dates == stamp::Dates::kCapture) {
+      std::printf("%ls: not measured (its files need capture times)\n", name.c_str());
+      continue;
+    }
     bench.programs.push_back(
         {name, bench.root + L"\\app\\" + name + L".exe", L"", declared.stamps, false});
   }

@@ -6,10 +6,11 @@ endif()
 
 set(BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
 
-# The programs the build declares, one a line with its kind, for the scripts that run them.
+# The programs the build declares, one a line with its kind and its dates, for the scripts that
+# run them.
 set(program_list "")
-foreach(program kind IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS)
-  string(APPEND program_list "${program} ${kind}\n")
+foreach(program kind dates IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS STAMP_PROGRAM_DATES)
+  string(APPEND program_list "${program} ${kind} ${dates}\n")
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs/programs.txt CONTENT "${program_list}")
 

@@ -19,7 +19,17 @@ add_executable(core_tests
   tests/stamping/stamp_test.cpp
   tests/stamping/settings_test.cpp
   tests/stamping/route_test.cpp
+  tests/stamping/capture_time_test.cpp
   tests/removal/strip_test.cpp
 )
 target_link_libraries(core_tests PRIVATE core GTest::gtest_main)
 add_test(NAME core_tests COMMAND core_tests)
+
+# The reader's answers for files that real writers made, compared with ExifTool's reading of
+# them (tests/stamping/capture_corpus.sh makes the corpus in the build folder).
+add_executable(capture_probe tests/stamping/capture_probe.cpp)
+target_link_libraries(capture_probe PRIVATE core)
+add_test(NAME capture_corpus
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/stamping/capture_corpus.sh
+                 $<TARGET_FILE:capture_probe> ${CMAKE_BINARY_DIR}/capture_corpus)
+set_tests_properties(capture_corpus PROPERTIES ENVIRONMENT TZ=Europe/Berlin)

@@ -1,7 +1,7 @@
 # The release package: `cmake --build --preset windows --target package` writes
 # build/windows/package/DateStamp-<version>-win64.zip, one folder holding the programs declared,
 # the user guide in Japanese and in English, and the license. The programs need nothing else:
-# they are linked statically, and Dovrel and Kestrin keep their setting beside themselves.
+# they are linked statically, and the stamping programs keep their setting beside themselves.
 if(NOT WIN32)
   return()
 endif()

@@ -1,4 +1,4 @@
-# Windows build: the three programs, linked statically so that they import nothing but
+# Windows build: the programs, linked statically so that they import nothing but
 # Windows' own DLLs, and the Windows-side tests that run under Wine.
 enable_language(RC)
 
@@ -15,7 +15,7 @@ target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exc
 
 include(cmake/delayload.cmake)
 
-# The Win32 layer shared by the three programs.
+# The Win32 layer shared by the programs.
 add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/folder_facts_win.cpp
   src/shared/ui_win.cpp src/shared/drop_form_win.cpp
   src/shared/drop_job_win.cpp src/shared/dropped_paths_win.cpp src/shared/program_win.cpp
@@ -37,38 +37,55 @@ target_link_libraries(removal_win PUBLIC winlayer)
 
 # Declares a program: its kind (stamping or removal: the start, the windows and the routes it
 # shares with the programs of that kind), the source file that makes it this program (its name
-# and, for a stamping program, its date source) and the description of its version resource.
-# Each is appended to STAMP_PROGRAMS and STAMP_PROGRAM_KINDS, which the package, the imports
-# check and the tests read.
+# and, for a stamping program, its date source), which dates a stamping program's source gives
+# (DATES: modified, clock or capture, the last falling back on modified for a file without a
+# capture time), the icon's colours (ICON: the tools/make_icon.py colour name; the shared icon
+# when none) and the description of its version resource. Each is appended to STAMP_PROGRAMS,
+# STAMP_PROGRAM_KINDS and STAMP_PROGRAM_DATES, which the package, the imports check, the
+# benchmark and the tests read.
 function(stamp_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "KIND;VARIANT;DESCRIPTION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "KIND;VARIANT;DATES;ICON;DESCRIPTION" "")
   add_executable(${name} WIN32 src/${arg_KIND}/main_win.cpp ${arg_VARIANT} src/shared/res/app.rc)
   target_link_libraries(${name} PRIVATE ${arg_KIND}_win)
   set(info_dir ${CMAKE_BINARY_DIR}/res/${name})
+  set(icon ${CMAKE_SOURCE_DIR}/src/shared/res/app.ico)
+  if(arg_ICON)
+    set(icon ${CMAKE_SOURCE_DIR}/src/shared/res/${arg_ICON}.ico)
+  endif()
+  if(NOT arg_DATES)
+    set(arg_DATES none)
+  endif()
   file(CONFIGURE OUTPUT ${info_dir}/app_info.h CONTENT
-    "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${arg_DESCRIPTION}\"\n")
+    "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${arg_DESCRIPTION}\"\n#define APP_ICON \"${icon}\"\n")
+  set_property(SOURCE src/shared/res/app.rc APPEND PROPERTY OBJECT_DEPENDS ${icon})
   target_include_directories(${name} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${info_dir}>)
   target_link_options(${name} PRIVATE -static -municode -Wl,--gc-sections -s)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_BIN_DIR})
   set(STAMP_PROGRAMS ${STAMP_PROGRAMS} ${name} PARENT_SCOPE)
   set(STAMP_PROGRAM_KINDS ${STAMP_PROGRAM_KINDS} ${arg_KIND} PARENT_SCOPE)
+  set(STAMP_PROGRAM_DATES ${STAMP_PROGRAM_DATES} ${arg_DATES} PARENT_SCOPE)
 endfunction()
 
-stamp_program(Dovrel KIND stamping VARIANT src/stamping/dovrel_win.cpp
+stamp_program(Dovrel KIND stamping VARIANT src/stamping/dovrel_win.cpp DATES modified
   DESCRIPTION "Stamps names with their last-modification date-time")
-stamp_program(Kestrin KIND stamping VARIANT src/stamping/kestrin_win.cpp
+stamp_program(Kestrin KIND stamping VARIANT src/stamping/kestrin_win.cpp DATES clock
   DESCRIPTION "Stamps names with the current date-time")
 stamp_program(Ombrast KIND removal VARIANT src/removal/ombrast_win.cpp
   DESCRIPTION "Removes the date-time stamp from names")
+stamp_program(Fotrel KIND stamping VARIANT src/stamping/fotrel_win.cpp DATES capture ICON fotrel
+  DESCRIPTION "Stamps names with the date-time a photo or video was taken")
 
-# The same list for the tests' sources: each program's name and whether it stamps.
+# The same list for the tests' sources: each program's name, whether it stamps and which dates.
 set(program_rows "")
-foreach(program kind IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS)
+foreach(program kind dates IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS STAMP_PROGRAM_DATES)
   set(stamps false)
   if(kind STREQUAL "stamping")
     set(stamps true)
   endif()
-  string(APPEND program_rows "    {u\"${program}\", ${stamps}},\n")
+  string(SUBSTRING ${dates} 0 1 first)
+  string(TOUPPER ${first} first)
+  string(SUBSTRING ${dates} 1 -1 rest)
+  string(APPEND program_rows "    {u\"${program}\", ${stamps}, Dates::k${first}${rest}},\n")
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs/declared_programs.h CONTENT [[
 // The programs the build declares (stamp_program in cmake/windows.cmake), in their order.
@@ -76,9 +93,14 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs/declared_programs.h CONTENT [
 
 namespace stamp {
 
+// What a stamping program stamps: the item's modification time, the clock, or the capture time a
+// file holds (its modification time when it holds none). kNone: a program that removes stamps.
+enum class Dates { kNone, kModified, kClock, kCapture };
+
 struct DeclaredProgram {
   const char16_t* name;
   bool stamps;
+  Dates dates;
 };
 
 inline constexpr DeclaredProgram kDeclaredPrograms[] = {
@@ -112,6 +134,7 @@ add_executable(platform_tests
   tests/shared/sendto_win_test.cpp
   tests/shared/temp_folder_win.cpp
   tests/stamping/time_win_test.cpp
+  tests/stamping/positional_win_test.cpp
   src/stamping/dovrel_win.cpp
 )
 target_link_libraries(platform_tests PRIVATE stamping_win declared_programs gtest_main test_options
@@ -146,9 +169,44 @@ add_executable(e2e_tests
   tests/e2e/faults_e2e_test.cpp
   tests/e2e/batch_e2e_test.cpp
   tests/e2e/window_e2e_test.cpp
+  tests/e2e/capture_e2e_test.cpp
 )
 target_link_libraries(e2e_tests PRIVATE winlayer declared_programs gtest_main test_options user32
   gdi32 shell32 comctl32)
+# The photos and the video of tests/e2e/fixtures (made by its make.sh) as bytes in a header, so
+# that the tests write them where the programs read them, with nothing to find at run time.
+set(fixture_arrays "")
+set(fixture_rows "")
+set(index 0)
+foreach(fixture photo.jpg photo.heic clip.mp4 nodate.jpg)
+  set(fixture_file ${CMAKE_SOURCE_DIR}/tests/e2e/fixtures/${fixture})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${fixture_file})
+  file(READ ${fixture_file} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND fixture_arrays "inline constexpr char kFixture${index}[] = {${bytes}};\n")
+  string(APPEND fixture_rows "    {u\"${fixture}\", {kFixture${index}, sizeof(kFixture${index})}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fixtures/capture_fixtures.h CONTENT [[
+// The files of tests/e2e/fixtures, byte for byte.
+#pragma once
+
+#include <string_view>
+
+namespace e2e {
+
+struct CaptureFixture {
+  const char16_t* name;
+  std::string_view bytes;
+};
+
+@fixture_arrays@
+inline const CaptureFixture kCaptureFixtures[] = {
+@fixture_rows@};
+
+}  // namespace e2e
+]] @ONLY)
+target_include_directories(e2e_tests PRIVATE ${CMAKE_BINARY_DIR}/fixtures)
 target_compile_options(e2e_tests PRIVATE -Wno-conversion)
 set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_dependencies(e2e_tests ${STAMP_PROGRAMS})

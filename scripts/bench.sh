@@ -22,7 +22,7 @@ runs=${BENCH_RUNS:-30}
 scripts/prereqs.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target bench >/dev/null
-# The programs the build declares, with their kind.
+# The programs the build declares (the first column: the name; then the kind and the dates).
 mapfile -t programs < <(cut -d' ' -f1 build/windows/programs/programs.txt)
 
 # One benchmark at a time: a second run would remove the first one's files and stop its server.

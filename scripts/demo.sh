@@ -7,9 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/prereqs.sh
 cmake --preset windows >/dev/null
-# The programs the build declares, one a line with its kind.
+# The programs the build declares, one a line with its kind and its dates.
 programs=build/windows/programs/programs.txt
-stamper=$(awk '$2 == "stamping" {print $1; exit}' "$programs")
+stamper=$(awk '$2 == "stamping" && $3 == "modified" {print $1; exit}' "$programs")
 remover=$(awk '$2 == "removal" {print $1; exit}' "$programs")
 cmake --build --preset windows --target "$stamper" "$remover" >/dev/null
 source scripts/wine-session.sh

@@ -35,6 +35,13 @@ else
   command -v Xvfb >/dev/null || need xvfb
   command -v xwininfo >/dev/null || need x11-utils
   command -v import >/dev/null || need imagemagick
+  # The capture-time corpus: real writers of photo and video metadata, and the reader it is
+  # compared with.
+  command -v exiftool >/dev/null || need libimage-exiftool-perl
+  command -v ffmpeg >/dev/null || need ffmpeg
+  command -v heif-enc >/dev/null || need libheif-examples
+  command -v cwebp >/dev/null || need webp
+  [ -x /usr/bin/convert ] || need imagemagick
   [ -f /usr/src/googletest/CMakeLists.txt ] || need googletest
   [ -e /usr/share/zoneinfo/Europe/Berlin ] || need tzdata
   ls /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc >/dev/null 2>&1 || need fonts-noto-cjk

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generate the application icon shared by all three programs.
+"""Generate the icon the programs share, and the ones of their own colour.
 
 The artwork is a white square with a black outline and a solid red disc
 in the middle. The file carries four images so that every place the shell
@@ -14,7 +14,10 @@ draws an icon gets a native size instead of a rescaled one:
 Only the standard library is used so the icon can be rebuilt on any machine
 with a Python 3 interpreter. The output is byte-for-byte deterministic.
 
-Usage: make_icon.py [OUTPUT]   (default: src/shared/res/app.ico)
+A program may have a disc of another colour of the palette, so that its icon
+tells it apart from the others': --disc=blue gives the blue disc.
+
+Usage: make_icon.py [--disc=COLOUR] [OUTPUT]   (default: red, src/shared/res/app.ico)
 """
 
 import os
@@ -45,8 +48,11 @@ BLACK_INDEX = 0
 RED_INDEX = 9
 WHITE_INDEX = 15
 
+# The disc's colours by name, as --disc takes them.
+DISC_INDICES = {"red": RED_INDEX, "blue": 12, "green": 2, "teal": 6, "purple": 5}
+disc_index = RED_INDEX
+
 BLACK = VGA_PALETTE[BLACK_INDEX]
-RED = VGA_PALETTE[RED_INDEX]
 WHITE = VGA_PALETTE[WHITE_INDEX]
 
 # The disc spans 60% of the side.
@@ -102,7 +108,7 @@ def indexed_pixels(size):
             if on_border(size, x, y):
                 row.append(BLACK_INDEX)
             elif disc_coverage(size, radius, x, y) >= 0.5:
-                row.append(RED_INDEX)
+                row.append(disc_index)
             else:
                 row.append(WHITE_INDEX)
         rows.append(row)
@@ -120,7 +126,7 @@ def rgba_pixels(size):
                 row.append(BLACK + (255,))
                 continue
             c = disc_coverage(size, radius, x, y)
-            rgb = tuple(int(round(r * c + w * (1.0 - c))) for r, w in zip(RED, WHITE))
+            rgb = tuple(int(round(r * c + w * (1.0 - c))) for r, w in zip(VGA_PALETTE[disc_index], WHITE))
             row.append(rgb + (255,))
         rows.append(row)
     return rows
@@ -233,8 +239,17 @@ def build_icon():
 
 
 def main(argv):
+    global disc_index
+    args = argv[1:]
+    if args and args[0].startswith("--disc="):
+        colour = args.pop(0)[len("--disc="):]
+        if colour not in DISC_INDICES:
+            sys.stderr.write("colours: %s\n" % ", ".join(sorted(DISC_INDICES)))
+            return 2
+        disc_index = DISC_INDICES[colour]
+    argv = argv[:1] + args
     if len(argv) > 2:
-        sys.stderr.write("usage: make_icon.py [OUTPUT]\n")
+        sys.stderr.write("usage: make_icon.py [--disc=COLOUR] [OUTPUT]\n")
         return 2
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     target = argv[1] if len(argv) == 2 else os.path.join(root, "src", "shared", "res", "app.ico")

@@ -24,7 +24,7 @@ void WinRemovalPlatform::ShowNoStamp(TextView name) { boxes_.Show(texts::kNoDate
 
 void WinRemovalPlatform::ShowFailures(const FailureList& failures) {
   // The command line's report: no window yet, the primary monitor holds it.
-  ShowReport(nullptr, FailureContent(failures, ErrorText));
+  ShowReport(nullptr, BatchReport(failures, ErrorText));
 }
 
 }  // namespace stamp

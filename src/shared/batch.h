@@ -26,6 +26,9 @@ namespace stamp {
 class Batch {
  public:
   FailureList failures;
+  // The paths renamed with the date source's fallback (a file without a capture time); they
+  // count as done.
+  PathList fellBack;
 
   // path meets problem (an own reason): true the first time in this batch, when the caller
   // shows its box. Either way the path is listed with the problem as its reason.

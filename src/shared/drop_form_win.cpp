@@ -1,4 +1,4 @@
-// One window procedure for the three programs' main windows: it forwards each message to its
+// One window procedure for the programs' main windows: it forwards each message to its
 // handler, and runs each drop as a batch on a thread of its own, one after another, with its
 // progress shown while it runs. The window goes only when no batch runs and every report has
 // been answered, and the program never ends in the middle of a batch.
@@ -193,11 +193,11 @@ void SetBusy(DropForm& self, bool busy) {
 }
 
 // A report of the window's own, modal to it; the window stays busy while it is up.
-void Report(DropForm& self, const FailureList& failures) {
-  if (failures.empty() || self.sessionEnded) return;
+void Report(DropForm& self, const FailureList& failures, const PathList& fellBack = {}) {
+  if ((failures.empty() && fellBack.empty()) || self.sessionEnded) return;
   const bool wasUp = self.boxUp, wasReporting = self.reporting;
   self.boxUp = self.reporting = true;
-  ShowReport(self.form.hwnd, FailureContent(failures, ErrorText));
+  ShowReport(self.form.hwnd, BatchReport(failures, ErrorText, fellBack));
   self.boxUp = wasUp;
   self.reporting = wasReporting;
 }
@@ -234,13 +234,14 @@ void FinishClose(DropForm& self) {
 void EndJob(DropForm& self) {
   self.job->Join();
   FailureList failures = self.job->result().failures;
+  const PathList fellBack = self.job->result().fellBack;
   if (!self.job->renames().empty() || self.job->takesBack()) {
     self.lastBatch = std::move(self.job->renames());
   }
   self.job.reset();
   UnblockEnd(self);
   if (self.closeRequested) failures.LeaveUnchanged(TakeLeftByClose(self));
-  Report(self, failures);
+  Report(self, failures, fellBack);
   if (self.closeRequested) return FinishClose(self);
   StartNext(self);
 }

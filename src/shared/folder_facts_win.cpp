@@ -73,7 +73,7 @@ void FolderListings::List(std::span<const TextView> paths) {
   std::vector<Entry> all;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (Listable(paths[i])) {
-      all.push_back({static_cast<std::uint32_t>(i), INVALID_FILE_ATTRIBUTES, 0});
+      all.push_back({static_cast<std::uint32_t>(i), INVALID_FILE_ATTRIBUTES, 0, 0});
     }
   }
   const auto split = [&](const Entry& e) { return SplitPath(paths_[e.item]); };
@@ -116,6 +116,7 @@ void FolderListings::ListFolder(TextView folder, std::span<Entry> items) {
         first->attributes == INVALID_FILE_ATTRIBUTES) {
       first->attributes = data.dwFileAttributes;
       first->lastWrite = Packed(data.ftLastWriteTime);
+      first->size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
       // Later items of the same text are read alone, as they would be without a listing.
       for (auto same = first; same != items.end() && nameOf(*same) == name; ++same) ++found;
     }
@@ -143,18 +144,18 @@ std::size_t FolderListings::Find(TextView path) const {
 std::optional<ItemState> FolderListings::Listed(TextView path) const {
   const std::size_t at = Find(path);
   if (at == kNotListed) return std::nullopt;
-  return ItemState{0, entries_[at].attributes, Unpacked(entries_[at].lastWrite)};
+  return ItemState{0, entries_[at].attributes, Unpacked(entries_[at].lastWrite), entries_[at].size};
 }
 
 ItemState FolderListings::Read(TextView path) {
   if (const std::size_t at = Find(path); at != kNotListed) {
     Entry& entry = entries_[at];
-    const ItemState listed{0, entry.attributes, Unpacked(entry.lastWrite)};
+    const ItemState listed{0, entry.attributes, Unpacked(entry.lastWrite), entry.size};
     entry.attributes = INVALID_FILE_ATTRIBUTES;
     return listed;
   }
   const FileFacts facts = ReadFacts(path);
-  return {facts.error, facts.attributes, facts.lastWrite};
+  return {facts.error, facts.attributes, facts.lastWrite, facts.size};
 }
 
 }  // namespace stamp

@@ -13,15 +13,16 @@
 
 namespace stamp {
 
-// What the programs take of an item: its attributes and its last-write time.
+// What the programs take of an item: its attributes, its last-write time and its size.
 struct ItemState {
   std::uint32_t error = 0;  // the system's error code, 0 when read
   std::uint32_t attributes = 0;
   FILETIME lastWrite{};
+  std::uint64_t size = 0;
 };
 
 // One batch's listings. The paths handed to List stay the batch's own, valid until the next
-// List; only the items found in the folders listed are kept, 16 bytes each.
+// List; only the items found in the folders listed are kept, 24 bytes each.
 class FolderListings {
  public:
   // Lists each folder that holds enough of paths for its listing to cost fewer calls than the
@@ -40,6 +41,7 @@ class FolderListings {
     std::uint32_t item;        // in the paths listed
     std::uint32_t attributes;  // INVALID_FILE_ATTRIBUTES: not in the listing, or taken
     std::uint64_t lastWrite;
+    std::uint64_t size;
   };
   static constexpr std::size_t kNotListed = ~std::size_t{0};
   void ListFolder(TextView folder, std::span<Entry> items);

@@ -122,6 +122,7 @@ FileFacts ReadFacts(TextView path) {
     return facts;
   }
   facts.attributes = data.dwFileAttributes;
+  facts.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   facts.creation = data.ftCreationTime;
   facts.lastWrite = data.ftLastWriteTime;
   facts.lastAccess = data.ftLastAccessTime;

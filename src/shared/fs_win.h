@@ -1,4 +1,4 @@
-// The file system as the three programs use it.
+// The file system as the programs use it.
 #pragma once
 
 #include <windows.h>
@@ -19,10 +19,12 @@ Text SystemPath(TextView path);
 // same item.
 bool IsPlainFullPath(TextView path);
 
-// What one read of an item gives: its attributes and its times, whichever a date source takes.
+// What one read of an item gives: its attributes, its times, whichever a date source takes, and
+// its size.
 struct FileFacts {
   std::uint32_t error = 0;  // the system's error code, 0 when read
   std::uint32_t attributes = 0;
+  std::uint64_t size = 0;
   FILETIME creation{};
   FILETIME lastWrite{};
   FILETIME lastAccess{};

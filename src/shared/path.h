@@ -1,4 +1,4 @@
-// Path text: the pieces of a path and the checks every rename of the three programs relies on.
+// Path text: the pieces of a path and the checks every rename of the programs relies on.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// The start the three programs share: the DLL search limited first, then the command line, and
+// The start the programs share: the DLL search limited first, then the command line, and
 // the window DLLs only when the window is shown.
 #include "program_win.h"
 

@@ -38,19 +38,28 @@ bool LowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
-ReportContent FailureContent(const FailureList& failures, SystemReason systemReason) {
+ReportContent BatchReport(const FailureList& failures, SystemReason systemReason,
+                          const PathList& fellBack) {
   ReportContent content;
-  if (failures.count() > 0) {
+  // A path shown in a box of its own is listed too, in its place, whenever there is a report.
+  content.failed = failures.count() > 0 || failures.leftByClose() > 0;
+  if (content.failed) {
     ReportSection& section = content.sections.emplace_back();
-    section.heading = texts::kRenameFailed;
+    if (failures.count() > 0) section.heading = texts::kRenameFailed;
     section.rows.reserve(failures.count());
     for (const Failure& failure : failures.listed()) {
       section.rows.push_back({Shown(failure.path), ReasonText(failure.code, systemReason)});
     }
+    if (failures.leftByClose() > 0) {
+      section.notes.push_back(texts::kLeftByCloseBefore + Decimal(failures.leftByClose()) +
+                              texts::kLeftByCloseAfter);
+    }
   }
-  if (failures.leftByClose() > 0) {
-    content.notes.push_back(texts::kLeftByCloseBefore + Decimal(failures.leftByClose()) +
-                            texts::kLeftByCloseAfter);
+  if (!fellBack.empty()) {
+    ReportSection& section = content.sections.emplace_back();
+    section.heading = texts::kFellBack;
+    section.rows.reserve(fellBack.count());
+    for (const Text& path : fellBack.listed()) section.rows.push_back({Shown(path), Text()});
   }
   return content;
 }
@@ -63,26 +72,34 @@ std::size_t RowCount(const ReportContent& content) {
 
 Text ReportText(const ReportContent& content) {
   Text text;
-  for (const ReportSection& section : content.sections) {
+  const auto part = [&text] {
     if (!text.empty()) text += u"\r\n\r\n";
-    text += section.heading;
-    if (!section.rows.empty()) text += u"\r\n";
+  };
+  for (const ReportSection& section : content.sections) {
+    if (!section.heading.empty()) {
+      part();
+      text += section.heading;
+      if (!section.rows.empty()) text += u"\r\n";
+    }
     for (const ReportRow& row : section.rows) {
       text += u"\r\n";
       text += row.path;
-      text += texts::kReasonSeparator;
-      text += row.reason;
+      if (!row.reason.empty()) {
+        text += texts::kReasonSeparator;
+        text += row.reason;
+      }
     }
-  }
-  for (const Text& note : content.notes) {
-    if (!text.empty()) text += u"\r\n\r\n";
-    text += note;
+    for (const Text& note : section.notes) {
+      part();
+      text += note;
+    }
   }
   return text;
 }
 
-Text FailureReport(const FailureList& failures, SystemReason systemReason) {
-  return ReportText(FailureContent(failures, systemReason));
+Text FailureReport(const FailureList& failures, SystemReason systemReason,
+                   const PathList& fellBack) {
+  return ReportText(BatchReport(failures, systemReason, fellBack));
 }
 
 Text ReportCopy(const ReportContent& content) {
@@ -98,27 +115,11 @@ Text ReportCopy(const ReportContent& content) {
   return copy;
 }
 
-Text ShortenedInMiddle(TextView text, std::size_t maxChars,
-                       const std::function<bool(TextView)>& fits) {
-  if (text.empty() || (text.size() <= maxChars && fits(text))) return Text(text);
-  // The most characters kept, head and tail together, such that the result fits: found by
-  // halving, since a longer part never measures narrower.
-  const auto shortened = [text](std::size_t kept) {
-    std::size_t head = (kept + 1) / 2, tail = kept - head;
-    if (head < text.size() && LowSurrogate(text[head])) --head;
-    if (tail > 0 && LowSurrogate(text[text.size() - tail])) --tail;
-    return Text(text.substr(0, head)) + u'…' + Text(text.substr(text.size() - tail));
-  };
-  std::size_t low = 0, high = std::min(text.size() - 1, maxChars > 0 ? maxChars - 1 : 0);
-  while (low < high) {
-    const std::size_t middle = (low + high + 1) / 2;
-    if (fits(shortened(middle))) {
-      low = middle;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return shortened(low);
+Text MiddleShortened(TextView text, std::size_t kept) {
+  std::size_t head = (kept + 1) / 2, tail = kept - head;
+  if (head < text.size() && LowSurrogate(text[head])) --head;
+  if (tail > 0 && LowSurrogate(text[text.size() - tail])) --tail;
+  return Text(text.substr(0, head)) + u'…' + Text(text.substr(text.size() - tail));
 }
 
 Text ProgressText(std::size_t done, std::size_t total) {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 #include "errors.h"
@@ -43,14 +43,29 @@ class FailureList {
   std::size_t leftByClose_ = 0;
 };
 
+// Paths that were renamed with a stamp other than their own kind's (a file without a capture
+// time, stamped with its modification time): every one kept, in the order it happened.
+class PathList {
+ public:
+  void Add(TextView path) { listed_.push_back(Text(path)); }
+  bool empty() const { return listed_.empty(); }
+  std::size_t count() const { return listed_.size(); }
+  const std::vector<Text>& listed() const { return listed_; }
+
+ private:
+  std::vector<Text> listed_;
+};
+
 // The system's text for an error code; the Win32 layer gives it.
 using SystemReason = Text (*)(std::uint32_t code);
 
 // The reason shown for a failure: the programs' own message, or the system's text.
 Text ReasonText(std::uint32_t code, SystemReason systemReason);
 
-// A report in the terms its window shows it: sections, each a heading over a list of paths with
-// their reasons, and then lines of their own (the count a close left unchanged).
+// A report in the terms its window shows it: sections, each a heading (or none) over a list of
+// paths with their reasons (a row may have none: its heading says it) and then lines of its own
+// (the count a close left unchanged). failed: some path was left unchanged, which the report's
+// icon tells from a report that only informs.
 struct ReportRow {
   Text path;
   Text reason;
@@ -58,27 +73,51 @@ struct ReportRow {
 struct ReportSection {
   Text heading;
   std::vector<ReportRow> rows;
+  std::vector<Text> notes;
 };
 struct ReportContent {
   std::vector<ReportSection> sections;
-  std::vector<Text> notes;
+  bool failed = true;
 };
 
-// The report of a batch's failures: one section with every failed path, and the count of the
-// paths a close left unchanged.
-ReportContent FailureContent(const FailureList& failures, SystemReason systemReason);
+// The report of a batch: a section with every failed path and the count of the paths a close
+// left unchanged, then a section with every path that fell back.
+ReportContent BatchReport(const FailureList& failures, SystemReason systemReason,
+                          const PathList& fellBack = {});
 std::size_t RowCount(const ReportContent& content);
 // The report as one text, as a message box shows it: each heading, a blank line and a line for
-// each row (path, ": ", reason), then each note after a blank line.
+// each row (path, ": ", reason; the path alone without a reason), then each note after a blank
+// line; sections are parted by a blank line.
 Text ReportText(const ReportContent& content);
-Text FailureReport(const FailureList& failures, SystemReason systemReason);
-// What a copy of the report's list gives: one "path<TAB>reason" a line, each ending in CRLF,
+Text FailureReport(const FailureList& failures, SystemReason systemReason,
+                   const PathList& fellBack = {});
+// What a copy of the report's lists gives: one "path<TAB>reason" a line, each ending in CRLF,
 // every path whole.
 Text ReportCopy(const ReportContent& content);
 
-// text, or as much of its start and of its end around "…" as fits (fits says whether a text
-// does) and holds at most maxChars characters; never splits a surrogate pair.
-Text ShortenedInMiddle(TextView text, std::size_t maxChars,
-                       const std::function<bool(TextView)>& fits);
+// text, or as much of its start and of its end around "…" as fits (fits(TextView) says whether
+// a text does) and holds at most maxChars characters; never splits a surrogate pair.
+template <typename Fits>
+Text ShortenedInMiddle(TextView text, std::size_t maxChars, const Fits& fits);
+// The text kept characters of text make around "…": the larger half from its start, the rest
+// from its end, each cut moved off the middle of a surrogate pair.
+Text MiddleShortened(TextView text, std::size_t kept);
+
+template <typename Fits>
+Text ShortenedInMiddle(TextView text, std::size_t maxChars, const Fits& fits) {
+  if (text.empty() || (text.size() <= maxChars && fits(text))) return Text(text);
+  // The most characters kept, head and tail together, such that the result fits: found by
+  // halving, since a longer part never measures narrower.
+  std::size_t low = 0, high = std::min(text.size() - 1, maxChars > 0 ? maxChars - 1 : 0);
+  while (low < high) {
+    const std::size_t middle = (low + high + 1) / 2;
+    if (fits(TextView(MiddleShortened(text, middle)))) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return MiddleShortened(text, low);
+}
 
 }  // namespace stamp

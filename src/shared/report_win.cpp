@@ -25,16 +25,15 @@ constexpr std::size_t kShownChars = 250;
 struct ReportList {
   HWND hwnd = nullptr;
   const ReportSection* section = nullptr;
-  int pathRoom = 0;         // pixels a path's text may take in its column
-  std::vector<Text> shown;  // each path as its row shows it, made when first drawn
-  std::vector<bool> made;
+  int pathRoom = 0;  // pixels a path's text may take in its column
 };
 
 struct ReportWindow {
   Form form;
   const ReportContent* content = nullptr;
   std::vector<ReportList> lists;
-  std::vector<HWND> headings, notes;
+  // Each section's heading (empty for a section without one) and its list's index in lists (-1
+  // when it has no rows); every section's notes, in order.
 };
 
 int MetricForDpi(int index, UINT dpi) {
@@ -78,31 +77,27 @@ void OnCreate(ReportWindow& self) {
   // OK comes first in the tab order, so that it has the focus whenever the window is activated.
   AddChild(hwnd, L"BUTTON", texts::kReportOk, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, IDOK);
   AddChild(hwnd, L"BUTTON", texts::kReportCopy, BS_PUSHBUTTON | WS_TABSTOP, 0, kReportCopyId);
-  // The error icon of the message box it stands for, beside the first heading.
+  // The icon of the message box it stands for, beside the first heading.
   AddChild(hwnd, L"STATIC", Text(), SS_ICON, 0, kReportIconId);
-  int id = kReportFirstListId;
+  int id = kReportFirstListId, headingId = kReportFirstHeadingId, noteId = kReportFirstNoteId;
   for (const ReportSection& section : self.content->sections) {
-    self.headings.push_back(
-        AddChild(hwnd, L"STATIC", section.heading, SS_LEFT | SS_NOPREFIX, 0,
-                 kReportFirstHeadingId + static_cast<int>(self.headings.size())));
-    if (section.rows.empty()) continue;
-    ReportList& list = self.lists.emplace_back();
-    list.section = &section;
-    list.hwnd =
-        AddChild(hwnd, WC_LISTVIEWW, Text(),
-                 LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP,
-                 WS_EX_CLIENTEDGE, id++);
-    SendMessageW(list.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
-                 LVS_EX_FULLROWSELECT);
-    AddColumn(list.hwnd, 0, texts::kReportItemColumn);
-    AddColumn(list.hwnd, 1, texts::kReportReasonColumn);
-    list.shown.resize(section.rows.size());
-    list.made.resize(section.rows.size());
-    SendMessageW(list.hwnd, LVM_SETITEMCOUNT, section.rows.size(), 0);
-  }
-  for (const Text& note : self.content->notes) {
-    self.notes.push_back(AddChild(hwnd, L"STATIC", note, SS_LEFT | SS_NOPREFIX, 0,
-                                  kReportFirstNoteId + static_cast<int>(self.notes.size())));
+    AddChild(hwnd, L"STATIC", section.heading, SS_LEFT | SS_NOPREFIX, 0, headingId++);
+    if (!section.rows.empty()) {
+      ReportList& list = self.lists.emplace_back();
+      list.section = &section;
+      list.hwnd =
+          AddChild(hwnd, WC_LISTVIEWW, Text(),
+                   LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP,
+                   WS_EX_CLIENTEDGE, id++);
+      SendMessageW(list.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+                   LVS_EX_FULLROWSELECT);
+      AddColumn(list.hwnd, 0, texts::kReportItemColumn);
+      AddColumn(list.hwnd, 1, texts::kReportReasonColumn);
+      SendMessageW(list.hwnd, LVM_SETITEMCOUNT, section.rows.size(), 0);
+    }
+    for (const Text& note : section.notes) {
+      AddChild(hwnd, L"STATIC", note, SS_LEFT | SS_NOPREFIX, 0, noteId++);
+    }
   }
 }
 
@@ -157,16 +152,8 @@ void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool cen
       TwipsToPixels(1095, d),
       std::max(TextWidth(dc, texts::kReportOk), TextWidth(dc, texts::kReportCopy)) + 2 * margin);
 
-  RECT frame{0, 0, 0, 0};
-  using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const auto adjust =
-      SystemFunction<AdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-  const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-  if (!(adjust && adjust(&frame, style, FALSE, exStyle, dpi))) {
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  }
-  const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+  const SIZE frame = WindowSizeFor(hwnd, 0, 0, dpi);
+  const int frameWidth = static_cast<int>(frame.cx), frameHeight = static_cast<int>(frame.cy);
   const int maxClientWidth = (work.right - work.left) - frameWidth;
   const int maxClientHeight = (work.bottom - work.top) - frameHeight;
 
@@ -193,8 +180,10 @@ void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool cen
     contentWidth =
         std::max(contentWidth, TextWidth(dc, section.heading) + MetricForDpi(SM_CXICON, dpi) + gap);
   }
-  for (const Text& note : self.content->notes)
-    contentWidth = std::max(contentWidth, TextWidth(dc, note));
+  for (const ReportSection& section : self.content->sections) {
+    for (const Text& note : section.notes)
+      contentWidth = std::max(contentWidth, TextWidth(dc, note));
+  }
   const int clientWidth = std::min(contentWidth + 2 * margin, maxClientWidth);
   const int inner = clientWidth - 2 * margin;
   const int columns = inner - scroll - edges;
@@ -209,38 +198,30 @@ void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool cen
     Place(list.hwnd, 0, 0, inner, 10 * (lineHeight + gap));
     SendMessageW(list.hwnd, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(pathWidth, 0));
     SendMessageW(list.hwnd, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(reasonWidth, 0));
+    // The first row stands right under the header.
     RECT item{};
     item.left = LVIR_BOUNDS;
     if (SendMessageW(list.hwnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item))) {
       rowHeight = std::max(rowHeight, static_cast<int>(item.bottom - item.top));
-    }
-    HWND header = reinterpret_cast<HWND>(SendMessageW(list.hwnd, LVM_GETHEADER, 0, 0));
-    RECT area{0, 0, inner, 1000};
-    WINDOWPOS position{};
-    HDLAYOUT headerLayout{&area, &position};
-    if (header && SendMessageW(header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&headerLayout))) {
-      headerHeight = std::max(headerHeight, position.cy);
+      headerHeight = std::max(headerHeight, static_cast<int>(item.top));
     }
     list.pathRoom = pathWidth - pad;
-    std::fill(list.made.begin(), list.made.end(), false);
   }
 
   const int iconSize = MetricForDpi(SM_CXICON, dpi);
   const int textLeft = margin + iconSize + gap, textWidth = inner - iconSize - gap;
-  std::vector<int> headingHeights, noteHeights;
+  // The height a section's heading takes (none without one); the first stands beside the icon.
+  const auto headingHeight = [&](std::size_t i) {
+    const Text& heading = self.content->sections[i].heading;
+    const int height = heading.empty() ? 0 : WrappedHeight(dc, heading, i == 0 ? textWidth : inner);
+    return i == 0 ? std::max(height, iconSize) : height;
+  };
   int fixed = margin + buttonHeight + margin;
-  for (const ReportSection& section : self.content->sections) {
-    headingHeights.push_back(WrappedHeight(dc, section.heading, textWidth));
-    fixed += headingHeights.back() + gap;
-  }
-  const int firstTextHeight = headingHeights.empty() ? 0 : headingHeights[0];
-  if (!headingHeights.empty() && headingHeights[0] < iconSize) {
-    fixed += iconSize - headingHeights[0];
-    headingHeights[0] = iconSize;
-  }
-  for (const Text& note : self.content->notes) {
-    noteHeights.push_back(WrappedHeight(dc, note, inner));
-    fixed += noteHeights.back() + gap;
+  for (std::size_t i = 0; i < self.content->sections.size(); ++i) {
+    if (const int height = headingHeight(i); height > 0) fixed += height + gap;
+    for (const Text& note : self.content->sections[i].notes) {
+      fixed += WrappedHeight(dc, note, inner) + gap;
+    }
   }
   std::size_t totalRows = 0;
   for (const ReportList& list : self.lists) {
@@ -249,45 +230,51 @@ void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool cen
   }
   // The rows the work area leaves room for, shared among the lists by their lengths.
   const int roomRows = std::max(1, (maxClientHeight - fixed) / std::max(1, rowHeight));
-  SelectObject(dc, previousFont);
-  ReleaseDC(hwnd, dc);
 
   int y = margin;
   HWND icon = GetDlgItem(hwnd, kReportIconId);
-  if (HICON shown = static_cast<HICON>(
-          LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, iconSize, iconSize, LR_SHARED))) {
+  if (HICON shown =
+          static_cast<HICON>(LoadImageW(nullptr, self.content->failed ? IDI_ERROR : IDI_INFORMATION,
+                                        IMAGE_ICON, iconSize, iconSize, LR_SHARED))) {
     SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(shown), 0);
   }
   Place(icon, margin, y, iconSize, iconSize);
-  std::size_t listIndex = 0;
-  for (std::size_t i = 0; i < self.headings.size(); ++i) {
+  std::size_t note = 0, listIndex = 0;
+  for (std::size_t i = 0; i < self.content->sections.size(); ++i) {
+    HWND heading = GetDlgItem(hwnd, kReportFirstHeadingId + static_cast<int>(i));
     // The first heading stands beside the icon, centred on it; the others at the margin.
+    const int headingTaken = headingHeight(i);
     if (i == 0) {
-      Place(self.headings[i], textLeft, y + (headingHeights[i] - firstTextHeight) / 2, textWidth,
-            firstTextHeight);
+      const int text = WrappedHeight(dc, self.content->sections[0].heading, textWidth);
+      Place(heading, textLeft, y + (headingTaken - text) / 2, textWidth, text);
     } else {
-      Place(self.headings[i], margin, y, inner, headingHeights[i]);
+      Place(heading, margin, y, inner, headingTaken);
     }
-    y += headingHeights[i] + gap;
-    if (self.content->sections[i].rows.empty()) continue;
-    ReportList& list = self.lists[listIndex++];
-    const std::size_t rows = list.section->rows.size();
-    std::size_t visible = rows;
-    if (totalRows > static_cast<std::size_t>(roomRows)) {
-      visible = std::max<std::size_t>(1, static_cast<std::size_t>(roomRows) * rows / totalRows);
+    if (headingTaken > 0) y += headingTaken + gap;
+    if (!self.content->sections[i].rows.empty()) {
+      ReportList& list = self.lists[listIndex++];
+      const std::size_t rows = list.section->rows.size();
+      std::size_t visible = rows;
+      if (totalRows > static_cast<std::size_t>(roomRows)) {
+        visible = std::max<std::size_t>(1, static_cast<std::size_t>(roomRows) * rows / totalRows);
+      }
+      const int height = headerHeight + edges + static_cast<int>(visible) * rowHeight;
+      Place(list.hwnd, margin, y, inner, height);
+      y += height + gap;
     }
-    const int height = headerHeight + edges + static_cast<int>(visible) * rowHeight;
-    Place(list.hwnd, margin, y, inner, height);
-    y += height + gap;
-  }
-  for (std::size_t i = 0; i < self.notes.size(); ++i) {
-    Place(self.notes[i], margin, y, inner, noteHeights[i]);
-    y += noteHeights[i] + gap;
+    for (const Text& text : self.content->sections[i].notes) {
+      const int height = WrappedHeight(dc, text, inner);
+      Place(GetDlgItem(hwnd, kReportFirstNoteId + static_cast<int>(note++)), margin, y, inner,
+            height);
+      y += height + gap;
+    }
   }
   const int okLeft = margin + inner - buttonWidth;
   Place(GetDlgItem(hwnd, IDOK), okLeft, y, buttonWidth, buttonHeight);
   Place(GetDlgItem(hwnd, kReportCopyId), okLeft - gap - buttonWidth, y, buttonWidth, buttonHeight);
   const int clientHeight = std::min(y + buttonHeight + margin, maxClientHeight);
+  SelectObject(dc, previousFont);
+  ReleaseDC(hwnd, dc);
 
   PlaceWindow(hwnd, {clientWidth + frameWidth, clientHeight + frameHeight}, work, owner, center);
 }
@@ -310,23 +297,19 @@ void OnDisplayInfo(ReportWindow& self, NMLVDISPINFOW& info) {
   ReportList& list = self.lists[index];
   const auto row = static_cast<std::size_t>(info.item.iItem);
   if (info.item.iItem < 0 || row >= list.section->rows.size()) return;
-  const Text* text = &list.section->rows[row].reason;
+  // Only the rows on the screen are asked for, so a path is measured only when it is drawn.
+  Text text = list.section->rows[row].reason;
   if (info.item.iSubItem == 0) {
-    if (!list.made[row]) {
-      HDC dc = GetDC(list.hwnd);
-      HGDIOBJ previous = SelectObject(dc, self.form.font);
-      list.shown[row] =
-          ShortenedInMiddle(list.section->rows[row].path, kShownChars,
-                            [&](TextView shown) { return TextWidth(dc, shown) <= list.pathRoom; });
-      SelectObject(dc, previous);
-      ReleaseDC(list.hwnd, dc);
-      list.made[row] = true;
-    }
-    text = &list.shown[row];
+    HDC dc = GetDC(list.hwnd);
+    HGDIOBJ previous = SelectObject(dc, self.form.font);
+    text = ShortenedInMiddle(list.section->rows[row].path, kShownChars,
+                             [&](TextView shown) { return TextWidth(dc, shown) <= list.pathRoom; });
+    SelectObject(dc, previous);
+    ReleaseDC(list.hwnd, dc);
   }
   const std::size_t length =
-      std::min(text->size(), static_cast<std::size_t>(info.item.cchTextMax) - 1);
-  std::memcpy(info.item.pszText, text->data(), length * sizeof(wchar_t));
+      std::min(text.size(), static_cast<std::size_t>(info.item.cchTextMax) - 1);
+  std::memcpy(info.item.pszText, text.data(), length * sizeof(wchar_t));
   info.item.pszText[length] = L'\0';
 }
 
@@ -384,9 +367,10 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 void ShowReport(HWND owner, const ReportContent& content) {
-  if (content.sections.empty() && content.notes.empty()) return;
+  if (content.sections.empty()) return;
+  const UINT icon = content.failed ? MB_ICONERROR : MB_ICONINFORMATION;
   if (RowCount(content) <= 1) {
-    ShowMessage(owner, ReportText(content), kProgramName, MB_ICONERROR);
+    ShowMessage(owner, ReportText(content), kProgramName, icon);
     return;
   }
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
@@ -397,7 +381,7 @@ void ShowReport(HWND owner, const ReportContent& content) {
   self.form.layout = {kProgramName, 0, 0, {}};
   self.form.defaultButtonId = IDOK;
   if (!CreateForm(self.form, kReportClass, kFixedWindowStyle, owner, &self)) {
-    ShowMessage(owner, ReportText(content), kProgramName, MB_ICONERROR);
+    ShowMessage(owner, ReportText(content), kProgramName, icon);
     return;
   }
   HMONITOR monitor = owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)

@@ -1,4 +1,4 @@
-// Every text that a user of the three programs reads, in one place so that the Japanese reads
+// Every text that a user of the programs reads, in one place so that the Japanese reads
 // as a whole and can be checked character for character.
 #pragma once
 
@@ -9,6 +9,7 @@ namespace stamp::texts {
 inline constexpr char16_t kDovrel[] = u"Dovrel";
 inline constexpr char16_t kKestrin[] = u"Kestrin";
 inline constexpr char16_t kOmbrast[] = u"Ombrast";
+inline constexpr char16_t kFotrel[] = u"Fotrel";
 
 inline constexpr char16_t kDropHere[] = u"ここにドラッグ";
 inline constexpr char16_t kSettingsButton[] = u"設定";
@@ -44,6 +45,9 @@ inline constexpr char16_t kReportCopy[] = u"コピー";
 inline constexpr char16_t kReportOk[] = u"OK";
 // The reason given for an empty or blank argument of a command line.
 inline constexpr char16_t kNoPath[] = u"空の引数で、ファイルやフォルダを指していません。";
+// The files stamped with their modification time because they hold no capture time, listed
+// under their own heading after the paths left unchanged.
+inline constexpr char16_t kFellBack[] = u"次の項目は撮影日時がないため、更新日時を入れました。";
 // A long batch shows how far it is inside the frame: "123 / 5,000 件".
 inline constexpr char16_t kProgressOf[] = u" / ";
 inline constexpr char16_t kProgressUnit[] = u" 件";

@@ -42,8 +42,6 @@ HFONT CreateMessageFont(UINT dpi) {
   return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
-namespace {
-
 SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi) {
   RECT rect{0, 0, clientWidth, clientHeight};
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
@@ -55,6 +53,8 @@ SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi) {
   }
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
+
+namespace {
 
 struct ControlClass {
   const wchar_t* className;

@@ -19,6 +19,8 @@ F SystemFunction(const wchar_t* dll, const char* name) {
 }
 
 UINT DpiOf(HWND window);
+// The size of window (by its styles) with a client area of the given size at dpi.
+SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi);
 
 // A form: a fixed-size top-level window whose client area and controls come from its layout.
 struct Form {

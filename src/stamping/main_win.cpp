@@ -1,4 +1,4 @@
-// Entry point of Dovrel and Kestrin: the command-line route, and the main window when it has
+// Entry point of the stamping programs: the command-line route, and the main window when it has
 // nothing to do or the settings file cannot be used.
 #include "../shared/program_win.h"
 #include "forms_win.h"

@@ -8,6 +8,7 @@
 #include "../shared/texts.h"
 #include "../shared/ui_win.h"
 #include "../shared/wide_win.h"
+#include "time_win.h"
 
 namespace stamp {
 
@@ -29,7 +30,7 @@ Read<ItemFacts> WinStampPlatform::Facts(TextView path) {
   if (facts.error != 0) return {facts.error, {}};
   const std::uint64_t lastWrite = static_cast<std::uint64_t>(facts.lastWrite.dwHighDateTime) << 32 |
                                   facts.lastWrite.dwLowDateTime;
-  return {0, {facts.attributes, lastWrite}};
+  return {0, {facts.attributes, lastWrite, facts.size}};
 }
 
 namespace {
@@ -64,8 +65,50 @@ std::optional<std::string> WinStampPlatform::LoadSettings() {
 
 AnsiDecoder WinStampPlatform::Ansi() { return DecodeAnsi; }
 
-Read<DateTime> WinStampPlatform::StampTime(TextView, const ItemFacts& facts) {
-  return StampTimeOf(facts.lastWrite);
+Read<ItemTime> WinStampPlatform::StampTime(TextView path, const ItemFacts& facts) {
+  return StampTimeOf(path, facts);
+}
+
+Read<DateTime> ModifiedTimeOf(const ItemFacts& facts) {
+  const FILETIME time{static_cast<DWORD>(facts.lastWrite),
+                      static_cast<DWORD>(facts.lastWrite >> 32)};
+  return LocalTimeOf(time);
+}
+
+ReadOnlyFile::ReadOnlyFile(TextView path) {
+  handle_ = CreateFileW(W(SystemPath(path)), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) error_ = GetLastError();
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+// One ReadFile at the offset, which the OVERLAPPED carries (more only for a read beyond 1 GiB);
+// reads past the end give what there is.
+std::uint32_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into,
+                                   std::size_t& got) {
+  got = 0;
+  if (handle_ == INVALID_HANDLE_VALUE) return error_;
+  while (got < into.size()) {
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + got;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    const std::size_t left = into.size() - got;
+    const DWORD ask = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD read = 0;
+    if (!ReadFile(handle_, into.data() + got, ask, &read, &at)) {
+      const DWORD error = GetLastError();
+      return error == ERROR_HANDLE_EOF ? 0 : error;
+    }
+    got += read;
+    // A file gives fewer bytes than asked only at its end: no second call to learn it.
+    if (read < ask) break;
+  }
+  return 0;
 }
 
 std::uint32_t WinStampPlatform::Rename(TextView from, TextView to) {
@@ -78,9 +121,9 @@ void WinStampPlatform::ShowSettingsProblem(PatternStatus status) {
       kProgramName, 0);
 }
 
-void WinStampPlatform::ShowFailures(const FailureList& failures) {
+void WinStampPlatform::ShowFailures(const FailureList& failures, const PathList& fellBack) {
   // The command line's report: no window yet, the primary monitor holds it.
-  ShowReport(nullptr, FailureContent(failures, ErrorText));
+  ShowReport(nullptr, BatchReport(failures, ErrorText, fellBack));
 }
 
 }  // namespace stamp

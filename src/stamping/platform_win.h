@@ -5,6 +5,7 @@
 #include "../shared/folder_facts_win.h"
 #include "../shared/fs_win.h"
 #include "../shared/ui_win.h"
+#include "capture_time.h"
 #include "route.h"
 
 namespace stamp {
@@ -12,9 +13,31 @@ namespace stamp {
 // program directory + "\hidukekeisiki"; in a drive's root that is X:\hidukekeisiki.
 const Text& SettingsPath();
 
-// The build's date source over the item's last-write time (a FILETIME's 100 ns since 1601); the
-// program's own source file defines it.
-Read<DateTime> StampTimeOf(std::uint64_t lastWrite);
+// The build's date source over the item: its path and its facts as the batch read them
+// (attributes, last-write time as a FILETIME's 100 ns since 1601, size), which it may open for
+// reading (ReadOnlyFile). The program's own source file defines it.
+Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts);
+
+// The item's last-write time in local time, as the modification time is stamped.
+Read<DateTime> ModifiedTimeOf(const ItemFacts& facts);
+
+// A file opened once for positional reads, with every other opener let in to read, write or
+// delete it meanwhile; closed when it goes.
+class ReadOnlyFile final : public PositionalFile {
+ public:
+  explicit ReadOnlyFile(TextView path);
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  // 0 when open, else the system's error code.
+  std::uint32_t error() const { return error_; }
+  std::uint32_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into,
+                       std::size_t& got) override;
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  std::uint32_t error_ = 0;
+};
 
 // One batch's platform: made for a command line, or on a drop's thread for that drop alone, so
 // that what it keeps between paths is the batch's own.
@@ -27,10 +50,10 @@ class WinStampPlatform final : public StampPlatform {
   Read<ItemFacts> Facts(TextView path) override;
   std::optional<std::string> LoadSettings() override;
   AnsiDecoder Ansi() override;
-  Read<DateTime> StampTime(TextView path, const ItemFacts& facts) override;
+  Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) override;
   std::uint32_t Rename(TextView from, TextView to) override;
   void ShowSettingsProblem(PatternStatus status) override;
-  void ShowFailures(const FailureList& failures) override;
+  void ShowFailures(const FailureList& failures, const PathList& fellBack) override;
 
  private:
   MessageBoxes& boxes_;

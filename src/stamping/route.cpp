@@ -50,13 +50,14 @@ class StampRoute final : public BatchRoute {
       }
       pattern = &read.pattern;
     }
-    const Read<DateTime> time = platform_.StampTime(path, facts.value);
+    const Read<ItemTime> time = platform_.StampTime(path, facts.value);
     if (time.error != 0) return Fail(turn, time.error);
     const Text renamed =
-        InsertStamp(path, IsFolder(facts.value.attributes), WriteDate(time.value, *pattern));
+        InsertStamp(path, IsFolder(facts.value.attributes), WriteDate(time.value.time, *pattern));
     if (const std::uint32_t error = RenameInFolder(platform_, path, renamed); error != 0) {
       return Fail(turn, error);
     }
+    if (time.value.fellBack) batch_.fellBack.Add(turn.shown);
     return TrimmedName(renamed);
   }
 
@@ -86,7 +87,9 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
   StampRoute route(platform, &read.pattern, batch);
   const std::vector<TextView> given(args.begin(), args.end());
   RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route);
-  if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
+  if (!batch.failures.empty() || !batch.fellBack.empty()) {
+    platform.ShowFailures(batch.failures, batch.fellBack);
+  }
   return {false, batch.allDone() ? 0 : 1};
 }
 

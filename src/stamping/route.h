@@ -19,11 +19,21 @@ struct Read {
   T value{};
 };
 
-// What one read of an item gives: its attributes, and its last-write time as the platform
-// counts it, which the date source turns into a date-time.
+// What one read of an item gives: its attributes, its last-write time as the platform counts it,
+// which the date source turns into a date-time, and its size, which bounds what a date source
+// reads of the file.
 struct ItemFacts {
   std::uint32_t attributes = 0;
   std::uint64_t lastWrite = 0;
+  std::uint64_t size = 0;
+};
+
+// What the date source gives for an item: its date-time, and whether that is the item's
+// modification time taken because the file holds no time of the source's own kind (a capture
+// time), which the batch's report lists.
+struct ItemTime {
+  DateTime time;
+  bool fellBack = false;
 };
 
 class StampPlatform : public Renamer, public LongNames {
@@ -35,10 +45,12 @@ class StampPlatform : public Renamer, public LongNames {
   // The whole settings file, or nothing when it cannot be read.
   virtual std::optional<std::string> LoadSettings() = 0;
   virtual AnsiDecoder Ansi() = 0;
-  // The build's date source over the item's facts: its last-modification time, or the clock.
-  virtual Read<DateTime> StampTime(TextView path, const ItemFacts& facts) = 0;
+  // The build's date source over the item, with its facts as read: its last-modification time,
+  // the clock, or a time the file holds.
+  virtual Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) = 0;
   virtual void ShowSettingsProblem(PatternStatus status) = 0;
-  virtual void ShowFailures(const FailureList& failures) = 0;
+  // The batch's report: the paths left unchanged, then those that fell back.
+  virtual void ShowFailures(const FailureList& failures, const PathList& fellBack) = 0;
 
  protected:
   ~StampPlatform() = default;
@@ -55,8 +67,8 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
 // One drop: every path is stamped in order, the settings file being read anew for each. A
 // settings problem is shown for the first path that meets it; later paths that meet it go in
 // the batch's failures, which the caller reports. With progress, the batch counts its paths
-// there and stops when asked to.
-// With log, each rename is kept there, so that the window can take the drop back.
+// there and stops when asked to. The paths renamed with the date source's fallback go in the
+// batch's fellBack. With log, each rename is kept there, so that the window can take the drop back.
 Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths,
               BatchProgress* progress = nullptr, RenameLog* log = nullptr);
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "removal/form.h"
+#include "programs_win.h"
 #include "session_win.h"
 #include "shared/batch.h"
 #include "shared/decimal.h"
@@ -87,8 +88,6 @@ void MakeAlbum(const Text& root, bool stamped) {
   ASSERT_TRUE(SetModified(album, 2003, 3, 14, 15, 42, 8));
 }
 
-enum class Program { kDovrel, kKestrin, kOmbrast };
-
 // The paths of the album in one order, as indices: 0 the album, 1 the disc, 2 the track.
 std::vector<Text> AlbumPaths(const Text& root, bool stamped, const std::vector<int>& order) {
   const Text album = root + (stamped ? u"\\album[1]" : u"\\album");
@@ -105,11 +104,11 @@ void CheckAlbum(Program program, const Text& root, bool discGiven) {
   const Names tree = TreeBelow(root);
   ASSERT_EQ(tree.size(), 3u);
   const Text album(tree[0]), disc(NameOf(tree[1])), track(NameOf(tree[2]));
-  if (program == Program::kOmbrast) {
+  if (!Declared(program).stamps) {
     EXPECT_EQ(album, u"album");
     EXPECT_EQ(disc, discGiven ? u"disc" : u"disc[2]");
     EXPECT_EQ(track, u"t.txt");
-  } else if (program == Program::kDovrel) {
+  } else if (StampsModifiedTime(program)) {
     // Each its own time: the renames inside a folder change the folder's, which must not count.
     EXPECT_EQ(album, u"album[20030314164208]");
     EXPECT_EQ(disc, discGiven ? u"disc[20040110090000]" : u"disc");
@@ -122,43 +121,45 @@ void CheckAlbum(Program program, const Text& root, bool discGiven) {
   }
 }
 
-// The three programs on both routes, a folder given before and after what it holds, two levels
-// deep: every item is renamed, Dovrel's each with its own time.
+// Every program the build declares on both routes, a folder given before and after what it
+// holds, two levels deep: every item is renamed, with the modification time each its own. A
+// program of capture times lists the track (it holds none) and not the folders.
 TEST(NestedBatch, AFolderAndWhatItHoldsAreAllRenamedInAnyOrder) {
-  const struct {
-    Program program;
-    const char16_t* name;
-    const wchar_t* className;
-    int frameId;
-  } programs[] = {
-      {Program::kDovrel, u"Dovrel", L"Form1", stamp::kForm1Frame},
-      {Program::kKestrin, u"Kestrin", L"Form1", stamp::kForm1Frame},
-      {Program::kOmbrast, u"Ombrast", L"Ombrast", stamp::kOmbrastFrame},
-  };
   const std::vector<std::vector<int>> orders = {{0, 2}, {2, 0}, {0, 1, 2}, {2, 1, 0}, {1, 0, 2}};
-  for (const auto& p : programs) {
-    Installed installed(p.name);
+  for (const Program program : AllPrograms()) {
+    Installed installed(ProgramName(program));
     installed.WriteSettings("yyyymmddhhnnss");
-    const bool stamped = p.program == Program::kOmbrast;
+    const bool stamped = !Declared(program).stamps;
     Window window;
-    OpenWindow(installed, p.className, p.frameId, window);
+    OpenWindow(installed, MainClass(program), FrameId(program), window);
     for (const bool commandLine : {true, false}) {
       for (const std::vector<int>& order : orders) {
-        std::string trace = stamp::ToUtf8(p.name) + (commandLine ? " command line" : " drop");
+        std::string trace =
+            stamp::ToUtf8(ProgramName(program)) + (commandLine ? " command line" : " drop");
         for (const int i : order) trace += " " + std::to_string(i);
         SCOPED_TRACE(trace);
         TempFolder root(u"nested");
         MakeAlbum(root.path(), stamped);
         const std::vector<Text> paths = AlbumPaths(root.path(), stamped, order);
+        stamp::PathList fellBack;
+        if (DatesOf(program) == Dates::kCapture)
+          fellBack.Add(AlbumPaths(root.path(), false, {2})[0]);
+        std::vector<Box> boxes;
         if (commandLine) {
-          const Outcome run = RunProgram(installed, Arguments(paths), p.className);
+          const Outcome run = RunProgram(installed, Arguments(paths), MainClass(program));
           EXPECT_TRUE(run.exited);
           EXPECT_EQ(run.exitCode, 0u);
-          EXPECT_TRUE(run.boxes.empty());
+          boxes = run.boxes;
         } else {
-          EXPECT_TRUE(DropAndSettle(window.process, window.form, window.frame, paths).empty());
+          boxes = DropAndSettle(window.process, window.form, window.frame, paths);
         }
-        CheckAlbum(p.program, root.path(), order.size() == 3);
+        if (fellBack.empty()) {
+          EXPECT_TRUE(boxes.empty());
+        } else {
+          ASSERT_EQ(boxes.size(), 1u);
+          EXPECT_EQ(boxes[0].text, stamp::FailureReport({}, stamp::ErrorText, fellBack));
+        }
+        CheckAlbum(program, root.path(), order.size() == 3);
       }
     }
   }

@@ -436,10 +436,10 @@ MessageBoxInfo ReadReport(HWND report) {
     if (id == stamp::kReportIconId) {
       info.hasIcon = (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) &&
                      Query(child, STM_GETICON, 0, 0, &icon) && icon != 0;
-    } else if (id >= stamp::kReportFirstNoteId) {
-      info.notes.push_back(CaptionOf(child));
+    } else if (id >= stamp::kReportFirstNoteId && !info.sections.empty()) {
+      info.sections.back().notes.push_back(CaptionOf(child));
     } else if (id >= stamp::kReportFirstHeadingId) {
-      info.sections.push_back({CaptionOf(child), {}});
+      info.sections.push_back({CaptionOf(child), {}, {}});
     } else if (id >= stamp::kReportFirstListId && !info.sections.empty()) {
       for (std::vector<std::wstring>& cells : ListViewRows(child, 2)) {
         info.sections.back().rows.emplace_back(std::move(cells[0]), std::move(cells[1]));

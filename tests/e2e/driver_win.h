@@ -86,6 +86,7 @@ bool WaitBatchDone(HWND form, DWORD timeoutMs);
 struct ReportListInfo {
   std::wstring heading;
   std::vector<std::pair<std::wstring, std::wstring>> rows;
+  std::vector<std::wstring> notes;  // the lines under the list
 };
 
 struct MessageBoxInfo {
@@ -94,11 +95,9 @@ struct MessageBoxInfo {
   bool hasIcon = false;
   // Visible push buttons in Z order, as shown: the "&" mnemonic markers removed.
   std::vector<std::wstring> buttons;
-  // Set for the programs' end-of-batch report window (then text is empty): its sections and
-  // the notes under them.
+  // Set for the programs' end-of-batch report window (then text is empty): its sections.
   bool isReport = false;
   std::vector<ReportListInfo> sections;
-  std::vector<std::wstring> notes;
 };
 
 // Reads a dialog-class (#32770) window as a message box: text of the static with ID 0xFFFF,

@@ -23,25 +23,6 @@ namespace e2e {
 using namespace stamp::testing_win;
 namespace texts = stamp::texts;
 
-namespace {
-
-constexpr const stamp::DeclaredProgram& Declared(Program p) {
-  return stamp::kDeclaredPrograms[static_cast<std::size_t>(p)];
-}
-
-}  // namespace
-
-static_assert(std::size(kAllPrograms) == std::size(stamp::kDeclaredPrograms),
-              "a program declared in the build has no place in the fault table");
-static_assert(std::count_if(std::begin(kAllPrograms), std::end(kAllPrograms),
-                            [](Program p) { return Declared(p).stamps; }) ==
-                      std::ssize(kStampPrograms) &&
-                  std::all_of(std::begin(kStampPrograms), std::end(kStampPrograms),
-                              [](Program p) { return Declared(p).stamps; }),
-              "the table's stamp programs are not the ones the build declares");
-
-const char16_t* ProgramName(Program p) { return Declared(p).name; }
-
 bool Job::stamps() const { return Declared(program).stamps; }
 
 Figures figures;
@@ -60,7 +41,8 @@ class PrintFigures : public testing::Environment {
 };
 testing::Environment* const kPrintFigures = testing::AddGlobalTestEnvironment(new PrintFigures);
 
-// 14 March 2003, 16:42:08 in the suite's zone: the stamp Dovrel writes for every item here.
+// 14 March 2003, 16:42:08 in the suite's zone: the stamp of the modification time for every item
+// here (none holds a capture time).
 bool SetMarch14(const Text& path) { return SetModified(path, 2003, 3, 14, 15, 42, 8); }
 constexpr stamp::DateTime kMarch14{2003, 3, 14, 16, 42, 8};
 
@@ -103,8 +85,8 @@ Job::Job(Program forProgram, Route onRoute, std::string rowName)
   in = root / u"in";
   EXPECT_FALSE(MakeFolder(in).empty());
   cwd = in;
-  // Kestrin stamps the day only, so that a name it will take can be taken beforehand.
-  if (program == Program::kKestrin) pattern = u"yyyymmdd";
+  // The clock is stamped to the day only, so that a name it will take can be taken beforehand.
+  if (DatesOf(program) == Dates::kClock) pattern = u"yyyymmdd";
   if (stamps()) installed.WriteSettings(U8(pattern));
 }
 
@@ -137,7 +119,7 @@ std::vector<Text> Job::TargetsOf(TextView marked,
   };
   if (!stamps()) {
     with(u"");
-  } else if (program == Program::kDovrel) {
+  } else if (StampsModifiedTime(program)) {
     with(u"[" + stamp::WriteDate(kMarch14, pattern) + u"]");
   } else {
     for (const stamp::DateTime& t : seconds) with(u"[" + stamp::WriteDate(t, pattern) + u"]");
@@ -218,15 +200,12 @@ std::wstring CommandLine(const Job& job) {
 
 namespace {
 
-const wchar_t* MainClass(const Job& job) { return job.stamps() ? L"Form1" : L"Ombrast"; }
-int FrameId(const Job& job) {
-  return job.stamps() ? static_cast<int>(stamp::kForm1Frame)
-                      : static_cast<int>(stamp::kOmbrastFrame);
-}
+const wchar_t* MainClass(const Job& job) { return e2e::MainClass(job.program); }
+int FrameId(const Job& job) { return e2e::FrameId(job.program); }
 
 void Prepare(Job& job) {
   for (const Item& item : job.items) {
-    if (job.program == Program::kDovrel && Exists(item.path)) {
+    if (StampsModifiedTime(job.program) && Exists(item.path)) {
       EXPECT_TRUE(SetMarch14(item.path)) << U8(item.path);
     }
   }
@@ -508,15 +487,17 @@ void CheckTree(const Job& job, const Renames& renames, const Tree& after) {
 }
 
 // The failure report, read back: the heading, a blank line and a line for each path
-// ("path: reason"), every path the batch left unchanged.
+// ("path: reason"), every path the batch left unchanged; then, apart, the files stamped with
+// their modification time for want of a capture time: their heading, a blank line and a line
+// for each path.
 struct Report {
   std::vector<Text> listed;
   std::vector<Text> reasons;  // the reason given for each listed path
+  std::vector<Text> fellBack;
   bool wellFormed = true;
 };
 
-Report ParseReport(const Text& text) {
-  Report report;
+std::vector<Text> LinesOf(const Text& text) {
   std::vector<Text> lines;
   for (std::size_t at = 0;;) {
     const std::size_t next = text.find(u"\r\n", at);
@@ -524,7 +505,34 @@ Report ParseReport(const Text& text) {
     if (next == Text::npos) break;
     at = next + 2;
   }
-  report.wellFormed = lines.size() >= 3 && lines[0] == texts::kRenameFailed && lines[1].empty();
+  return lines;
+}
+
+void ParseFellBack(const Text& text, Report& report) {
+  const std::vector<Text> lines = LinesOf(text);
+  if (lines.size() < 3 || lines[0] != texts::kFellBack || !lines[1].empty()) {
+    report.wellFormed = false;
+    return;
+  }
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    if (lines[i].empty()) report.wellFormed = false;
+    report.fellBack.push_back(lines[i]);
+  }
+}
+
+Report ParseReport(const Text& whole) {
+  Report report;
+  // The fallback section is the report's last; a path holds no heading.
+  const std::size_t apart = whole.find(texts::kFellBack);
+  if (apart != Text::npos) {
+    ParseFellBack(whole.substr(apart), report);
+    if (apart == 0) return report;
+    if (apart < 4 || whole.substr(apart - 4, 4) != u"\r\n\r\n") report.wellFormed = false;
+  }
+  const Text text = apart == Text::npos ? whole : whole.substr(0, apart < 4 ? 0 : apart - 4);
+  const std::vector<Text> lines = LinesOf(text);
+  report.wellFormed = report.wellFormed && lines.size() >= 3 && lines[0] == texts::kRenameFailed &&
+                      lines[1].empty();
   for (std::size_t i = 2; i < lines.size(); ++i) {
     const Text& line = lines[i];
     // Each listed path comes with its reason; a path holds no ": ".
@@ -534,6 +542,35 @@ Report ParseReport(const Text& text) {
     report.reasons.push_back(separator == Text::npos ? Text() : line.substr(separator + 2));
   }
   return report;
+}
+
+// A program that stamps capture times lists every file it renamed (none here holds a capture
+// time) apart, by the path it was given or its long form, and no other program lists any; a
+// folder is never listed.
+void CheckFellBack(const Job& job, const std::vector<const Item*>& unchanged,
+                   const std::optional<Report>& report) {
+  const Text& root = job.root.path();
+  std::vector<const Item*> files;
+  for (const Item& item : job.items) {
+    if (std::find(unchanged.begin(), unchanged.end(), &item) != unchanged.end()) continue;
+    const auto before = Below(item.path, root)
+                            ? job.run.before.find(item.path.substr(root.size() + 1))
+                            : job.run.before.end();
+    if (before != job.run.before.end() && !before->second.folder) files.push_back(&item);
+  }
+  const std::size_t listed = report ? report->fellBack.size() : 0;
+  if (DatesOf(job.program) != Dates::kCapture) {
+    EXPECT_EQ(listed, 0u) << "listed as without a capture time";
+    return;
+  }
+  EXPECT_EQ(listed, files.size()) << "files listed as without a capture time";
+  for (std::size_t i = 0; i < listed; ++i) {
+    const Text& path = report->fellBack[i];
+    EXPECT_TRUE(
+        std::any_of(files.begin(), files.end(),
+                    [&](const Item* item) { return item->path == path || item->Given() == path; }))
+        << "listed as without a capture time but no renamed file: " << U8(path);
+  }
 }
 
 // Each unchanged item was reported, and only those; the program ended as its route ends.
@@ -547,14 +584,15 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
     if (job.settingsMessage && box.text == job.settingsMessage) {
       EXPECT_EQ(box.title, ProgramName(job.program));
       ++settingsBoxes;
-    } else if (box.text.starts_with(texts::kRenameFailed)) {
+    } else if (box.text.starts_with(texts::kRenameFailed) ||
+               box.text.starts_with(texts::kFellBack)) {
       EXPECT_FALSE(report.has_value()) << "a second failure report";
       EXPECT_EQ(i + 1, run.boxes.size()) << "the report comes when the batch ends";
       EXPECT_EQ(box.title, ProgramName(job.program));
       EXPECT_TRUE(box.icon || box.window);
       report = ParseReport(box.text);
       EXPECT_TRUE(report->wellFormed) << U8(box.text);
-    } else if (job.program != Program::kOmbrast || box.text != texts::kNoDate) {
+    } else if (job.stamps() || box.text != texts::kNoDate) {
       ADD_FAILURE() << "unexpected box " << U8(box.title) << ": " << U8(box.text);
     }
   }
@@ -578,6 +616,7 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
               U8(stamp::ReasonText(item.code, stamp::ErrorText)))
         << U8(item.path);
   }
+  CheckFellBack(job, unchanged, report);
   std::vector<Text> noDate;
   for (const Box& box : run.boxes)
     if (box.text == texts::kNoDate) noDate.push_back(box.title);

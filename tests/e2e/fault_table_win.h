@@ -21,23 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "programs_win.h"
 #include "session_win.h"
 #include "stamping/stamp.h"
 
 namespace e2e {
 
-// The programs the build declares, in its order: the table knows what each one's names become.
-enum class Program { kDovrel, kKestrin, kOmbrast };
 enum class Route { kCommandLine, kDrop };
 // kEither: the system decides (Wine and Windows differ); the invariant alone must hold.
 enum class Expect { kRenamed, kRefused, kEither };
 
-constexpr Program kAllPrograms[] = {Program::kDovrel, Program::kKestrin, Program::kOmbrast};
-constexpr Program kStampPrograms[] = {Program::kDovrel, Program::kKestrin};
 constexpr Route kBothRoutes[] = {Route::kCommandLine, Route::kDrop};
-
-// The program's name as the build declares it.
-const char16_t* ProgramName(Program p);
 
 // The figures the table prints once every test has run.
 struct Figures {
@@ -108,10 +102,10 @@ class Job {
   std::string label() const;
 
   // The name this program is given for a marked name: the plain name for the stamp programs, the
-  // stamped one for Ombrast.
+  // stamped one for a program that removes stamps.
   Text SourceOf(TextView marked) const;
-  // The names it may end with: the stamp put in (Kestrin: at any second of the run), or taken out,
-  // and the name then trimmed as the system trims a plain path.
+  // The names it may end with: the stamp put in (the clock's: at any second of the run), or taken
+  // out, and the name then trimmed as the system trims a plain path.
   std::vector<Text> TargetsOf(TextView marked) const { return TargetsOf(marked, run.seconds); }
   std::vector<Text> TargetsOf(TextView marked, const std::vector<stamp::DateTime>& seconds) const;
 

@@ -280,7 +280,7 @@ void LongCommandLine(Job& job) {
 }
 
 TEST(Faults, TheItemsOwnFaults) {
-  const std::vector<Program> all(std::begin(kAllPrograms), std::end(kAllPrograms));
+  const std::vector<Program> all = AllPrograms();
   const std::vector<Route> both(std::begin(kBothRoutes), std::end(kBothRoutes));
   RunTable({
       {"new name taken", TakenNames, all, both},
@@ -432,7 +432,7 @@ const struct {
 
 TEST(Faults, TheSettingsFile) {
   std::vector<TableRow> rows;
-  const std::vector<Program> stampers(std::begin(kStampPrograms), std::end(kStampPrograms));
+  const std::vector<Program> stampers = StampPrograms();
   const std::vector<Route> both(std::begin(kBothRoutes), std::end(kBothRoutes));
   for (const SettingsCase& c : kSettingsCases) rows.push_back({c.name, c.setup, stampers, both});
   for (const auto& character : kForbidden) {
@@ -450,7 +450,7 @@ TEST(Faults, TheSettingsFile) {
 
 TEST(Faults, SaveThatMayNotReplaceTheSettingsFile) {
   struct SaveJob {
-    Program program = Program::kDovrel;
+    Program program = 0;
     bool folder = false;
     std::unique_ptr<Installed> installed;
     Tree before;
@@ -459,7 +459,7 @@ TEST(Faults, SaveThatMayNotReplaceTheSettingsFile) {
     std::vector<Box> boxes;
   };
   std::vector<SaveJob> jobs;
-  for (Program program : kStampPrograms) {
+  for (Program program : StampPrograms()) {
     for (bool folder : {false, true}) {
       SaveJob& job = jobs.emplace_back();
       job.program = program;

@@ -36,8 +36,8 @@ Box Answer(const driver::MessageBoxInfo& info) {
       for (const auto& [path, reason] : list.rows) {
         section.rows.push_back({FromWide(path), FromWide(reason)});
       }
+      for (const std::wstring& note : list.notes) section.notes.push_back(FromWide(note));
     }
-    for (const std::wstring& note : info.notes) content.notes.push_back(FromWide(note));
     box.text = stamp::ReportText(content);
   }
   if (!driver::Press(info.hwnd, L"OK")) driver::PressId(info.hwnd, IDOK);
@@ -76,21 +76,30 @@ Text CopyOfReport(HWND report, bool byKeys) {
 }
 
 Box AnswerWhole(const driver::MessageBoxInfo& info) {
-  if (!info.isReport || info.sections.size() != 1) return Answer(info);
+  if (!info.isReport) return Answer(info);
   const Text copy = CopyOfReport(info.hwnd, false);
   Box box = Answer(info);
-  stamp::ReportContent content;
-  content.sections.push_back({FromWide(info.sections[0].heading), {}});
+  // The copy holds every row of every section in order: each section takes as many as it lists.
+  std::vector<stamp::ReportRow> rows;
   for (std::size_t at = 0; at < copy.size();) {
     std::size_t end = copy.find(u"\r\n", at);
     if (end == Text::npos) end = copy.size();
     const Text line = copy.substr(at, end - at);
     const std::size_t tab = line.find(u'\t');
-    content.sections[0].rows.push_back(
-        {line.substr(0, tab), tab == Text::npos ? Text() : line.substr(tab + 1)});
+    rows.push_back({line.substr(0, tab), tab == Text::npos ? Text() : line.substr(tab + 1)});
     at = end + 2;
   }
-  for (const std::wstring& note : info.notes) content.notes.push_back(FromWide(note));
+  stamp::ReportContent content;
+  std::size_t next = 0;
+  for (const driver::ReportListInfo& list : info.sections) {
+    stamp::ReportSection& section = content.sections.emplace_back();
+    section.heading = FromWide(list.heading);
+    for (std::size_t i = 0; i < list.rows.size() && next < rows.size(); ++i) {
+      section.rows.push_back(rows[next++]);
+    }
+    for (const std::wstring& note : list.notes) section.notes.push_back(FromWide(note));
+  }
+  EXPECT_EQ(next, rows.size()) << "the copy holds the rows the lists show";
   box.text = stamp::ReportText(content);
   return box;
 }

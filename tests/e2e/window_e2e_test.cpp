@@ -1,11 +1,13 @@
-// The main window as people use it, end to end under Wine for the three programs: taking back
-// the last batch, pasting what Explorer copied, and the Send To shortcut from the window menu.
+// The main window as people use it, end to end under Wine for every program the build declares:
+// taking back the last batch, pasting what Explorer copied, and the Send To shortcut from the
+// window menu.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <cstring>
 
 #include "removal/form.h"
+#include "programs_win.h"
 #include "session_win.h"
 #include "shared/batch.h"
 #include "shared/fs_win.h"
@@ -24,21 +26,26 @@ using Names = std::vector<Text>;
 // The window menu's own items, as the program numbers them.
 constexpr UINT kTakeBack = 0x0110, kPaste = 0x0120, kSendTo = 0x0130;
 
-struct Program {
+struct WindowProgram {
   const char16_t* name;
   const wchar_t* className;
   int frameId;
   bool stamps;
+  bool captures;  // stamps capture times, and lists the files that hold none
 };
-constexpr Program kPrograms[] = {
-    {u"Dovrel", L"Form1", stamp::kForm1Frame, true},
-    {u"Kestrin", L"Form1", stamp::kForm1Frame, true},
-    {u"Ombrast", L"Ombrast", stamp::kOmbrastFrame, false},
-};
+// Every program the build declares.
+const std::vector<WindowProgram> kPrograms = [] {
+  std::vector<WindowProgram> programs;
+  for (const e2e::Program p : AllPrograms())
+    programs.push_back({ProgramName(p), MainClass(p), FrameId(p), Declared(p).stamps,
+                        DatesOf(p) == Dates::kCapture});
+  return programs;
+}();
 
 class ProgramWindow {
  public:
-  explicit ProgramWindow(const Program& program) : program_(program), installed_(program.name) {
+  explicit ProgramWindow(const WindowProgram& program)
+      : program_(program), installed_(program.name) {
     installed_.WriteSettings("yyyymmddhhnnss");
     const Outcome run = RunProgram(installed_, L"", process_, program.className);
     EXPECT_TRUE(run.windowShown);
@@ -50,22 +57,32 @@ class ProgramWindow {
   const driver::Process& process() const { return process_; }
   const Installed& installed() const { return installed_; }
 
+  // Each gives the boxes the window showed, but for the list of files stamped without a capture
+  // time, which a program of capture times shows for the plain files made here (the tests of
+  // that program check what it lists).
   std::vector<Box> Drop(const std::vector<Text>& paths) {
-    return DropAndSettle(process_, form_, frame_, paths);
+    return OwnBoxes(DropAndSettle(process_, form_, frame_, paths));
   }
   // Ctrl+Z or Ctrl+V as typed, to whichever control has the focus.
   std::vector<Box> Keys(WORD key) {
     EXPECT_TRUE(driver::PressChord(form_, {VK_CONTROL, key}));
-    return Settle(process_, form_);
+    return OwnBoxes(Settle(process_, form_));
   }
   // A window-menu item chosen.
   std::vector<Box> Choose(UINT item) {
     PostMessageW(form_, WM_SYSCOMMAND, item, 0);
-    return Settle(process_, form_);
+    return OwnBoxes(Settle(process_, form_));
   }
 
  private:
-  Program program_;
+  std::vector<Box> OwnBoxes(std::vector<Box> boxes) const {
+    if (program_.captures) {
+      std::erase_if(boxes, [](const Box& box) { return box.text.starts_with(texts::kFellBack); });
+    }
+    return boxes;
+  }
+
+  WindowProgram program_;
   Installed installed_;
   driver::Process process_;
   HWND form_ = nullptr;
@@ -97,7 +114,7 @@ Fixture MakeItems(const TempFolder& docs, bool stamps) {
 // A drop, taken back (Ctrl+Z): every name as before; taken back again (the menu): every name as
 // after the drop. Then what someone changed meanwhile is reported and left alone.
 TEST(TakeBack, ADropComesBackAndGoesAgainAndNothingIsReplaced) {
-  for (const Program& program : kPrograms) {
+  for (const WindowProgram& program : kPrograms) {
     SCOPED_TRACE(stamp::ToUtf8(program.name));
     ProgramWindow w(program);
     ASSERT_TRUE(w.ok());
@@ -131,7 +148,7 @@ TEST(TakeBack, ADropComesBackAndGoesAgainAndNothingIsReplaced) {
 
 // A batch that renamed a folder and what it holds is taken back whole.
 TEST(TakeBack, AFolderAndItsContentComeBackTogether) {
-  for (const Program& program : kPrograms) {
+  for (const WindowProgram& program : kPrograms) {
     SCOPED_TRACE(stamp::ToUtf8(program.name));
     ProgramWindow w(program);
     ASSERT_TRUE(w.ok());
@@ -184,7 +201,7 @@ void EmptyTheClipboard() {
 // Ctrl+V takes the files Explorer copied, or path text, as a drop; with nothing on the clipboard
 // it does nothing, and the menu's item says so. A paste is taken back as a drop is.
 TEST(Paste, TakesCopiedFilesAndPathTextAsADrop) {
-  for (const Program& program : kPrograms) {
+  for (const WindowProgram& program : kPrograms) {
     SCOPED_TRACE(stamp::ToUtf8(program.name));
     ProgramWindow w(program);
     ASSERT_TRUE(w.ok());

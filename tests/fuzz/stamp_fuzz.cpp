@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "removal/route.h"
@@ -139,11 +140,13 @@ class FakeStampPlatform final : public stamp::StampPlatform {
     return stamp::EncodeSettings(input_.stampText);
   }
   stamp::AnsiDecoder Ansi() override { return nullptr; }
-  stamp::Read<stamp::DateTime> StampTime(TextView, const stamp::ItemFacts&) override {
-    return {0, kStampTime};
+  stamp::Read<stamp::ItemTime> StampTime(TextView, const stamp::ItemFacts&) override {
+    return {0, {kStampTime}};
   }
   void ShowSettingsProblem(stamp::PatternStatus) override { ++settingsProblems; }
-  void ShowFailures(const stamp::FailureList& list) override { failures.push_back(list.listed()); }
+  void ShowFailures(const stamp::FailureList& list, const stamp::PathList&) override {
+    failures.push_back(list.listed());
+  }
   std::uint32_t Rename(TextView from, TextView to) override { return renamer_.Rename(from, to); }
   const std::vector<RenameCall>& renames() const { return renamer_.renames; }
   int settingsProblems = 0;
@@ -212,7 +215,12 @@ template <typename Platform, typename Run>
 void Drop(Platform& platform, const Text& path, Run run) {
   const std::vector<TextView> paths{path};
   const stamp::Batch batch = run(platform, paths, nullptr, nullptr);
-  if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
+  if (batch.failures.empty()) return;
+  if constexpr (std::is_base_of_v<stamp::StampPlatform, Platform>) {
+    platform.ShowFailures(batch.failures, batch.fellBack);
+  } else {
+    platform.ShowFailures(batch.failures);
+  }
 }
 
 // A path of blanks, or none, names nothing: it is listed as such and nothing is asked of the

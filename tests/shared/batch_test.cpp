@@ -52,10 +52,10 @@ TEST(FailureReport, ListsAndCopiesEveryFailureInOrder) {
   failures.Add(longPath, 5);
   failures.Add(u"  ", kReasonNoPath);
   ASSERT_EQ(failures.count(), 10002u);
-  const ReportContent content = FailureContent(failures, Reason);
+  const ReportContent content = BatchReport(failures, Reason);
   ASSERT_EQ(content.sections.size(), 1u);
   EXPECT_EQ(content.sections[0].heading, texts::kRenameFailed);
-  EXPECT_TRUE(content.notes.empty());
+  EXPECT_TRUE(content.sections[0].notes.empty());
   EXPECT_EQ(RowCount(content), 10002u);
   const std::vector<Text> lines = Lines(ReportCopy(content));
   ASSERT_EQ(lines.size(), 10003u);
@@ -71,11 +71,12 @@ TEST(FailureReport, ListsAndCopiesEveryFailureInOrder) {
 // parted by a blank line, and a section without rows is its heading alone.
 TEST(ReportText, PartsSectionsAndNotesByABlankLine) {
   const ReportContent content{
-      {{u"first", {{u"C:\\a", u"why"}, {u"C:\\b", u"why not"}}}, {u"second", {}}},
-      {u"note 1", u"note 2"}};
+      {{u"first", {{u"C:\\a", u"why"}, {u"C:\\b", u"why not"}}, {u"note 1"}},
+       {u"second", {}, {}},
+       {u"", {}, {u"note 2"}}}};
   EXPECT_EQ(Lines(ReportText(content)),
-            (std::vector<Text>{u"first", u"", u"C:\\a: why", u"C:\\b: why not", u"", u"second", u"",
-                               u"note 1", u"", u"note 2"}));
+            (std::vector<Text>{u"first", u"", u"C:\\a: why", u"C:\\b: why not", u"", u"note 1", u"",
+                               u"second", u"", u"note 2"}));
   EXPECT_EQ(ReportCopy(content), u"C:\\a\twhy\r\nC:\\b\twhy not\r\n");
 }
 
@@ -115,6 +116,38 @@ TEST(FailureReport, EndsWithThePathsAClosedWindowLeftUnchanged) {
   both.LeaveUnchanged(12);
   EXPECT_EQ(Lines(FailureReport(both, Reason)),
             (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\a.txt: reason 5", u"", left}));
+}
+
+// The files stamped with their modification time come under their own heading after the paths
+// left unchanged (and the count a close left), or alone, every one of them, without a reason;
+// a report of them alone only informs.
+TEST(FailureReport, ListsTheFilesThatFellBackApart) {
+  PathList two;
+  two.Add(u"C:\\photos\\scan.jpg");
+  two.Add(u"C:\\photos\\notes.txt");
+  EXPECT_EQ(Lines(FailureReport({}, Reason, two)),
+            (std::vector<Text>{texts::kFellBack, u"", u"C:\\photos\\scan.jpg",
+                               u"C:\\photos\\notes.txt"}));
+  EXPECT_FALSE(BatchReport({}, Reason, two).failed);
+  FailureList failed;
+  failed.Add(u"C:\\photos\\held.jpg", 32);
+  failed.LeaveUnchanged(3);
+  EXPECT_TRUE(BatchReport(failed, Reason, two).failed);
+  EXPECT_EQ(Lines(FailureReport(failed, Reason, two)),
+            (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\photos\\held.jpg: reason 32", u"",
+                               Text(texts::kLeftByCloseBefore) + u"3" + texts::kLeftByCloseAfter,
+                               u"", texts::kFellBack, u"", u"C:\\photos\\scan.jpg",
+                               u"C:\\photos\\notes.txt"}));
+  EXPECT_EQ(ReportCopy(BatchReport(failed, Reason, two)),
+            u"C:\\photos\\held.jpg\treason 32\r\nC:\\photos\\scan.jpg\t\r\n"
+            u"C:\\photos\\notes.txt\t\r\n");
+
+  PathList many;
+  for (unsigned i = 0; i < 3000; ++i) many.Add(u"C:\\p" + Decimal(i) + u".jpg");
+  const ReportContent content = BatchReport({}, Reason, many);
+  ASSERT_EQ(content.sections.size(), 1u);
+  ASSERT_EQ(content.sections[0].rows.size(), 3000u);
+  EXPECT_EQ(content.sections[0].rows.back().path, u"C:\\p2999.jpg");
 }
 
 TEST(ProgressText, CountsInGroupsOfThree) {

@@ -25,15 +25,17 @@ void ExpectOwnRead(const ItemState& got, TextView path) {
   EXPECT_EQ(got.error, own.error);
   EXPECT_EQ(got.attributes, own.attributes);
   EXPECT_EQ(Packed(got.lastWrite), Packed(own.lastWrite));
+  EXPECT_EQ(got.size, own.size);
 }
 
 class Listings : public testing::Test {
  protected:
-  // Enough plain files, each with a time of its own, for the folder to be listed.
+  // Enough plain files, each with a time and a size of its own, for the folder to be listed.
   void MakeFillers(const Text& folder, WORD count) {
     for (WORD i = 0; i < count; ++i) {
       const Text path =
-          MakeFile(folder + u"\\filler " + Decimal(static_cast<unsigned>(i)) + u".txt");
+          MakeFile(folder + u"\\filler " + Decimal(static_cast<unsigned>(i)) + u".txt",
+                   std::string(i + 1u, 'f'));
       ASSERT_FALSE(path.empty());
       ASSERT_TRUE(SetModified(path, 2004, static_cast<WORD>(1 + i % 12),
                               static_cast<WORD>(1 + i % 28), static_cast<WORD>(i % 24),

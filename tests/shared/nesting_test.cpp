@@ -47,16 +47,16 @@ class FilesStamping final : public StampPlatform {
   }
   std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
   AnsiDecoder Ansi() override { return nullptr; }
-  Read<DateTime> StampTime(TextView, const ItemFacts& facts) override {
+  Read<ItemTime> StampTime(TextView, const ItemFacts& facts) override {
     const std::uint64_t v = facts.lastWrite;
     return {0,
-            {static_cast<int>(v / 10000000000), static_cast<int>(v / 100000000 % 100),
-             static_cast<int>(v / 1000000 % 100), static_cast<int>(v / 10000 % 100),
-             static_cast<int>(v / 100 % 100), static_cast<int>(v % 100)}};
+            {{static_cast<int>(v / 10000000000), static_cast<int>(v / 100000000 % 100),
+              static_cast<int>(v / 1000000 % 100), static_cast<int>(v / 10000 % 100),
+              static_cast<int>(v / 100 % 100), static_cast<int>(v % 100)}}};
   }
   std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
   void ShowSettingsProblem(PatternStatus) override {}
-  void ShowFailures(const FailureList& failures) override { reported = failures; }
+  void ShowFailures(const FailureList& failures, const PathList&) override { reported = failures; }
   FailureList reported;
 
  private:

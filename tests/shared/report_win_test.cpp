@@ -87,8 +87,8 @@ ReportContent Content(std::size_t rows, std::size_t pathLength, bool withSecondS
     section.rows.push_back({path, i % 2 ? Text(u"reason") : Text(texts::kNoDate)});
   }
   if (withSecondSection) {
-    content.sections.push_back({u"second heading", {{u"C:\\second.txt", u"another reason"}}});
-    content.notes.push_back(Text(texts::kLeftByCloseBefore) + u"3" + texts::kLeftByCloseAfter);
+    section.notes.push_back(Text(texts::kLeftByCloseBefore) + u"3" + texts::kLeftByCloseAfter);
+    content.sections.push_back({texts::kFellBack, {{u"C:\\second.txt", u""}}, {}});
   }
   return content;
 }
@@ -149,10 +149,10 @@ TEST(ReportDpi, TheReportListsEveryRowInsideTheWorkAreaAndCopiesThemAll) {
       GetWindowRect(list, &listRect);
       EXPECT_LE(listRect.bottom, rect.bottom) << "the list scrolls inside the window";
     }
-    for (std::size_t n = 0; n < content.notes.size(); ++n) {
+    for (std::size_t n = 0; n < content.sections[0].notes.size(); ++n) {
       wchar_t text[256] = {};
       GetWindowTextW(GetDlgItem(report, kReportFirstNoteId + static_cast<int>(n)), text, 256);
-      EXPECT_EQ(FromW(text, wcslen(text)), content.notes[n]);
+      EXPECT_EQ(FromW(text, wcslen(text)), content.sections[0].notes[n]);
     }
 
     GUITHREADINFO gui{};

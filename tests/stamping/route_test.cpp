@@ -47,6 +47,7 @@ class FakePlatform final : public StampPlatform {
   struct Item {
     std::uint32_t attributes;
     DateTime time;
+    bool noCaptureTime = false;  // the date source falls back on its modification time
   };
   std::map<Text, Item> items;
   std::map<Text, Text> longNames;
@@ -61,6 +62,8 @@ class FakePlatform final : public StampPlatform {
   BatchProgress* progress = nullptr;
   std::vector<std::string> log;
   std::vector<Text> reported;
+  std::vector<Text> reportedFellBack;
+  std::size_t fellBackCount = 0;
   // Each list of items the platform was handed ahead, with the number of operations before it.
   std::vector<std::pair<std::vector<Text>, std::size_t>> snapshots;
 
@@ -90,10 +93,12 @@ class FakePlatform final : public StampPlatform {
     return next;
   }
   AnsiDecoder Ansi() override { return nullptr; }
-  // The time the facts were read with, as Dovrel's date source takes it.
-  Read<DateTime> StampTime(TextView path, const ItemFacts& facts) override {
+  // The time the facts were read with, as Dovrel's date source takes it; an item marked so
+  // falls back on it, as a file without a capture time does.
+  Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) override {
     log.push_back("time " + ToUtf8(path));
-    return {0, Unpacked(facts.lastWrite)};
+    const auto it = items.find(Text(path));
+    return {0, {Unpacked(facts.lastWrite), it != items.end() && it->second.noCaptureTime}};
   }
   // Never replaces an item, as the platform's rename.
   std::uint32_t Rename(TextView from, TextView to) override {
@@ -109,11 +114,15 @@ class FakePlatform final : public StampPlatform {
   void ShowSettingsProblem(PatternStatus status) override {
     log.push_back(status == PatternStatus::kForbidden ? "message forbidden" : "message missing");
   }
-  void ShowFailures(const FailureList& failures) override {
+  void ShowFailures(const FailureList& failures, const PathList& fellBack) override {
     log.push_back(
         "failures " + std::to_string(failures.count()) +
-        (failures.leftByClose() ? " left " + std::to_string(failures.leftByClose()) : ""));
+        (failures.leftByClose() ? " left " + std::to_string(failures.leftByClose()) : "") +
+        (fellBack.empty() ? "" : " fell back " + std::to_string(fellBack.count())));
     for (const Failure& f : failures.listed()) reported.push_back(f.path + u" " + CodeName(f.code));
+    reportedFellBack.insert(reportedFellBack.end(), fellBack.listed().begin(),
+                            fellBack.listed().end());
+    fellBackCount += fellBack.count();
   }
 
   long Count(std::string_view start) const {
@@ -127,7 +136,9 @@ using Log = std::vector<std::string>;
 // As the window does once a drop's batch is done: its failures in one report.
 void Drop(FakePlatform& p, const std::vector<TextView>& paths, BatchProgress* progress = nullptr) {
   const Batch batch = RunDrop(p, paths, progress);
-  if (!batch.failures.empty()) p.ShowFailures(batch.failures);
+  if (!batch.failures.empty() || !batch.fellBack.empty()) {
+    p.ShowFailures(batch.failures, batch.fellBack);
+  }
 }
 using Reported = std::vector<Text>;
 constexpr DateTime kMarch{2003, 3, 14, 16, 42, 8};
@@ -386,6 +397,46 @@ TEST(Drop, EmptySettingsUseTheFallbackAndNothingFailsSilently) {
   EXPECT_EQ(p.reported, (Reported{u"C:\\missing.txt 2"}));
   Drop(p, {});
   EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "failures 1"), 1);
+}
+
+// A file without a capture time is stamped with its modification time and listed apart from the
+// paths left unchanged, named as the report names paths (a command line's by their long form);
+// it counts as renamed. A file whose rename failed is listed with the failures only.
+TEST(CommandLine, FilesThatFellBackAreListedApartAndCountAsRenamed) {
+  for (const bool oneFails : {false, true}) {
+    SCOPED_TRACE(oneFails ? "with a failure" : "all renamed");
+    FakePlatform p;
+    p.items[u"C:\\photos\\IMG_0001.JPG"] = {32, kApril};
+    p.items[u"C:\\photos\\scan.jpg"] = {32, kMarch, true};
+    p.items[u"C:\\photos\\album"] = {16, kMarch};
+    p.items[u"C:\\photos\\held.png"] = {32, kMarch, true};
+    p.longNames[u"C:\\photos\\SCAN~1.JPG"] = u"C:\\photos\\scan.jpg";
+    if (oneFails) p.failRename = u"C:\\photos\\held.png";
+    p.renameError = 32;
+    const StartResult end =
+        RunCommandLine(p, {u"C:\\photos\\IMG_0001.JPG", u"C:\\photos\\SCAN~1.JPG",
+                           u"C:\\photos\\album", u"C:\\photos\\held.png"});
+    EXPECT_EQ(end.exitCode, oneFails ? 1 : 0);
+    EXPECT_TRUE(p.items.contains(u"C:\\photos\\scan[20030314164208].jpg"));
+    EXPECT_EQ(p.Count("failures"), 1);
+    EXPECT_EQ(p.reported, oneFails ? Reported{u"C:\\photos\\held.png 32"} : Reported{});
+    Reported fellBack{u"C:\\photos\\scan.jpg"};
+    if (!oneFails) fellBack.push_back(u"C:\\photos\\held.png");
+    EXPECT_EQ(p.reportedFellBack, fellBack);
+  }
+}
+
+TEST(Drop, FilesThatFellBackAreReportedAlsoWhenNothingFailed) {
+  FakePlatform p;
+  p.items[u"C:\\a.jpg"] = {32, kMarch};
+  p.items[u"C:\\b.txt"] = {32, kApril, true};
+  Drop(p, {u"C:\\a.jpg", u"C:\\b.txt"});
+  EXPECT_EQ(p.log.back(), "failures 0 fell back 1");
+  EXPECT_EQ(p.reportedFellBack, Reported{u"C:\\b.txt"});
+  EXPECT_TRUE(p.items.contains(u"C:\\b[20040401090000].txt"));
+  // A batch whose files all hold their own time has no report at all.
+  Drop(p, {u"C:\\a[20030314164208].jpg"});
+  EXPECT_EQ(p.Count("failures"), 1);
 }
 
 }  // namespace

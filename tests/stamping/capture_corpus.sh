@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Makes photos and videos with Debian's own writers (ExifTool, ImageMagick, heif-enc, cwebp,
+# ffmpeg) in the folder given, then compares the capture time the reader finds in each with
+# ExifTool's reading of it (tests/stamping/capture_compare.pl). A missing tool fails the check:
+# scripts/prereqs.sh installs them.
+#   capture_corpus.sh PROBE FOLDER
+set -euo pipefail
+probe="$1"
+dir="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+missing=()
+for tool in exiftool ffmpeg heif-enc cwebp /usr/bin/convert; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing: ${missing[*]} (scripts/prereqs.sh installs them)" >&2
+  exit 1
+fi
+
+rm -rf "$dir"
+mkdir -p "$dir"
+cd "$dir"
+et() { exiftool -q -q -overwrite_original "$@"; }
+video() { ffmpeg -nostdin -loglevel error -f lavfi -i color=c=gray:s=32x32:d=0.2 -pix_fmt yuv420p "$@"; }
+
+# The pictures the others are made from: ImageMagick writes no Exif, and into a PNG only its own
+# tIME and date:create/modify, none of which is a capture time.
+/usr/bin/convert -size 32x32 gradient:red-blue nodate.jpg
+/usr/bin/convert -size 32x32 gradient:red-blue converted.png
+
+# Photos: the date as written, whatever zone is given with it, in either byte order.
+cp nodate.jpg photo_ii.jpg
+et -ExifByteOrder=II '-DateTimeOriginal=2003:03:14 16:42:08' -OffsetTimeOriginal=+09:00 photo_ii.jpg
+cp nodate.jpg photo_mm.jpg
+et -ExifByteOrder=MM '-DateTimeOriginal=2011:11:11 11:11:11' -OffsetTimeOriginal=-05:00 \
+  '-CreateDate=2011:11:12 00:00:00' photo_mm.jpg
+# Values that do not count, and the digitized date behind them.
+cp nodate.jpg zero.jpg
+et -m '-DateTimeOriginal#=0000:00:00 00:00:00' '-CreateDate=2012:12:12 12:12:12' zero.jpg
+cp nodate.jpg zero_only.jpg
+et -m '-DateTimeOriginal#=0000:00:00 00:00:00' zero_only.jpg
+cp nodate.jpg blank.jpg
+et -m '-DateTimeOriginal#=    :  :     :  :  ' blank.jpg
+cp nodate.jpg future.jpg
+et '-DateTimeOriginal=2099:01:01 00:00:00' '-CreateDate=2004:02:29 23:59:59' future.jpg
+/usr/bin/convert nodate.jpg photo.tif
+et -ExifByteOrder=MM '-DateTimeOriginal=2008:08:08 08:08:08' photo.tif
+
+heif-enc -q 50 photo_ii.jpg -o photo.heic >/dev/null
+heif-enc -A -q 50 photo_mm.jpg -o photo.avif >/dev/null
+cwebp -quiet -metadata exif photo_mm.jpg -o photo.webp
+cp converted.png photo.png
+et '-DateTimeOriginal=2003:03:14 16:42:08' photo.png
+cp converted.png text.png
+et '-PNG:CreationTime=2005:05:05 05:05:05' text.png
+
+# Videos: mvhd in UTC, with moov after mdat and before it; none at all; QuickTime's creation
+# date with a zone (its wall clock) and in UTC.
+video -metadata creation_time=2019-07-04T12:00:00Z video.mp4
+video -metadata creation_time=2019-01-15T23:30:00Z -movflags +faststart faststart.mp4
+video nodate.mp4
+video -metadata creation_time=2019-07-04T12:00:00Z keys.mov
+et '-Keys:CreationDate=2003:03:14 16:42:08+09:00' keys.mov
+video keys_utc.mov
+et '-Keys:CreationDate=2018:12:31 23:30:00Z' keys_utc.mov
+
+# An Exif item kept in the HEIF's idat box, which ExifTool does not read: checked against the
+# value written into it.
+exiftool -b -EXIF photo_mm.jpg >photo_mm.exif
+perl "$here/capture_compare.pl" --idat-heif photo_mm.exif idat.heic
+
+files=(*.jpg *.tif *.heic *.avif *.webp *.png *.mp4 *.mov)
+"$probe" "${files[@]}" >reader.txt
+perl "$here/capture_compare.pl" reader.txt "idat.heic=wall 2011:11:11 11:11:11"
