@@ -11,7 +11,8 @@ endif()
 set(stamp_fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 target_compile_options(core PRIVATE -fsanitize=fuzzer-no-link ${stamp_fuzz_sanitizers})
 
-set(STAMP_FUZZ_TARGETS cmdline_fuzz settings_fuzz date_fuzz stamp_fuzz capture_fuzz)
+set(STAMP_FUZZ_TARGETS cmdline_fuzz settings_fuzz date_fuzz stamp_fuzz capture_fuzz
+  path_lines_fuzz)
 foreach(target IN LISTS STAMP_FUZZ_TARGETS)
   # The core's warnings (errors) come along with it.
   add_executable(${target} tests/fuzz/${target}.cpp)

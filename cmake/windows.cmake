@@ -132,6 +132,7 @@ add_executable(platform_tests
   tests/shared/drop_form_win_test.cpp
   tests/shared/clipboard_win_test.cpp
   tests/shared/sendto_win_test.cpp
+  tests/shared/upcase_win_test.cpp
   tests/shared/temp_folder_win.cpp
   tests/stamping/time_win_test.cpp
   tests/stamping/positional_win_test.cpp

@@ -15,6 +15,8 @@ Text WinRemovalPlatform::LongName(TextView path, std::uint32_t& error) {
 
 void WinRemovalPlatform::Snapshot(std::span<const TextView> items) { listings_.List(items); }
 
+std::span<const Text> WinRemovalPlatform::OwnFiles() { return {&ProgramFile(), 1}; }
+
 // The item's attributes tell a link that the rename must not follow.
 std::uint32_t WinRemovalPlatform::Rename(TextView from, TextView to) {
   return RenameItem(from, to, listings_.Read(from).attributes);

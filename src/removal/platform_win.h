@@ -16,6 +16,7 @@ class WinRemovalPlatform final : public RemovalPlatform {
 
   Text LongName(TextView path, std::uint32_t& error) override;
   void Snapshot(std::span<const TextView> items) override;
+  std::span<const Text> OwnFiles() override;
   std::uint32_t Rename(TextView from, TextView to) override;
   void ShowNoStamp(TextView name) override;
   void ShowFailures(const FailureList& failures) override;

@@ -48,16 +48,17 @@ StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<T
   Batch batch;
   StripRoute route(platform, batch);
   const std::vector<TextView> given(args.begin(), args.end());
-  RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route);
+  RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route, nullptr,
+           platform.OwnFiles());
   if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
   return {false, batch.allDone() ? 0 : 1};
 }
 
 Batch RunRemovalDrop(RemovalPlatform& platform, std::span<const TextView> paths,
-                     BatchProgress* progress, RenameLog* log) {
+                     BatchProgress* progress, RenameLog* log, PathSource source) {
   Batch batch;
   StripRoute route(platform, batch);
-  RunBatch(paths, PathSource::kDrop, platform, progress, batch, route, log);
+  RunBatch(paths, source, platform, progress, batch, route, log, platform.OwnFiles());
   return batch;
 }
 

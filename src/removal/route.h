@@ -13,6 +13,8 @@ class RemovalPlatform : public Renamer, public LongNames {
   // may take what was read of them then; a platform that reads nothing ahead reads each at its
   // turn.
   virtual void Snapshot(std::span<const TextView>) {}
+  // The program's own files, which no batch renames: its exe.
+  virtual std::span<const Text> OwnFiles() { return {}; }
   // "日付がありません", titled with the name.
   virtual void ShowNoStamp(TextView name) = 0;
   virtual void ShowFailures(const FailureList& failures) = 0;
@@ -30,8 +32,10 @@ StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<T
 // one), is checked and stripped in order; names without a stamp as on the command line. The
 // batch's failures are the caller's to report. With progress, the batch counts its paths there
 // and stops when asked to.
-// With log, each rename is kept there, so that the window can take the drop back.
+// With log, each rename is kept there, so that the window can take the drop back. A paste is run
+// as a drop, with its paths taken to their long form.
 Batch RunRemovalDrop(RemovalPlatform& platform, std::span<const TextView> paths,
-                     BatchProgress* progress = nullptr, RenameLog* log = nullptr);
+                     BatchProgress* progress = nullptr, RenameLog* log = nullptr,
+                     PathSource source = PathSource::kDrop);
 
 }  // namespace stamp

@@ -4,11 +4,10 @@
 #include "batch.h"
 
 #include <algorithm>
-#include <deque>
-#include <numeric>
 #include <map>
 #include <utility>
 
+#include "batch_items.h"
 #include "device_name.h"
 
 namespace stamp {
@@ -25,88 +24,70 @@ bool Batch::MeetsFirst(TextView path, std::uint32_t problem) {
 
 namespace {
 
-// "\" sorts before every other character, so that a folder's contents ("a\x") follow the folder
-// ("a") at once, before any sibling that extends its name ("a b", "a.txt").
-char16_t SortKey(char16_t c) { return c == u'\\' ? char16_t{0} : FoldedCase(c); }
-
-bool SortsBefore(TextView a, TextView b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const char16_t x = SortKey(a[i]), y = SortKey(b[i]);
-    if (x != y) return x < y;
+// The batch's texts by their folded hash, in open addressing: a slot holds a path's index, and
+// of paths that are one name to the file system, the last in the batch's order.
+class TextSet {
+ public:
+  explicit TextSet(std::span<const TextView> paths) : paths_(paths), hashes_(paths.size()) {
+    std::size_t size = 2;
+    while (size < 2 * paths.size()) size *= 2;
+    slots_.assign(size, Nesting::kNone);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      hashes_[i] = FoldedHashOf(paths[i]);
+      slots_[Probe(hashes_[i], paths[i])] = static_cast<std::uint32_t>(i);
+    }
   }
-  return a.size() < b.size();
-}
 
-// folder names a folder that holds path: path is folder, "\", and more.
-bool Holds(TextView folder, TextView path) {
-  if (folder.empty() || path.size() <= folder.size() + 1 || path[folder.size()] != u'\\') {
-    return false;
+  // The path whose text is one name with text (of the given hash), or kNone.
+  std::uint32_t Find(std::uint64_t hash, TextView text) const { return slots_[Probe(hash, text)]; }
+
+ private:
+  // The slot of text: the one holding its path, or the empty one where it would go.
+  std::size_t Probe(std::uint64_t hash, TextView text) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+      const std::uint32_t slot = slots_[at];
+      if (slot == Nesting::kNone) return at;
+      if (hashes_[slot] == hash && SameName(paths_[slot], text)) return at;
+    }
   }
-  return SameName(folder, path.substr(0, folder.size()));
-}
+
+  std::span<const TextView> paths_;
+  std::vector<std::uint64_t> hashes_;
+  std::vector<std::uint32_t> slots_;
+};
 
 }  // namespace
 
 Nesting::Nesting(std::span<const TextView> paths) {
-  std::vector<std::uint32_t> order(paths.size());
-  std::iota(order.begin(), order.end(), 0u);
-  // Ties keep the batch's order.
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (SortsBefore(paths[a], paths[b])) return true;
-    return !SortsBefore(paths[b], paths[a]) && a < b;
-  });
-  // The folders that hold the path in hand, nearest last: in this order they stand before it.
-  std::vector<std::uint32_t> folders;
-  for (const std::uint32_t i : order) {
-    while (!folders.empty() && !Holds(paths[folders.back()], paths[i])) folders.pop_back();
-    if (!folders.empty()) {
+  const TextSet texts(paths);
+  // The folders above the path in hand, as the lengths of their texts and their hashes: a
+  // folder is the path's text up to a "\" that has a name after it.
+  std::vector<std::pair<std::size_t, std::uint64_t>> folders;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const TextView path = paths[i];
+    folders.clear();
+    FoldedHash hash;
+    for (std::size_t at = 0; at + 1 < path.size(); ++at) {
+      if (path[at] == u'\\' && at > 0) folders.emplace_back(at, hash.value());
+      hash.Add(path[at]);
+    }
+    // The nearest holder is the longest folder of the batch.
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+      const std::uint32_t h = texts.Find(folder->second, path.substr(0, folder->first));
+      if (h == kNone) continue;
       if (holder_.empty()) {
         holder_.assign(paths.size(), kNone);
         holds_.assign(paths.size(), false);
       }
-      holder_[i] = folders.back();
-      holds_[folders.back()] = true;
+      holder_[i] = h;
+      holds_[h] = true;
+      break;
     }
-    folders.push_back(i);
   }
 }
 
 namespace {
-
-bool NamesNothing(TextView given) { return given.find_first_not_of(u' ') == TextView::npos; }
-
-// The path a batch works on for a text: its long form where the source asks for it. nullopt and
-// the system's reason when the long form cannot be had for a path that may hold a short name.
-std::optional<Text> Resolve(PathSource source, LongNames& longNames, Text path,
-                            std::uint32_t& error) {
-  error = 0;
-  if (source == PathSource::kDrop && !MayHoldShortName(path)) return path;
-  Text longPath = longNames.LongName(path, error);
-  if (error != 0) return std::nullopt;
-  return longPath;
-}
-
-// The texts of a batch's paths as the file system reads them (ItemPath). Most dropped paths
-// need no change and stay views into the drop's block; only the others are copied.
-class ItemTexts {
- public:
-  explicit ItemTexts(std::span<const TextView> given) : items_(given) {
-    for (std::size_t i = 0; i < given.size(); ++i) {
-      const TextView path = given[i];
-      if (path.find(u'/') == TextView::npos && (path.empty() || path.back() != u'\\')) continue;
-      if (copy_.empty()) copy_.assign(given.begin(), given.end());
-      copy_[i] = owned_.emplace_back(ItemPath(path));
-    }
-    if (!copy_.empty()) items_ = copy_;
-  }
-  std::span<const TextView> items() const { return items_; }
-
- private:
-  std::span<const TextView> items_;
-  std::vector<TextView> copy_;
-  std::deque<Text> owned_;  // a deque, so that the views into it stay valid as it grows
-};
 
 // Where each path of a nested batch stands as its folders are renamed. A renamed path keeps its
 // new name only: the folders above it may be renamed after it.
@@ -143,9 +124,12 @@ class Whereabouts {
 }  // namespace
 
 void RunBatch(std::span<const TextView> given, PathSource source, LongNames& longNames,
-              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log) {
+              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log,
+              std::span<const Text> ownFiles) {
   if (progress) progress->total = given.size();
-  const ItemTexts texts(given);
+  // Each item once, in its long form where the source asks for it, the program's own files
+  // and the paths that name no item of their own left: decided from the texts, before anything.
+  const BatchItems texts(given, source, longNames, ownFiles);
   const std::span<const TextView> items = texts.items();
   const Nesting nesting(items);
   Whereabouts where(items, nesting);
@@ -156,19 +140,10 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
   } snapshot{route};
   route.Snapshot(items);
 
-  // The folders that hold others are taken to their long form and prepared before anything is
-  // renamed; a failure is reported at the folder's own turn, in the batch's order.
-  struct Prepared {
-    std::optional<Text> path;
-    std::uint32_t error = 0;
-  };
-  std::map<std::size_t, Prepared> prepared;
+  // The folders that hold others are prepared before anything is renamed.
   if (nesting.any()) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-      if (!nesting.HoldsOthers(i) || NamesNothing(given[i])) continue;
-      Prepared& folder = prepared[i];
-      folder.path = Resolve(source, longNames, Text(items[i]), folder.error);
-      if (folder.path) route.Prepare(i, *folder.path);
+      if (nesting.HoldsOthers(i) && texts.Verdict(i) == 0) route.Prepare(i, Text(items[i]));
     }
   }
 
@@ -177,25 +152,16 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
       batch.failures.LeaveUnchanged(given.size() - i);
       return;
     }
-    if (NamesNothing(given[i])) {
-      batch.failures.Add(given[i], kReasonNoPath);
+    if (const std::uint32_t verdict = texts.Verdict(i); verdict != 0) {
+      if (verdict != BatchItems::kMerged) batch.failures.Add(given[i], verdict);
     } else {
       const bool moved = nesting.any() && where.Moved(i);
-      std::optional<Text> path;
-      std::uint32_t error = 0;
-      if (const auto it = prepared.find(i); it != prepared.end() && !moved) {
-        path = std::move(it->second.path);
-        error = it->second.error;
-      } else {
-        path = Resolve(source, longNames, moved ? where.Where(i) : Text(items[i]), error);
-      }
-      if (!path) {
-        batch.failures.Add(given[i], error);
-      } else {
-        std::optional<Text> renamed = route.Take({i, *path, moved ? given[i] : TextView(*path)});
-        if (renamed && log) log->Add(*path, *renamed);
-        if (renamed && nesting.HoldsOthers(i)) where.Renamed(i, *renamed);
-      }
+      const Text path = moved ? where.Where(i) : Text(items[i]);
+      // A pasted path is named as the user gave it, in its case, not as the long form spells it.
+      const TextView shown = moved || source == PathSource::kPaste ? given[i] : TextView(path);
+      std::optional<Text> renamed = route.Take({i, path, shown});
+      if (renamed && log) log->Add(path, *renamed);
+      if (renamed && nesting.HoldsOthers(i)) where.Renamed(i, *renamed);
     }
     if (progress) progress->done = i + 1;
   }

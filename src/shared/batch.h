@@ -69,13 +69,15 @@ class LongNames {
 };
 
 // Where a batch's paths come from, which decides the path it works on for a path it was given
-// (ItemPath): on the command line its long form; on a drop its long form only when a name may
-// be a short one, so that other paths do not pay for the lookup.
-enum class PathSource { kCommandLine, kDrop };
+// (ItemPath): on the command line and a paste its long form, which spells each name as the item
+// bears it (pasted text may be typed in any case); on a drop its long form only when a name may
+// be a short one, so that other paths do not pay for the lookup (the shell's are exact).
+enum class PathSource { kCommandLine, kDrop, kPaste };
 
 // Which paths of a batch are folders that hold other paths of it, found from the texts alone,
-// with case folded as the file system folds it: sorted so that a folder's contents follow it, in
-// O(n log n) comparisons.
+// with case folded as the file system folds it: each path looks up the folders above it in a
+// hash set of the batch's texts, in time linear in the texts' length, so that a batch of plain
+// files pays one hash a path for finding that nothing holds anything.
 class Nesting {
  public:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
@@ -121,8 +123,14 @@ class BatchRoute {
 // is reported as such. With progress, the batch counts its paths there; when it is asked to
 // stop, the paths not yet taken are counted as left by the close, the path in hand always being
 // finished, so that no rename is cut. With a log, each rename is kept there, in turn.
+//
+// Before the first rename each path is taken to its long form where the source asks for it, and
+// the batch leaves: a path that names an item given before (merged into it, not listed), the
+// program's own files of ownFiles (its exe, its settings file) and every folder holding them,
+// and on a drop or a paste a path that is not a full path (both listed with their reasons).
 void RunBatch(std::span<const TextView> given, PathSource source, LongNames& longNames,
-              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log = nullptr);
+              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log = nullptr,
+              std::span<const Text> ownFiles = {});
 
 // Takes a batch back: the renames of log, the last first, each only where the item still bears
 // the name the batch gave it and its old name is free, through the platform's rename, which

@@ -27,10 +27,10 @@ class DropFormHandler : public BatchRunner {
 template <typename Platform, auto Drop>
 class PlatformDropForm : public DropFormHandler {
  public:
-  Batch RunDropBatch(std::span<const TextView> paths, BatchProgress& progress, MessageBoxes& boxes,
-                     RenameLog& log) override {
+  Batch RunDropBatch(std::span<const TextView> paths, PathSource source, BatchProgress& progress,
+                     MessageBoxes& boxes, RenameLog& log) override {
     Platform platform(boxes);
-    return Drop(platform, paths, &progress, &log);
+    return Drop(platform, paths, &progress, &log, source);
   }
   void OnCommand(HWND, int) override {}
 

@@ -34,10 +34,10 @@ Batch BatchInput::Run(BatchRunner& runner, BatchProgress& progress, MessageBoxes
   if (drop_) {
     // DroppedPaths ends the drop when it goes.
     const DroppedPaths dropped(std::exchange(drop_, nullptr));
-    return runner.RunDropBatch(dropped.paths(), progress, boxes, log);
+    return runner.RunDropBatch(dropped.paths(), PathSource::kDrop, progress, boxes, log);
   }
   const std::vector<TextView> views(paths_.begin(), paths_.end());
-  return runner.RunDropBatch(views, progress, boxes, log);
+  return runner.RunDropBatch(views, PathSource::kPaste, progress, boxes, log);
 }
 
 FailureList BatchInput::Refuse(std::uint32_t error) {

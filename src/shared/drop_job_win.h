@@ -54,8 +54,9 @@ class BatchInput {
 // its boxes shown by the window's thread through boxes.
 class BatchRunner {
  public:
-  virtual Batch RunDropBatch(std::span<const TextView> paths, BatchProgress& progress,
-                             MessageBoxes& boxes, RenameLog& log) = 0;
+  // source: a drop's block (kDrop), or a paste's paths (kPaste).
+  virtual Batch RunDropBatch(std::span<const TextView> paths, PathSource source,
+                             BatchProgress& progress, MessageBoxes& boxes, RenameLog& log) = 0;
 
  protected:
   ~BatchRunner() = default;

@@ -25,5 +25,9 @@ constexpr std::uint32_t kReasonNoDate = kOwnReason | 3;
 constexpr std::uint32_t kReasonDeviceName = kOwnReason | 4;
 // An empty or blank argument of a command line: it names no item.
 constexpr std::uint32_t kReasonNoPath = kOwnReason | 5;
+// A path from a drop or the clipboard that is not a full path: it names no item of its own.
+constexpr std::uint32_t kReasonNotFullPath = kOwnReason | 6;
+// The running program's own exe, its settings file, or a folder that holds them.
+constexpr std::uint32_t kReasonOwnFile = kOwnReason | 7;
 
 }  // namespace stamp

@@ -129,6 +129,36 @@ FileFacts ReadFacts(TextView path) {
   return facts;
 }
 
+namespace {
+
+// The last name as the item bears it. The long-name lookup spells a name that is no short one as
+// it was given, in whatever case (Wine does so for any name that does not fit the 8.3 pattern),
+// and a rename to a stamped name would write that case into the name for good; the folder's own
+// entry gives the item's. A name with a wildcard would match other items, and a path without a
+// folder (a drive alone) or with a stream names no entry of its own: they are kept.
+Text WithOwnName(Text path) {
+  const std::size_t cut = path.find_last_of(u"\\/");
+  if (cut == Text::npos) return path;
+  const TextView name = TextView(path).substr(cut + 1);
+  if (name.empty() || name == u"." || name == u".." ||
+      name.find_first_of(u"*?:") != TextView::npos) {
+    return path;
+  }
+  WIN32_FIND_DATAW data;
+  HANDLE find =
+      FindFirstFileExW(W(path), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return path;
+  FindClose(find);
+  const std::size_t length = wcslen(data.cFileName);
+  if (CompareStringOrdinal(data.cFileName, static_cast<int>(length), W(Text(name)),
+                           static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
+    path.replace(path.size() - name.size(), name.size(), FromW(data.cFileName, length));
+  }
+  return path;
+}
+
+}  // namespace
+
 LongForm LongName(TextView path) {
   // "/", ".", ".." and doubled "\" are resolved as the system resolves them, at every length: the
   // extended form, which long paths need, would resolve none of them.
@@ -156,7 +186,7 @@ LongForm LongName(TextView path) {
     if (path.find(u'~') != TextView::npos) return {error != 0 ? error : ERROR_INVALID_NAME, {}};
     return {0, resolved};
   }
-  const Text& result = *found;
+  Text result = WithOwnName(*found);
   if (extended && result.starts_with(u"\\\\?\\UNC\\")) return {0, u"\\\\" + result.substr(8)};
   if (extended && result.starts_with(u"\\\\?\\")) return {0, result.substr(4)};
   return {0, result};
@@ -183,8 +213,7 @@ Text FinalPath(TextView path, DWORD flags) {
   return result.value_or(Text());
 }
 
-// The system's own comparison, for paths the system gave: the core's SameName folds fewer
-// alphabets.
+// The system's own comparison, for paths the system gave, whatever its table holds.
 bool SamePathToSystem(TextView a, TextView b) {
   return CompareStringOrdinal(W(Text(a)), static_cast<int>(a.size()), W(Text(b)),
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
@@ -237,6 +266,20 @@ Text ProgramDirectory() {
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+const Text& ProgramFile() {
+  static const Text file = [] {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD length =
+          GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (length == 0) return Text();
+      if (length < buffer.size()) return LongName(FromW(buffer.data(), length)).path;
+      buffer.resize(buffer.size() * 2);
+    }
+  }();
+  return file;
 }
 
 std::optional<std::string> ReadWholeFile(TextView path) {

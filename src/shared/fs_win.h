@@ -36,8 +36,9 @@ struct LongForm {
   Text path;
 };
 // The long form of a path, with "/", ".", ".." and doubled "\" resolved as the system resolves
-// them; the path so resolved when the system has no long form for it, unless a name in it may be
-// a short one ("~"): that path is refused with the system's reason.
+// them and its last name spelled as the item bears it; the path so resolved when the system has
+// no long form for it, unless a name in it may be a short one ("~"): that path is refused with
+// the system's reason.
 LongForm LongName(TextView path);
 // The same as the routes ask for it (LongNames): the path, and the reason in error.
 Text LongName(TextView path, std::uint32_t& error);
@@ -49,6 +50,9 @@ std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes);
 
 // The folder that holds the running program, without a final "\".
 Text ProgramDirectory();
+// The running program's own file, in its long form (the program may have been started by a short
+// name), looked up once.
+const Text& ProgramFile();
 
 std::optional<std::string> ReadWholeFile(TextView path);
 // Writes beside the target first and then replaces it, so that a failed write never leaves a

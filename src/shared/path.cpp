@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "upcase_table.h"
+
 namespace stamp {
 
 std::size_t LastPos(TextView text, char16_t c) {
@@ -47,17 +49,17 @@ bool IsShareRoot(TextView path) {
 }  // namespace
 
 char16_t FoldedCase(char16_t c) {
-  const auto minus = [c](int offset) { return static_cast<char16_t>(c - offset); };
-  if (c >= u'a' && c <= u'z') return minus(0x20);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return minus(0x20);                // à to þ, not ÷
-  if (c == 0xFF) return 0x178;                                                // ÿ
-  if (c >= 0x101 && c <= 0x137 && c % 2 == 1 && c != 0x131) return minus(1);  // ā to ķ, not ı
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return minus(0x20);             // α to ω
-  if (c == 0x3C2) return 0x3A3;                                               // final ς
-  if (c >= 0x430 && c <= 0x44F) return minus(0x20);                           // а to я
-  if (c >= 0x450 && c <= 0x45F) return minus(0x50);                           // ѐ to џ
-  if (c >= 0xFF41 && c <= 0xFF5A) return minus(0x20);  // full-width ａ to ｚ
-  return c;
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+  // The last run of c's block that starts at or before c.
+  const std::uint8_t* const page = kUpcasePages[c >> 8];
+  const UpcaseRun* const first = kUpcaseRuns + page[0];
+  const UpcaseRun* const after =
+      std::upper_bound(first, kUpcaseRuns + page[1], c,
+                       [](char16_t x, const UpcaseRun& run) { return x < run.first; });
+  if (after == first) return c;
+  const UpcaseRun& run = *(after - 1);
+  if (c > run.last || (c - run.first) % run.stride != 0) return c;
+  return static_cast<char16_t>(c + run.delta);
 }
 
 Text ItemPath(TextView given) {
@@ -68,6 +70,20 @@ Text ItemPath(TextView given) {
   const TextView rest = TextView(path).substr(0, end);
   if (end < path.size() && IsItemName(NameOf(rest)) && !IsShareRoot(rest)) path.resize(end);
   return path;
+}
+
+bool IsFullPath(TextView path) {
+  const auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  if (path.size() >= 3 &&
+      ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
+      path[1] == u':' && separator(path[2])) {
+    return true;
+  }
+  if (path.size() < 3 || !separator(path[0]) || !separator(path[1])) return false;
+  if (path.size() >= 4 && path[2] == u'?' && separator(path[3])) return true;
+  std::size_t server = 2;
+  while (server < path.size() && !separator(path[server])) ++server;
+  return server > 2 && server + 1 < path.size() && !separator(path[server + 1]);
 }
 
 bool MayHoldShortName(TextView path) { return path.find(u'~') != TextView::npos; }
@@ -85,6 +101,12 @@ bool SameName(TextView a, TextView b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(),
                     [](char16_t x, char16_t y) { return FoldedCase(x) == FoldedCase(y); });
+}
+
+std::uint64_t FoldedHashOf(TextView text) {
+  FoldedHash hash;
+  for (const char16_t c : text) hash.Add(c);
+  return hash.value();
 }
 
 bool StaysInFolder(TextView oldPath, TextView newPath) {

@@ -38,6 +38,11 @@ constexpr bool IsFolder(std::uint32_t attributes) {
 // is the last piece. A root ("C:\", "\\server\share\") keeps them and stays no item.
 Text ItemPath(TextView given);
 
+// A path that names its item whatever the process's current folder: a drive and its root
+// ("C:\"), a share ("\\server\share"), or the extended form ("\\?\"); "/" counts as "\".
+// Any other path is relative ("a.txt", "..\a.txt", "\a.txt", "C:a.txt").
+bool IsFullPath(TextView path);
+
 // A name of the path may be a short (8.3) one, which only the long-name lookup can take to the
 // name the user knows: short names hold a "~".
 bool MayHoldShortName(TextView path);
@@ -50,14 +55,29 @@ bool HoldsUndecodable(TextView path);
 // plain path: "Invoice " gives "Invoice", "v2." gives "v2", ". ." gives an empty name.
 Text TrimmedName(TextView path);
 
-// A character as the file system compares it, without regard to case: letters fold for the
-// Latin, Greek and Cyrillic alphabets and the full-width Latin forms; other characters stay.
+// A character as the file system compares it, without regard to case: its simple uppercase
+// mapping (Unicode's, one character to one), the mapping a volume's upcase table is built from.
+// A character of no mapping, a surrogate among them, stays: "ß" is not "ẞ", the Kelvin sign is
+// not "k".
 char16_t FoldedCase(char16_t c);
 
-// Whether two names are one to the file system, which compares them without regard to case.
-// Letters fold for the Latin, Greek and Cyrillic alphabets and the full-width Latin forms;
-// other characters compare exactly.
+// Whether two names are one to the file system, which compares them without regard to case,
+// each character folded by FoldedCase.
 bool SameName(TextView a, TextView b);
+
+// A hash of a text as SameName compares it: texts that are one name to the file system hash
+// alike. It is built a character at a time, so that a path gives the hash of each of its
+// folders on the way to its own (FNV-1a over the folded characters).
+class FoldedHash {
+ public:
+  void Add(char16_t c) { value_ = (value_ ^ FoldedCase(c)) * 1099511628211u; }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 14695981039346656037u;
+};
+
+std::uint64_t FoldedHashOf(TextView text);
 
 // A rename keeps an item in its folder: the new path must share everything up to and including
 // the old path's last "\" and add a name of its own. The old path must itself end in such a

@@ -1,5 +1,7 @@
 #include "path_lines.h"
 
+#include <algorithm>
+
 namespace stamp {
 namespace {
 
@@ -41,14 +43,47 @@ TextView Trimmed(TextView line) {
   return line;
 }
 
+bool IsExtended(TextView line) {
+  return line.size() >= 4 && IsSeparator(line[0]) && IsSeparator(line[1]) && line[2] == u'?' &&
+         IsSeparator(line[3]);
+}
+
+// A full path as Windows reads it: "/" is "\", and past the root an empty name (a doubled
+// separator) and "." go, ".." takes the name before it away and stays at the root. Nothing else
+// changes: the names keep their dots and spaces, and a device's name stays a name, so that the
+// rules that refuse such names still see them.
+Text Resolved(TextView line) {
+  // Windows takes the extended form as it is only when it is spelled with "\" throughout.
+  if (line.starts_with(u"\\\\?\\")) return Text(line);
+  const std::size_t root = RootLength(line);
+  Text path(line.substr(0, root));
+  std::replace(path.begin(), path.end(), u'/', u'\\');
+  std::vector<TextView> names;
+  for (std::size_t at = root; at <= line.size();) {
+    std::size_t end = at;
+    while (end < line.size() && !IsSeparator(line[end])) ++end;
+    const TextView name = line.substr(at, end - at);
+    if (name == u"..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != u".") {
+      names.push_back(name);
+    }
+    at = end + 1;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) path += u'\\';
+    path += names[i];
+  }
+  return path;
+}
+
 }  // namespace
 
 bool IsFullPathLine(TextView line) {
   const std::size_t root = RootLength(line);
   if (root == 0) return false;
   // The extended form's "?" is its server's name: "\\?\C:\x", "\\?\UNC\server\share\x".
-  const bool extended = line.size() >= 4 && IsSeparator(line[0]) && IsSeparator(line[1]) &&
-                        line[2] == u'?' && IsSeparator(line[3]);
+  const bool extended = IsExtended(line);
   for (std::size_t at = 0; at < line.size(); ++at) {
     if (extended && at == 2) continue;
     if (IsForbidden(line[at])) return false;
@@ -58,6 +93,8 @@ bool IsFullPathLine(TextView line) {
 
 std::vector<Text> PathLines(TextView text) {
   std::vector<Text> paths;
+  // A text saved with a byte-order mark starts with it; it is no part of the first path.
+  if (text.starts_with(u'\uFEFF')) text.remove_prefix(1);
   while (!text.empty()) {
     std::size_t end = 0;
     while (end < text.size() && !IsLineEnd(text[end])) ++end;
@@ -65,7 +102,7 @@ std::vector<Text> PathLines(TextView text) {
     text.remove_prefix(end < text.size() ? end + 1 : end);
     if (line.empty()) continue;
     if (!IsFullPathLine(line)) return {};
-    paths.emplace_back(line);
+    paths.push_back(Resolved(line));
   }
   return paths;
 }

@@ -21,6 +21,10 @@ Text ReasonText(std::uint32_t code, SystemReason systemReason) {
       return texts::kDeviceName;
     case kReasonNoPath:
       return texts::kNoPath;
+    case kReasonNotFullPath:
+      return texts::kNotFullPath;
+    case kReasonOwnFile:
+      return texts::kOwnFile;
     default:
       return systemReason(code);
   }

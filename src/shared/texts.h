@@ -45,6 +45,12 @@ inline constexpr char16_t kReportCopy[] = u"コピー";
 inline constexpr char16_t kReportOk[] = u"OK";
 // The reason given for an empty or blank argument of a command line.
 inline constexpr char16_t kNoPath[] = u"空の引数で、ファイルやフォルダを指していません。";
+// The reason given for a dropped or pasted path that is not a full path: it would be taken from
+// the program's current folder, which the user did not choose.
+inline constexpr char16_t kNotFullPath[] =
+    u"フルパスではないため、どのファイルやフォルダを指すのか決められません。";
+// The reason given for the program's own exe, its settings file and the folders that hold them.
+inline constexpr char16_t kOwnFile[] = u"このプログラム自身のファイルは変更しません。";
 // The files stamped with their modification time because they hold no capture time, listed
 // under their own heading after the paths left unchanged.
 inline constexpr char16_t kFellBack[] = u"次の項目は撮影日時がないため、更新日時を入れました。";

@@ -23,6 +23,16 @@ Text WinStampPlatform::LongName(TextView path, std::uint32_t& error) {
 
 void WinStampPlatform::Snapshot(std::span<const TextView> items) { listings_.List(items); }
 
+// The settings file beside the program's own file in its long form: the settings path as the
+// program reads it may spell the folder by its short name.
+std::span<const Text> WinStampPlatform::OwnFiles() {
+  static const Text files[] = {
+      ProgramFile(),
+      ProgramFile().substr(0, LastPos(ProgramFile(), u'\\')) + kSettingsFileName,
+  };
+  return files;
+}
+
 Read<ItemFacts> WinStampPlatform::Facts(TextView path) {
   const ItemState facts = listings_.Read(path);
   factsPath_ = path;

@@ -47,6 +47,7 @@ class WinStampPlatform final : public StampPlatform {
 
   Text LongName(TextView path, std::uint32_t& error) override;
   void Snapshot(std::span<const TextView> items) override;
+  std::span<const Text> OwnFiles() override;
   Read<ItemFacts> Facts(TextView path) override;
   std::optional<std::string> LoadSettings() override;
   AnsiDecoder Ansi() override;

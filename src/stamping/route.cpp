@@ -86,7 +86,8 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
   Batch batch;
   StampRoute route(platform, &read.pattern, batch);
   const std::vector<TextView> given(args.begin(), args.end());
-  RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route);
+  RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route, nullptr,
+           platform.OwnFiles());
   if (!batch.failures.empty() || !batch.fellBack.empty()) {
     platform.ShowFailures(batch.failures, batch.fellBack);
   }
@@ -94,10 +95,10 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
 }
 
 Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths, BatchProgress* progress,
-              RenameLog* log) {
+              RenameLog* log, PathSource source) {
   Batch batch;
   StampRoute route(platform, nullptr, batch);
-  RunBatch(paths, PathSource::kDrop, platform, progress, batch, route, log);
+  RunBatch(paths, source, platform, progress, batch, route, log, platform.OwnFiles());
   return batch;
 }
 

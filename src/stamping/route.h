@@ -41,6 +41,8 @@ class StampPlatform : public Renamer, public LongNames {
   // The batch's items before its first rename (an empty list when it ends), so that Facts may
   // give what was read of them then; a platform that reads nothing ahead reads each at its turn.
   virtual void Snapshot(std::span<const TextView>) {}
+  // The program's own files, which no batch renames: its exe and its settings file.
+  virtual std::span<const Text> OwnFiles() { return {}; }
   virtual Read<ItemFacts> Facts(TextView path) = 0;
   // The whole settings file, or nothing when it cannot be read.
   virtual std::optional<std::string> LoadSettings() = 0;
@@ -68,8 +70,10 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
 // settings problem is shown for the first path that meets it; later paths that meet it go in
 // the batch's failures, which the caller reports. With progress, the batch counts its paths
 // there and stops when asked to. The paths renamed with the date source's fallback go in the
-// batch's fellBack. With log, each rename is kept there, so that the window can take the drop back.
+// batch's fellBack. With log, each rename is kept there, so that the window can take the drop
+// back. A paste is run as a drop, with its paths taken to their long form.
 Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths,
-              BatchProgress* progress = nullptr, RenameLog* log = nullptr);
+              BatchProgress* progress = nullptr, RenameLog* log = nullptr,
+              PathSource source = PathSource::kDrop);
 
 }  // namespace stamp

@@ -225,10 +225,12 @@ void DriveRoot(Job& job) {
   // are listed with the same message.
   const DWORD reason = job.stamps() ? ERROR_INVALID_NAME : stamp::kReasonNoDate;
   job.File(u"a|.txt");
+  // Given again as "C:/", the root would be the same item, merged into this one and not listed.
   job.Add(u"C:\\", u"", Expect::kRefused, true).Because(reason);
-  job.Add(u"C:\\", u"", Expect::kRefused, true).Because(reason).GivenAs(u"C:/");
-  // A drive alone names the program's current folder on it: here the fixture folder.
-  job.Add(u"C:", u"", Expect::kRefused, true).Because(reason);
+  // A drive alone names the program's current folder on it: here the fixture folder. It is no
+  // full path, which a drop does not take.
+  job.Add(u"C:", u"", Expect::kRefused, true)
+      .Because(job.drop() ? stamp::kReasonNotFullPath : reason);
   job.File(u"b|.txt");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "removal/form.h"
@@ -230,6 +231,76 @@ TEST(Paste, TakesCopiedFilesAndPathTextAsADrop) {
     EXPECT_TRUE(w.Choose(kPaste).empty());
     EXPECT_EQ(NamesIn(docs.path()), still);
   }
+}
+
+Text InCapitals(Text path) {
+  for (char16_t& c : path) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  }
+  return path;
+}
+
+// Text pasted in another case than the names': each name keeps its own case, only the stamp
+// changes it, and taken back it is exactly the name it was.
+TEST(Paste, TextInAnotherCaseKeepsTheNamesOwnCase) {
+  // One program that stamps by the item's own time, and one that removes stamps.
+  const auto first = [](auto which) {
+    return *std::find_if(kPrograms.begin(), kPrograms.end(), which);
+  };
+  const WindowProgram stamping =
+      first([](const WindowProgram& p) { return p.stamps && !p.captures; });
+  const WindowProgram removal = first([](const WindowProgram& p) { return !p.stamps; });
+  for (const WindowProgram& program : {stamping, removal}) {
+    SCOPED_TRACE(stamp::ToUtf8(program.name));
+    ProgramWindow w(program);
+    ASSERT_TRUE(w.ok());
+    TempFolder docs(u"docs");
+    const Text name = program.stamps ? u"case.txt" : u"case[1].txt";
+    const Text file = MakeFile(docs / name);
+    CopyText(InCapitals(file) + u"\r\n");
+    EXPECT_TRUE(w.Choose(kPaste).empty());
+    const Names after = NamesIn(docs.path());
+    ASSERT_EQ(after.size(), 1u);
+    if (program.stamps) {
+      EXPECT_TRUE(after[0].starts_with(u"case[") && after[0].ends_with(u"].txt"))
+          << stamp::ToUtf8(after[0]);
+    } else {
+      EXPECT_EQ(after[0], u"case.txt");
+    }
+    EXPECT_TRUE(w.Keys('Z').empty());
+    EXPECT_EQ(NamesIn(docs.path()), Names{name});
+  }
+}
+
+// The program's folder dropped with all it holds, as a user drops the whole of Downloads where
+// the program was unpacked: every other file is stamped; the program, its settings file and the
+// folder stay as they are and are listed, and the settings still serve the next drop.
+TEST(OwnFiles, TheProgramsFolderDroppedWholeLeavesTheProgramAndItsSettings) {
+  ProgramWindow w(kPrograms[0]);
+  ASSERT_TRUE(w.ok());
+  const Installed& installed = w.installed();
+  const Text folder = installed.folder().path();
+  const Text exeName(stamp::NameOf(installed.exe()));
+  std::vector<Text> given = {folder, installed.exe(), installed.settingsPath()};
+  for (const char16_t* name : {u"f0.txt", u"f1.txt", u"f2.txt"}) {
+    given.push_back(MakeFile(installed.folder() / name));
+  }
+  const std::vector<Box> boxes = w.Drop(given);
+  ASSERT_EQ(boxes.size(), 1u);
+  for (const Text& own : {folder, installed.exe(), installed.settingsPath()}) {
+    EXPECT_NE(boxes[0].text.find(own + texts::kReasonSeparator + texts::kOwnFile), Text::npos)
+        << stamp::ToUtf8(boxes[0].text);
+  }
+  EXPECT_EQ(boxes[0].text.find(u"f0.txt"), Text::npos);
+  const Names names = NamesIn(folder);
+  EXPECT_EQ(std::count(names.begin(), names.end(), exeName), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), Text(stamp::kSettingsFileName)), 1);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const Text& n) { return n.starts_with(u"f") && n.find(u'[') == 2; }),
+            3);
+  TempFolder docs(u"docs");
+  EXPECT_TRUE(w.Drop({MakeFile(docs / u"next.txt")}).empty());
+  EXPECT_NE(NamesIn(docs.path()), Names{u"next.txt"});
 }
 
 // 送る に追加 makes the shortcut to the program in the user's Send To folder; chosen again it

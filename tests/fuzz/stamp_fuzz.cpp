@@ -46,11 +46,12 @@ Property kGuard{
     "trimmed of its final spaces and dots, neither the item's own nor a device's; else the "
     "refusal says which"};
 Property kRemovalRoute{
-    "Ombrast refuses an undecodable path, reports a name without a stamp and renames any other "
-    "only to its stripped path, through the guard"};
+    "Ombrast refuses a relative or undecodable path, reports a name without a stamp and renames "
+    "any other only to its stripped path, through the guard"};
 Property kStampRoute{
-    "with a readable pattern, Dovrel renames an item name at most once, through the guard, and a "
-    "bracket-free stamp strips back to the path as the system trims it"};
+    "Dovrel refuses a relative path; with a readable pattern, it renames an item name at most "
+    "once, through the guard, and a bracket-free stamp strips back to the path as the system "
+    "trims it"};
 
 struct Input {
   Text path;
@@ -214,7 +215,7 @@ void CheckTakenPath(const Input& input) {
 template <typename Platform, typename Run>
 void Drop(Platform& platform, const Text& path, Run run) {
   const std::vector<TextView> paths{path};
-  const stamp::Batch batch = run(platform, paths, nullptr, nullptr);
+  const stamp::Batch batch = run(platform, paths, nullptr, nullptr, stamp::PathSource::kDrop);
   if (batch.failures.empty()) return;
   if constexpr (std::is_base_of_v<stamp::StampPlatform, Platform>) {
     platform.ShowFailures(batch.failures, batch.fellBack);
@@ -242,6 +243,14 @@ void CheckRemovalRoute(const Input& input) {
     Check(kRemovalRoute,
           platform.noStamp.empty() && platform.renames().empty() &&
               ListsOnly(platform.failures, input.path, stamp::kReasonNoPath),
+          input);
+    return;
+  }
+  // A drop's relative path would be taken from the current folder: it is listed, never read.
+  if (!stamp::IsFullPath(path)) {
+    Check(kRemovalRoute,
+          platform.noStamp.empty() && platform.renames().empty() &&
+              ListsOnly(platform.failures, input.path, stamp::kReasonNotFullPath),
           input);
     return;
   }
@@ -280,6 +289,14 @@ void CheckStampRoute(const Input& input) {
     Check(kStampRoute,
           platform.renames().empty() && platform.settingsProblems == 0 &&
               ListsOnly(platform.failures, input.path, stamp::kReasonNoPath),
+          input);
+    return;
+  }
+  // A drop's relative path would be taken from the current folder: it is listed, never read.
+  if (!stamp::IsFullPath(path)) {
+    Check(kStampRoute,
+          platform.settingsProblems == 0 && platform.renames().empty() &&
+              ListsOnly(platform.failures, input.path, stamp::kReasonNotFullPath),
           input);
     return;
   }

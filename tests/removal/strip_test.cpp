@@ -129,15 +129,16 @@ TEST(RemovalCommandLine, ChecksTheLongNameShowsTheFirstWithoutAStampAndListsTheR
   EXPECT_NE(end.exitCode, 0);
   EXPECT_EQ(p.log,
             (Log{
+                // Every path's long form before the first rename.
                 "long C:\\DOCS\\REPORT~1.TXT",
-                "rename C:\\docs\\report[20030314164208].txt -> C:\\docs\\report.txt",
                 "long C:\\DOCS\\NOTES~1.TXT",
-                "no date: notes (old).txt",
                 "long C:\\SECRET\\REPORT~2.TXT",
                 "long C:\\old[2001]\\notes.txt",
                 "long C:\\d\\a[1].txt",
-                "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
                 "long Z:\\data\\b.txt",
+                "rename C:\\docs\\report[20030314164208].txt -> C:\\docs\\report.txt",
+                "no date: notes (old).txt",
+                "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
                 "failures 4: C:\\docs\\notes (old).txt (no date) C:\\SECRET\\REPORT~2.TXT (5) "
                 "C:\\old[2001]\\notes.txt (no date) "
                 "Z:\\data\\b.txt (no date)",
@@ -210,13 +211,13 @@ TEST(RemovalDrop, PathsAreTakenAsWindowsTakesThemAndNewNamesAsItTrimsThem) {
               u"C:\\d\\\uFFFDf\uFFFD[1].txt",
           });
   EXPECT_EQ(p.log, (Log{
+                       "long C:\\docs\\REPORT~1.TXT",  // before the first rename
                        "rename C:\\d\\Invoice [paid] -> C:\\d\\Invoice",
                        "rename C:\\d\\v2.[beta] -> C:\\d\\v2",
                        "rename C:\\d\\taken .[x] -> C:\\d\\taken",
                        "rename Z:\\data\\a[1].txt -> Z:\\data\\a.txt",
                        "rename C:\\x\\photos[1] -> C:\\x\\photos",
                        "rename C:\\x\\film[2] -> C:\\x\\film",
-                       "long C:\\docs\\REPORT~1.TXT",
                        "rename C:\\docs\\report 2003[1].txt -> C:\\docs\\report 2003.txt",
                        "failures 5: C:\\d\\taken .[x] (183) C:\\d\\. [x] (123) "
                        "C:\\d\\nul[x].txt (device) C:\\d\\CON [x] (device) "

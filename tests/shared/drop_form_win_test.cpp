@@ -153,7 +153,7 @@ TEST(DropFrame, LetsDropsThroughItsMessageFilter) {
 
 class NoBatches final : public DropFormHandler {
  public:
-  Batch RunDropBatch(std::span<const TextView>, BatchProgress&, MessageBoxes&,
+  Batch RunDropBatch(std::span<const TextView>, PathSource, BatchProgress&, MessageBoxes&,
                      RenameLog&) override {
     return {};
   }

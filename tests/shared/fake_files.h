@@ -2,12 +2,18 @@
 // moves what it holds, and a rename in a folder gives the folder a new last-write time.
 #pragma once
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
+#include "removal/route.h"
 #include "shared/errors.h"
 #include "shared/path.h"
+#include "stamping/route.h"
 #include "stamping/stamp.h"
 
 namespace stamp {
@@ -41,10 +47,15 @@ class FakeFiles {
     if (Find(to)) return kErrorAlreadyExists;
     std::map<Text, Entry> moved;
     const Text prefix = Key(from) + u"\\";
+    // The folders on the way keep the names they bear, whatever the case the rename was given in.
+    const TextView folder = to.substr(0, LastPos(to, u'\\') - 1);
+    const Entry* holder = Find(folder);
+    const Text renamed = (holder ? holder->path : Text(folder)) + Text(to.substr(folder.size()));
+    const std::size_t oldSize = Find(from)->path.size();
     for (auto it = entries_.begin(); it != entries_.end();) {
       if (it->first == Key(from) || it->first.starts_with(prefix)) {
         Entry entry = it->second;
-        entry.path = Text(to) + entry.path.substr(from.size());
+        entry.path = renamed + entry.path.substr(oldSize);
         moved[Key(entry.path)] = entry;
         it = entries_.erase(it);
       } else {
@@ -52,9 +63,25 @@ class FakeFiles {
       }
     }
     entries_.merge(moved);
-    const TextView folder = to.substr(0, LastPos(to, u'\\') - 1);
     if (auto it = entries_.find(Key(folder)); it != entries_.end()) it->second.time = kBatchTime;
     return 0;
+  }
+  // A short (8.3) name of an item: shortPath stands for longPath where a path starts with it.
+  void AddShortName(const Text& shortPath, const Text& longPath) {
+    shortNames_.emplace_back(shortPath, longPath);
+  }
+  // The long form as the system gives it: short names expanded, and the names of an item found
+  // spelled as the item bears them; a path of no item stays as it is.
+  Text LongForm(TextView path) const {
+    Text form(path);
+    for (const auto& [shortPath, longPath] : shortNames_) {
+      const Text key = Key(form);
+      if (key == Key(shortPath) || key.starts_with(Key(shortPath) + u"\\")) {
+        form = longPath + form.substr(shortPath.size());
+      }
+    }
+    const Entry* entry = Find(form);
+    return entry ? entry->path : form;
   }
   std::vector<Text> Paths() const {
     std::vector<Text> paths;
@@ -64,12 +91,67 @@ class FakeFiles {
   }
 
  private:
+  // Folded by the C library's own case mapping (glibc's, in its UTF-8 locale), never by the
+  // folding of the code under test: a letter that code fails to fold is then a file it cannot
+  // find, or a folder it does not see holding its content.
   static Text Key(TextView path) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (!utf8) std::abort();
     Text key(path);
-    for (char16_t& c : key) c = FoldedCase(c);
+    for (char16_t& c : key) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;  // half of a pair: compared as it is
+      const auto upper = towupper_l(static_cast<wint_t>(c), utf8);
+      if (upper <= 0xFFFF) c = static_cast<char16_t>(upper);
+    }
     return key;
   }
   std::map<Text, Entry> entries_;
+  std::vector<std::pair<Text, Text>> shortNames_;
+};
+
+class FilesStamping final : public StampPlatform {
+ public:
+  explicit FilesStamping(FakeFiles& files) : files_(files) {}
+  Text LongName(TextView path, std::uint32_t&) override { return files_.LongForm(path); }
+  std::span<const Text> OwnFiles() override { return own; }
+  Read<ItemFacts> Facts(TextView path) override {
+    const FakeFiles::Entry* entry = files_.Find(path);
+    if (!entry) return {3, {}};
+    return {0, {entry->folder ? 16u : 32u, Packed(entry->time)}};
+  }
+  std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
+  AnsiDecoder Ansi() override { return nullptr; }
+  Read<ItemTime> StampTime(TextView, const ItemFacts& facts) override {
+    const std::uint64_t v = facts.lastWrite;
+    return {0,
+            {{static_cast<int>(v / 10000000000), static_cast<int>(v / 100000000 % 100),
+              static_cast<int>(v / 1000000 % 100), static_cast<int>(v / 10000 % 100),
+              static_cast<int>(v / 100 % 100), static_cast<int>(v % 100)}}};
+  }
+  std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
+  void ShowSettingsProblem(PatternStatus) override {}
+  void ShowFailures(const FailureList& failures, const PathList&) override { reported = failures; }
+  FailureList reported;
+  std::vector<Text> own;  // the program's own files
+
+ private:
+  FakeFiles& files_;
+};
+
+class FilesRemoval final : public RemovalPlatform {
+ public:
+  explicit FilesRemoval(FakeFiles& files) : files_(files) {}
+  Text LongName(TextView path, std::uint32_t&) override { return files_.LongForm(path); }
+  std::span<const Text> OwnFiles() override { return own; }
+  std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
+  void ShowNoStamp(TextView) override { ++noStampBoxes; }
+  void ShowFailures(const FailureList& failures) override { reported = failures; }
+  FailureList reported;
+  std::vector<Text> own;  // the program's own files
+  int noStampBoxes = 0;
+
+ private:
+  FakeFiles& files_;
 };
 
 }  // namespace stamp

@@ -42,6 +42,16 @@ TEST_F(FileSystem, LongNameGivesTheLongFormOfARealShortName) {
   // Names outside the ANSI code page survive, which a round trip through it would corrupt.
   const Text foreign = Make(u"Ωmega ☃ 😀 é.txt");
   EXPECT_EQ(LongName(foreign).path, foreign);
+  // A name given in another case is spelled as the item bears it, whether or not it fits the
+  // 8.3 pattern, so that a stamp keeps it.
+  for (const char16_t* name : {u"case.txt", u"Case [1].Txt", u"łódź.txt"}) {
+    const Text own = Make(name);
+    Text other = own;
+    for (std::size_t at = root_.size(); at < other.size(); ++at) {
+      other[at] = other[at] == u'ł' ? u'Ł' : static_cast<char16_t>(towupper(other[at]));
+    }
+    EXPECT_EQ(LongName(other).path, own) << testing::PrintToString(other);
+  }
   // Without a long form, a path is used as it stands, unless it may hold a short name: that one
   // is refused with the system's reason, never stamped under its short name.
   struct Case {

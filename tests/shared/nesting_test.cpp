@@ -36,47 +36,6 @@ TEST(Nesting, FindsTheFoldersThatHoldOtherPathsOfTheBatch) {
   EXPECT_FALSE(Nesting(std::vector<TextView>{u"C:\\a", u"C:\\a.txt", u"C:\\ab\\c", u"C:\\"}).any());
 }
 
-class FilesStamping final : public StampPlatform {
- public:
-  explicit FilesStamping(FakeFiles& files) : files_(files) {}
-  Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
-  Read<ItemFacts> Facts(TextView path) override {
-    const FakeFiles::Entry* entry = files_.Find(path);
-    if (!entry) return {3, {}};
-    return {0, {entry->folder ? 16u : 32u, Packed(entry->time)}};
-  }
-  std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
-  AnsiDecoder Ansi() override { return nullptr; }
-  Read<ItemTime> StampTime(TextView, const ItemFacts& facts) override {
-    const std::uint64_t v = facts.lastWrite;
-    return {0,
-            {{static_cast<int>(v / 10000000000), static_cast<int>(v / 100000000 % 100),
-              static_cast<int>(v / 1000000 % 100), static_cast<int>(v / 10000 % 100),
-              static_cast<int>(v / 100 % 100), static_cast<int>(v % 100)}}};
-  }
-  std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
-  void ShowSettingsProblem(PatternStatus) override {}
-  void ShowFailures(const FailureList& failures, const PathList&) override { reported = failures; }
-  FailureList reported;
-
- private:
-  FakeFiles& files_;
-};
-
-class FilesRemoval final : public RemovalPlatform {
- public:
-  explicit FilesRemoval(FakeFiles& files) : files_(files) {}
-  Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
-  std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
-  void ShowNoStamp(TextView) override { ++noStampBoxes; }
-  void ShowFailures(const FailureList& failures) override { reported = failures; }
-  FailureList reported;
-  int noStampBoxes = 0;
-
- private:
-  FakeFiles& files_;
-};
-
 enum class Kind { kStamp, kRemoval };
 
 // Runs one program's route over the paths (below C:\x) in the given order; gives the tree after

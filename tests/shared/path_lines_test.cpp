@@ -66,6 +66,36 @@ TEST(PathLines, ATextWithALineThatIsNoFullPathGivesNoPath) {
   }
 }
 
+// Each line is read as Windows reads a full path, in the text alone; nothing is trimmed and no
+// name becomes a device.
+TEST(PathLines, ResolvesStepsAndDoubledSeparatorsAsWindowsDoes) {
+  const struct {
+    const char16_t* line;
+    const char16_t* path;
+  } cases[] = {
+      {u"C:\\x\\..\\x\\F", u"C:\\x\\F"},
+      {u"C:\\x\\.\\F\\\\a.txt", u"C:\\x\\F\\a.txt"},
+      {u"C:/x//y/./z", u"C:\\x\\y\\z"},
+      {u"C:\\..\\..\\x", u"C:\\x"},  // ".." stays at the root
+      {u"C:\\x\\..", u"C:\\"},
+      {u"\\\\nas\\share\\..\\x\\..\\y", u"\\\\nas\\share\\y"},
+      {u"C:\\x\\photos\\", u"C:\\x\\photos"},
+      {u"C:\\x\\a. \\b.txt.", u"C:\\x\\a. \\b.txt."},  // names keep their dots and spaces
+      {u"C:\\x\\...\\nul.txt", u"C:\\x\\...\\nul.txt"},
+      {u"\\\\?\\C:\\x\\..\\y", u"\\\\?\\C:\\x\\..\\y"},  // the extended form is taken as it is
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathLines(c.line), std::vector<Text>{c.path}) << testing::PrintToString(Text(c.line));
+  }
+}
+
+// A text saved with a byte-order mark is read without it; a mark elsewhere is text.
+TEST(PathLines, ALeadingByteOrderMarkIsNoPartOfTheText) {
+  EXPECT_EQ(PathLines(u"\uFEFFC:\\x\\a.txt\r\nC:\\x\\b.txt"),
+            (std::vector<Text>{u"C:\\x\\a.txt", u"C:\\x\\b.txt"}));
+  EXPECT_TRUE(PathLines(u"C:\\x\\a.txt\r\n\uFEFFC:\\x\\b.txt").empty());
+}
+
 TEST(PathLines, AnEmptyOrBlankTextGivesNoPath) {
   EXPECT_TRUE(PathLines(u"").empty());
   EXPECT_TRUE(PathLines(u" \r\n\t\n\r").empty());

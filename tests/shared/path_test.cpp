@@ -110,9 +110,26 @@ TEST(SameName, ComparesWithoutRegardToCase) {
   EXPECT_TRUE(SameName(u"Ωμέγα", u"ωΜέΓΑ"));
   EXPECT_TRUE(SameName(u"файл ёж", u"ФАЙЛ ЁЖ"));
   EXPECT_TRUE(SameName(u"ａｂｃ", u"ＡＢＣ"));
+  // Latin Extended-A and -B, Armenian, Georgian, Greek with ypogegrammeni.
+  EXPECT_TRUE(SameName(u"łódź śŽő ǆȁƀ աբգ ⴀა ᾀ", u"ŁÓDŹ ŚžŐ ǄȀɃ ԱԲԳ ႠᲐ ᾈ"));
+  // Letters whose only uppercase is longer than one character, and an uppercase letter whose
+  // lowercase is another's, fold to none.
+  EXPECT_FALSE(SameName(u"ß", u"ẞ"));
+  EXPECT_FALSE(SameName(u"\u212A", u"k"));  // the Kelvin sign
   EXPECT_FALSE(SameName(u"a.txt", u"a.txt "));
   EXPECT_FALSE(SameName(u"a.txt", u"b.txt"));
   EXPECT_FALSE(SameName(u"abc", u"ａｂｃ"));
+}
+
+TEST(IsFullPath, ADriveAndItsRootAShareOrTheExtendedForm) {
+  for (const char16_t* path : {u"C:\\a.txt", u"z:/a.txt", u"C:\\", u"\\\\server\\share",
+                               u"\\\\server\\share\\a.txt", u"//server/share/a", u"\\\\?\\C:\\a"}) {
+    EXPECT_TRUE(IsFullPath(path)) << testing::PrintToString(Text(path));
+  }
+  for (const char16_t* path : {u"a.txt", u"..\\a.txt", u".\\a.txt", u"\\a.txt", u"C:a.txt", u"C:",
+                               u"\\\\server", u"\\\\server\\", u"\\\\\\share\\a", u"1:\\a", u""}) {
+    EXPECT_FALSE(IsFullPath(path)) << testing::PrintToString(Text(path));
+  }
 }
 
 TEST(StaysInFolder, RefusesAnyNewPathOutsideTheOldFolderOrWithoutAName) {

@@ -156,12 +156,13 @@ TEST(CommandLine, TakesEachPathToItsLongFormThenStampsIt) {
   EXPECT_EQ(end.exitCode, 0);
   EXPECT_EQ(p.log, (Log{
                        "settings",
+                       // Every path's long form before the first rename.
                        "long C:\\PROGRA~1\\REPORT~1.TXT",
+                       "long C:\\data\\old.files",
                        "attributes C:\\Program Files\\report 2003.txt",
                        "time C:\\Program Files\\report 2003.txt",
                        "rename C:\\Program Files\\report 2003.txt -> "
                        "C:\\Program Files\\report 2003[2003／03／14_16：42：08].txt",
-                       "long C:\\data\\old.files",
                        "attributes C:\\data\\old.files",
                        "time C:\\data\\old.files",
                        "rename C:\\data\\old.files -> C:\\data\\old.files[2004／04／01_09：00：00]",
@@ -312,8 +313,8 @@ TEST(Drop, AStopFinishesThePathInHandAndCountsTheRestAsLeftByTheClose) {
 }
 
 // The platform is handed every item, in the form the file system reads it, before the batch reads
-// or renames anything, nested folders included; it lets go of them when the batch ends, stopped
-// or not.
+// or renames anything, nested folders included (a path that names nothing as an empty text); it
+// lets go of them when the batch ends, stopped or not.
 TEST(BothRoutes, ThePlatformIsHandedTheItemsBeforeAnythingIsReadAndLetsGoAtTheEnd) {
   using Snapshots = std::vector<std::pair<std::vector<Text>, std::size_t>>;
   for (const bool stop : {false, true}) {
@@ -330,7 +331,7 @@ TEST(BothRoutes, ThePlatformIsHandedTheItemsBeforeAnythingIsReadAndLetsGoAtTheEn
     Drop(p, {u"C:\\album\\a.txt", u"C:/album/", u" ", u"C:\\b.txt"}, &progress);
     ASSERT_EQ(p.snapshots.size(), 2u);
     EXPECT_EQ(p.snapshots.front(),
-              (Snapshots::value_type{{u"C:\\album\\a.txt", u"C:\\album", u" ", u"C:\\b.txt"}, 0}));
+              (Snapshots::value_type{{u"C:\\album\\a.txt", u"C:\\album", u"", u"C:\\b.txt"}, 0}));
     EXPECT_TRUE(p.snapshots.back().first.empty());
     // The report follows the batch: the last operation before it is the batch's own.
     EXPECT_EQ(p.snapshots.back().second, p.log.size() - 1);
@@ -341,7 +342,8 @@ TEST(BothRoutes, ThePlatformIsHandedTheItemsBeforeAnythingIsReadAndLetsGoAtTheEn
   RunCommandLine(p, {u"C:\\a.txt"});
   ASSERT_EQ(p.snapshots.size(), 2u);
   EXPECT_EQ(p.snapshots.front().first, std::vector<Text>{u"C:\\a.txt"});
-  EXPECT_EQ(p.snapshots.front().second, 1u);  // after the settings, read once before the batch
+  // After the settings, read once before the batch, and the path's long form.
+  EXPECT_EQ(p.snapshots.front().second, 2u);
 }
 
 TEST(Drop, ADroppedShortNameIsTakenToItsLongForm) {
