@@ -45,7 +45,8 @@ target_link_libraries(removal_win PUBLIC winlayer)
 # benchmark and the tests read.
 function(stamp_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "KIND;VARIANT;DATES;ICON;DESCRIPTION" "")
-  add_executable(${name} WIN32 src/${arg_KIND}/main_win.cpp ${arg_VARIANT} src/shared/res/app.rc)
+  add_executable(${name} WIN32 src/${arg_KIND}/main_win.cpp ${arg_VARIANT}
+    src/shared/library_errors_win.cpp src/shared/res/app.rc)
   target_link_libraries(${name} PRIVATE ${arg_KIND}_win)
   set(info_dir ${CMAKE_BINARY_DIR}/res/${name})
   set(icon ${CMAKE_SOURCE_DIR}/src/shared/res/app.ico)
