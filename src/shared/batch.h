@@ -132,13 +132,20 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
               BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log = nullptr,
               std::span<const Text> ownFiles = {});
 
-// Takes a batch back: the renames of log, the last first, each only where the item still bears
-// the name the batch gave it and its old name is free, through the platform's rename, which
-// never replaces an item. A rename that cannot be taken back is kept in batch's failures, named
-// by the item's present path. What is taken back goes into done, in turn, so that taking done
-// back puts back the very names the batch gave. progress as for RunBatch.
-void TakeBack(const RenameLog& log, Renamer& renamer, BatchProgress* progress, Batch& batch,
-              RenameLog& done);
+// Turns a window's last batch: a take-back renames each item of the record that bears the name
+// the batch gave it back to its old name, the last first; a put-back gives the names back to
+// those that were taken back, in the batch's order. Each item is taken where it stands now: an
+// item inside a folder of the record follows that folder, at its old name or its new one as the
+// record says, so that nothing outside the record is touched. The platform's rename never
+// replaces an item; a rename that fails keeps its state, marked as failed, so that the next try
+// that way retries exactly it, and is kept in batch's failures by the item's present path, in
+// the batch's order. progress as for RunBatch.
+void TakeBack(TakeBackRecord& record, Reversal how, Renamer& renamer, BatchProgress* progress,
+              Batch& batch);
+
+// Each item the reversal would turn, by its present path, listed with error: for a reversal that
+// could not start.
+FailureList RefusedReversal(const TakeBackRecord& record, Reversal how, std::uint32_t error);
 
 // Renames through the platform to the new path with its name trimmed as the system trims it
 // (the extended form of a path, which reaches names that end in a dot or a space, would

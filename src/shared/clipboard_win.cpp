@@ -88,8 +88,9 @@ std::vector<Text> ClipboardPaths(HWND owner) {
 }
 
 bool ClipboardHasPaths(HWND owner) {
-  if (IsClipboardFormatAvailable(CF_HDROP)) return true;
-  if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return false;
+  if (!IsClipboardFormatAvailable(CF_HDROP) && !IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+    return false;
+  }
   return !ClipboardPaths(owner).empty();
 }
 

@@ -16,8 +16,8 @@ namespace stamp {
 // the clipboard is open only while the paths are copied out of it.
 std::vector<Text> ClipboardPaths(HWND owner);
 
-// Whether a paste would take any path, for the menu item's state: files and folders count
-// without reading them, as Explorer puts no empty list there; a text is read and parsed.
+// Whether a paste would take any path, for the menu item's state: the files and folders are
+// read (a list that names none is no paste), or else the text is read and parsed.
 bool ClipboardHasPaths(HWND owner);
 
 }  // namespace stamp

@@ -12,15 +12,15 @@ namespace stamp {
 
 BatchInput::BatchInput(BatchInput&& other) noexcept
     : drop_(std::exchange(other.drop_, nullptr)),
-      paths_(std::move(other.paths_)),
-      takeBack_(other.takeBack_) {}
+      dropped_(other.dropped_),
+      paths_(std::move(other.paths_)) {}
 
 BatchInput& BatchInput::operator=(BatchInput&& other) noexcept {
   if (this != &other) {
     if (drop_) DragFinish(drop_);
     drop_ = std::exchange(other.drop_, nullptr);
+    dropped_ = other.dropped_;
     paths_ = std::move(other.paths_);
-    takeBack_ = other.takeBack_;
   }
   return *this;
 }
@@ -50,26 +50,25 @@ FailureList BatchInput::Refuse(std::uint32_t error) {
   return failures;
 }
 
-std::size_t BatchInput::CountAndRelease() {
-  std::size_t count = std::exchange(paths_, {}).size();
-  if (drop_) count += DroppedPaths(std::exchange(drop_, nullptr)).paths().size();
-  return count;
-}
+std::size_t BatchInput::size() const { return drop_ ? dropped_ : paths_.size(); }
 
-DropJob::DropJob(HWND window, BatchInput input, BatchRunner& runner)
+DropJob::DropJob(HWND window, std::unique_ptr<BatchInput> input, BatchRunner& runner)
     : window_(window),
       input_(std::move(input)),
       runner_(&runner),
       answered_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       abandoned_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-DropJob::DropJob(HWND window, RenameLog log)
+DropJob::DropJob(HWND window, TakeBackRecord record, Reversal how)
     : window_(window),
-      input_(std::vector<Text>{}),
-      runner_(nullptr),
-      takeBack_(std::move(log)),
+      record_(std::move(record)),
+      how_(how),
       answered_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       abandoned_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+FailureList DropJob::RefuseInput(std::uint32_t error) {
+  return input_ ? input_->Refuse(error) : FailureList();
+}
 
 namespace {
 
@@ -108,13 +107,15 @@ bool DropJob::Start(std::uint32_t& error) {
 DWORD WINAPI DropJob::ThreadMain(void* state) {
   auto& self = *static_cast<DropJob*>(state);
   if (self.runner_) {
-    self.result_ = self.input_.Run(*self.runner_, self.progress_, self, self.renames_);
+    self.result_ = self.input_->Run(*self.runner_, self.progress_, self, self.renames_);
+    self.input_.reset();
   } else {
     ItemRenamer renamer;
-    TakeBack(self.takeBack_, renamer, &self.progress_, self.result_, self.renames_);
+    TakeBack(self.record_, self.how_, renamer, &self.progress_, self.result_);
   }
   self.renames_.Shrink();
   self.finished_.store(true, std::memory_order_release);
+  // A hint: should the queue be full, the window's timer finds the job finished all the same.
   PostMessageW(self.window_, kJobDone, 0, 0);
   return 0;
 }
@@ -123,18 +124,29 @@ void DropJob::Abandon() {
   if (abandoned_) SetEvent(abandoned_);
 }
 
-void DropJob::Join() {
-  if (!thread_) return;
+JobState DropJob::state() const {
+  if (!boxTaken_ && boxPending_.load(std::memory_order_acquire)) return JobState::kAsksBox;
+  return finished_.load(std::memory_order_acquire) ? JobState::kFinished : JobState::kRunning;
+}
+
+JobEnd DropJob::Join() {
+  if (!thread_) return {};
   WaitForSingleObject(thread_, INFINITE);
   CloseHandle(thread_);
   thread_ = nullptr;
+  JobEnd end;
+  end.failures = std::move(result_.failures);
+  end.fellBack = std::move(result_.fellBack);
+  end.renames = std::move(renames_);
+  if (!runner_) end.record = std::move(record_);
+  return end;
 }
 
 void DropJob::Show(TextView text, TextView title, UINT icon) {
   if (WaitForSingleObject(abandoned_, 0) == WAIT_OBJECT_0) return;
   box_ = {Text(text), Text(title), icon};
   boxPending_.store(true, std::memory_order_release);
-  PostMessageW(window_, kJobNeedsBox, 0, 0);
+  PostMessageW(window_, kJobNeedsBox, 0, 0);  // a hint, as kJobDone
   const HANDLE waits[] = {answered_, abandoned_};
   WaitForMultipleObjects(2, waits, FALSE, INFINITE);
 }

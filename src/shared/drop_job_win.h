@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "batch.h"
+#include "batch_queue.h"
 #include "rename_log.h"
 #include "ui_win.h"
 
@@ -16,38 +18,32 @@ namespace stamp {
 
 class BatchRunner;
 
-// What a batch takes: a drop's block as the shell gave it, which its thread reads and ends;
-// paths already read (a paste); or the request to take back the window's last batch.
-class BatchInput {
+// What a batch takes: a drop's block as the shell gave it, which its thread reads and ends; or
+// paths already read (a paste).
+class BatchInput final : public QueuedWork {
  public:
-  explicit BatchInput(HDROP drop) : drop_(drop) {}
+  // The count of a drop is the shell's, read once.
+  explicit BatchInput(HDROP drop)
+      : drop_(drop), dropped_(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0)) {}
   explicit BatchInput(std::vector<Text> paths) : paths_(std::move(paths)) {}
-  // Takes back log, which the window hands over when the request's turn comes.
-  static BatchInput TakeBackRequest() {
-    BatchInput input{std::vector<Text>{}};
-    input.takeBack_ = true;
-    return input;
-  }
-  bool takesBack() const { return takeBack_; }
   BatchInput(BatchInput&& other) noexcept;
   BatchInput& operator=(BatchInput&& other) noexcept;
   BatchInput(const BatchInput&) = delete;
   BatchInput& operator=(const BatchInput&) = delete;
   // A drop's block is ended (DragFinish) with its input, whether it was taken or not.
-  ~BatchInput();
+  ~BatchInput() override;
+  std::size_t size() const override;
 
   // Runs runner over the paths in their order, keeping each rename in log; a drop's block is
   // ended after.
   Batch Run(BatchRunner& runner, BatchProgress& progress, MessageBoxes& boxes, RenameLog& log);
   // Each path listed with error, as when the batch could not start; ends a drop's block.
   FailureList Refuse(std::uint32_t error);
-  // How many paths the input holds; ends a drop's block: for an input that is not taken.
-  std::size_t CountAndRelease();
 
  private:
   HDROP drop_ = nullptr;
+  std::size_t dropped_ = 0;
   std::vector<Text> paths_;
-  bool takeBack_ = false;
 };
 
 // What a window's batch runs: the program's route over the paths, on the batch's thread, with
@@ -62,16 +58,17 @@ class BatchRunner {
   ~BatchRunner() = default;
 };
 
-// The window's own messages. Anyone may post them: each is acted on only when the job says so.
+// The window's own messages. Anyone may post them: each is acted on only when the job says so,
+// and each is a hint only: the window's timer looks at the job as well, should one be lost.
 constexpr UINT kJobNeedsBox = WM_APP + 1;  // the batch waits for its box to be answered
 constexpr UINT kJobDone = WM_APP + 2;      // the batch's thread has ended its work
 
 // One batch of a window, from the moment it starts until the window's thread has joined it.
 //
 // Ownership, where the two threads meet:
-//   - input and runner are set by the window's thread before the thread starts and are then the
-//     thread's alone; the thread writes the result (result()) and then sets finished, and the
-//     window's thread reads the result only after Join.
+//   - input, runner and the record a reversal turns are set by the window's thread before the
+//     thread starts and are then the thread's alone; the thread writes its result and then sets
+//     finished, and the window's thread has the result only from Join.
 //   - progress is shared: the thread writes total and done, the window's thread reads them for
 //     what it shows and writes stop (a close, the end of the session).
 //   - a box: the thread fills the request and sets boxPending, then posts kJobNeedsBox and waits;
@@ -80,9 +77,9 @@ constexpr UINT kJobDone = WM_APP + 2;      // the batch's thread has ended its w
 //     shown any more (the program ends).
 class DropJob final : private MessageBoxes {
  public:
-  DropJob(HWND window, BatchInput input, BatchRunner& runner);
-  // A job that takes back the renames of log.
-  DropJob(HWND window, RenameLog log);
+  DropJob(HWND window, std::unique_ptr<BatchInput> input, BatchRunner& runner);
+  // A job that turns record the way how says.
+  DropJob(HWND window, TakeBackRecord record, Reversal how);
   ~DropJob();  // stops, abandons and joins a thread that still runs
   DropJob(const DropJob&) = delete;
   DropJob& operator=(const DropJob&) = delete;
@@ -92,8 +89,9 @@ class DropJob final : private MessageBoxes {
   // Window's thread.
   void Stop() { progress_.stop = true; }
   void Abandon();
-  bool finished() const { return finished_.load(std::memory_order_acquire); }
-  void Join();
+  JobState state() const;
+  // Waits for the thread; gives its result once, the first time.
+  JobEnd Join();
   const BatchProgress& progress() const { return progress_; }
   // The box the batch waits on, or nullptr; taken once.
   struct BoxRequest {
@@ -103,12 +101,9 @@ class DropJob final : private MessageBoxes {
   };
   const BoxRequest* TakeBox();
   void AnswerBox();
-  // After Join: the batch's failures, and its renames in turn.
-  const Batch& result() const { return result_; }
-  RenameLog& renames() { return renames_; }
-  bool takesBack() const { return runner_ == nullptr; }
-  // The input, when the thread could not start.
-  BatchInput& input() { return input_; }
+  // When the thread could not start: its paths, listed with the reason, or the record again.
+  FailureList RefuseInput(std::uint32_t error);
+  TakeBackRecord TakeRecord() { return std::move(record_); }
 
  private:
   static DWORD WINAPI ThreadMain(void* self);
@@ -116,9 +111,10 @@ class DropJob final : private MessageBoxes {
   void Show(TextView text, TextView title, UINT icon) override;
 
   HWND window_;
-  BatchInput input_;
-  BatchRunner* runner_;
-  RenameLog takeBack_;  // the renames a take-back job reverses
+  std::unique_ptr<BatchInput> input_;
+  BatchRunner* runner_ = nullptr;
+  TakeBackRecord record_;  // the record a reversal turns
+  Reversal how_ = Reversal::kTakeBack;
   RenameLog renames_;
   HANDLE thread_ = nullptr;
   BatchProgress progress_;

@@ -81,4 +81,26 @@ std::size_t RenameLog::Read(std::size_t end, Text& from, Text& to) const {
   return recordAt;
 }
 
+std::vector<std::pair<Text, Text>> RenameLog::InOrder() const {
+  std::vector<std::pair<Text, Text>> renames(count_);
+  std::size_t i = count_;
+  for (std::size_t end = units_.size(); end > 0;) {
+    --i;
+    end = Read(end, renames[i].first, renames[i].second);
+  }
+  return renames;
+}
+
+std::size_t TakeBackRecord::Count(Reversal how) const {
+  const bool atNew = how == Reversal::kTakeBack;
+  return static_cast<std::size_t>(std::count_if(
+      states_.begin(), states_.end(), [&](RenameState s) { return AtNewName(s) == atNew; }));
+}
+
+bool TakeBackRecord::Retries(Reversal how) const {
+  const RenameState failed =
+      how == Reversal::kTakeBack ? RenameState::kNotTakenBack : RenameState::kNotPutBack;
+  return std::find(states_.begin(), states_.end(), failed) != states_.end();
+}
+
 }  // namespace stamp

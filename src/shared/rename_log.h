@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "path.h"
 
@@ -22,6 +24,9 @@ class RenameLog {
   std::size_t bytes() const { return units_.capacity() * sizeof(char16_t); }
   // Once the batch is done: the log keeps no more memory than its records take.
   void Shrink() { units_.shrink_to_fit(); }
+
+  // The renames in the batch's order, each as its old path and its new one.
+  std::vector<std::pair<Text, Text>> InOrder() const;
 
   // The renames, the last first, each as the pair that takes it back: the path the rename gave,
   // and the path it took it from.
@@ -45,5 +50,39 @@ class RenameLog {
   std::size_t folderAt_ = 0, folderLength_ = 0;
   std::size_t changedAt_ = 0, changedLength_ = 0;
 };
+
+// Where one rename of a batch stands now: at the name the batch gave it (done, or a take-back
+// could not reverse it) or at its old name again (taken back, or a put-back could not redo it).
+enum class RenameState : std::uint8_t { kDone, kTakenBack, kNotTakenBack, kNotPutBack };
+
+// Which way a window's last batch is turned: its names taken back, or put back again.
+enum class Reversal : std::uint8_t { kTakeBack, kPutBack };
+
+// The last batch of a window that renamed anything, with where each of its renames stands, so
+// that a take-back retries exactly what could not be taken back and a put-back redoes exactly
+// what was taken back.
+class TakeBackRecord {
+ public:
+  TakeBackRecord() = default;
+  explicit TakeBackRecord(RenameLog log) : log_(std::move(log)), states_(log_.size()) {}
+  bool empty() const { return log_.empty(); }
+  std::size_t size() const { return log_.size(); }
+  const RenameLog& log() const { return log_; }
+  RenameState state(std::size_t i) const { return states_[i]; }
+  void Set(std::size_t i, RenameState state) { states_[i] = state; }
+  // How many renames the reversal would turn: those at the batch's names for a take-back, those
+  // at their old names for a put-back.
+  std::size_t Count(Reversal how) const;
+  // Some of them are there because the last try that way failed on them.
+  bool Retries(Reversal how) const;
+
+ private:
+  RenameLog log_;
+  std::vector<RenameState> states_;
+};
+
+inline bool AtNewName(RenameState state) {
+  return state == RenameState::kDone || state == RenameState::kNotTakenBack;
+}
 
 }  // namespace stamp

@@ -43,19 +43,21 @@ bool LowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
 
 ReportContent BatchReport(const FailureList& failures, SystemReason systemReason,
-                          const PathList& fellBack) {
+                          const PathList& fellBack, TextView heading) {
   ReportContent content;
   // A path shown in a box of its own is listed too, in its place, whenever there is a report.
   content.failed = failures.count() > 0 || failures.leftByClose() > 0;
   if (content.failed) {
     ReportSection& section = content.sections.emplace_back();
-    if (failures.count() > 0) section.heading = texts::kRenameFailed;
+    if (failures.count() > 0) {
+      section.heading = heading.empty() ? Text(texts::kRenameFailed) : Text(heading);
+    }
     section.rows.reserve(failures.count());
     for (const Failure& failure : failures.listed()) {
       section.rows.push_back({Shown(failure.path), ReasonText(failure.code, systemReason)});
     }
     if (failures.leftByClose() > 0) {
-      section.notes.push_back(texts::kLeftByCloseBefore + Decimal(failures.leftByClose()) +
+      section.notes.push_back(texts::kLeftByCloseBefore + GroupedDecimal(failures.leftByClose()) +
                               texts::kLeftByCloseAfter);
     }
   }
@@ -101,9 +103,9 @@ Text ReportText(const ReportContent& content) {
   return text;
 }
 
-Text FailureReport(const FailureList& failures, SystemReason systemReason,
-                   const PathList& fellBack) {
-  return ReportText(BatchReport(failures, systemReason, fellBack));
+Text FailureReport(const FailureList& failures, SystemReason systemReason, const PathList& fellBack,
+                   TextView heading) {
+  return ReportText(BatchReport(failures, systemReason, fellBack, heading));
 }
 
 Text ReportCopy(const ReportContent& content) {

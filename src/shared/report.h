@@ -81,16 +81,18 @@ struct ReportContent {
 };
 
 // The report of a batch: a section with every failed path and the count of the paths a close
-// left unchanged, then a section with every path that fell back.
+// left unchanged, then a section with every path that fell back. The failures' heading is the
+// batch's own (none given) or a take-back's. Counts are grouped in threes, as the progress shows
+// them.
 ReportContent BatchReport(const FailureList& failures, SystemReason systemReason,
-                          const PathList& fellBack = {});
+                          const PathList& fellBack = {}, TextView heading = {});
 std::size_t RowCount(const ReportContent& content);
 // The report as one text, as a message box shows it: each heading, a blank line and a line for
 // each row (path, ": ", reason; the path alone without a reason), then each note after a blank
 // line; sections are parted by a blank line.
 Text ReportText(const ReportContent& content);
 Text FailureReport(const FailureList& failures, SystemReason systemReason,
-                   const PathList& fellBack = {});
+                   const PathList& fellBack = {}, TextView heading = {});
 // What a copy of the report's lists gives: one "path<TAB>reason" a line, each ending in CRLF,
 // every path whole.
 Text ReportCopy(const ReportContent& content);

@@ -81,6 +81,51 @@ ShortcutTarget StoredTarget(Link& link) {
   return {0, FromW(buffer.c_str(), wcslen(buffer.c_str()))};
 }
 
+// The file a path names as the system knows it, whatever the path's spelling: its volume's
+// serial and its index there.
+bool FileId(TextView path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE file = CreateFileW(W(Text(path)), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  return known;
+}
+
+Text Expanded(const Text& path) {
+  const std::wstring from(W(path));
+  const DWORD size = ExpandEnvironmentStringsW(from.c_str(), nullptr, 0);
+  if (size == 0) return path;
+  std::wstring buffer(size, L'\0');
+  const DWORD length = ExpandEnvironmentStringsW(from.c_str(), buffer.data(), size);
+  if (length == 0 || length > size) return path;
+  return FromW(buffer.c_str(), wcslen(buffer.c_str()));
+}
+
+// Whether a loaded link leads to target's very file: by its stored path (a short one, one of
+// another case, or one with variables in it) or by the shell's item it keeps beside it, which
+// stays exact where a stored path may have lost characters outside the ANSI code page. The
+// file's identity, not its path's text, decides.
+bool LeadsTo(Link& link, const Text& stored, TextView target) {
+  if (SameName(stored, target)) return true;
+  BY_HANDLE_FILE_INFORMATION here{};
+  if (!FileId(target, here)) return false;
+  const auto same = [&](const Text& path) {
+    BY_HANDLE_FILE_INFORMATION there{};
+    return !path.empty() && FileId(path, there) &&
+           there.dwVolumeSerialNumber == here.dwVolumeSerialNumber &&
+           there.nFileIndexHigh == here.nFileIndexHigh && there.nFileIndexLow == here.nFileIndexLow;
+  };
+  if (same(Expanded(stored))) return true;
+  PIDLIST_ABSOLUTE item = nullptr;
+  if (FAILED(link.shell->GetIDList(&item)) || !item) return false;
+  wchar_t buffer[MAX_PATH] = {};
+  const bool named = SHGetPathFromIDListW(item, buffer) != 0;
+  CoTaskMemFree(item);
+  return named && same(FromW(buffer, wcslen(buffer)));
+}
+
 bool IsFile(TextView path) {
   const DWORD attributes = GetFileAttributesW(W(Text(path)));
   return attributes != INVALID_FILE_ATTRIBUTES && !IsFolder(attributes);
@@ -150,7 +195,7 @@ ShortcutResult ToggleShortcut(TextView folder, TextView name, TextView target) {
     if (FAILED(result)) return {ErrorOf(result), ShortcutChange::kRemoved};
     const ShortcutTarget stored = StoredTarget(shortcut);
     if (stored.error) return {stored.error, ShortcutChange::kRemoved};
-    if (!SameName(stored.path, target)) {
+    if (!LeadsTo(shortcut, stored.path, target)) {
       // Saved over itself: its icon, keys and comment stay as the user set them.
       result = PointAt(shortcut, target);
       if (SUCCEEDED(result)) result = shortcut.file->Save(nullptr, TRUE);

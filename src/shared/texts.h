@@ -38,6 +38,9 @@ inline constexpr char16_t kDeviceName[] =
 // As a message box (a single path) each is one line; a path holds no ":" after its drive, so the
 // first ": " of a line ends the path. As a window, a list of two columns, a copy button and OK.
 inline constexpr char16_t kRenameFailed[] = u"次の項目の名前を変更できませんでした。";
+// The headings of a take-back's report and of a put-back's.
+inline constexpr char16_t kTakeBackFailed[] = u"次の項目は元に戻せませんでした。";
+inline constexpr char16_t kPutBackFailed[] = u"次の項目はやり直せませんでした。";
 inline constexpr char16_t kReasonSeparator[] = u": ";
 inline constexpr char16_t kReportItemColumn[] = u"項目";
 inline constexpr char16_t kReportReasonColumn[] = u"理由";
@@ -67,9 +70,18 @@ inline constexpr char16_t kRenamingAfter[] = u")";
 inline constexpr char16_t kErrorCode[] = u"エラー コード ";
 
 // The main window's own items in its window menu, above 閉じる; each access key is one the
-// window menu does not use already (R, M, S, N, X and C are its own).
-inline constexpr char16_t kMenuUndo[] = u"元に戻す(&U)";
-inline constexpr char16_t kMenuPaste[] = u"貼り付け(&P)";
+// window menu does not use already (R, M, S, N, X and C are its own), and each key after the tab.
+// The take-back and the put-back name what they would turn: 「元に戻す: 名前の変更 3 件(&U)」, or
+// on a retry 「元に戻す: 戻せなかった 1 件(&U)」.
+inline constexpr char16_t kMenuUndo[] = u"元に戻す";
+inline constexpr char16_t kMenuRedo[] = u"やり直し";
+inline constexpr char16_t kMenuRenamesBefore[] = u": 名前の変更 ";
+inline constexpr char16_t kMenuUndoRetryBefore[] = u": 戻せなかった ";
+inline constexpr char16_t kMenuRedoRetryBefore[] = u": やり直せなかった ";
+inline constexpr char16_t kMenuCountAfter[] = u" 件";
+inline constexpr char16_t kMenuUndoKey[] = u"(&U)\tCtrl+Z";
+inline constexpr char16_t kMenuRedoKey[] = u"(&Y)\tCtrl+Y";
+inline constexpr char16_t kMenuPaste[] = u"貼り付け(&P)\tCtrl+V";
 inline constexpr char16_t kMenuSendTo[] = u"送る に追加(&T)";
 // The Send To shortcut could not be made, removed or pointed here; the system's reason follows.
 inline constexpr char16_t kSendToFailed[] = u"「送る」のショートカットを変更できませんでした。";

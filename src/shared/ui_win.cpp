@@ -277,10 +277,33 @@ void ShowMessage(HWND owner, TextView text, TextView title, UINT icon) {
   MessageBoxW(owner, W(body), W(caption), MB_OK | icon);
 }
 
+namespace {
+
+// A key of the table held down: its repeats (bit 30 of lParam) are dropped, so that a held
+// Ctrl+Z or Ctrl+V acts once. With no control focused (the focused button was disabled while a
+// batch runs) the keys come to the window as system keys.
+bool RepeatsKey(HACCEL keys, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  if ((msg.lParam & (LPARAM{1} << 30)) == 0) return false;
+  ACCEL table[16];
+  const int count = CopyAcceleratorTableW(keys, table, 16);
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  for (int i = 0; i < count; ++i) {
+    if ((table[i].fVirt & FVIRTKEY) && table[i].key == msg.wParam &&
+        ((table[i].fVirt & FCONTROL) != 0) == control) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int RunMessageLoop(HWND mainForm, HACCEL keys) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     HWND form = GetAncestor(msg.hwnd, GA_ROOT);
+    if (keys && form && form == mainForm && RepeatsKey(keys, msg)) continue;
     if (keys && form && form == mainForm && TranslateAcceleratorW(mainForm, keys, &msg)) continue;
     if (form && IsDialogMessageW(form, &msg)) continue;
     TranslateMessage(&msg);

@@ -236,8 +236,9 @@ TEST_F(OmbrastBatch, ClosingWhileABoxHoldsTheBatchCountsEveryPathItLeaves) {
   }
 }
 
-// Drops made after the close and a second close: every path is counted, and no box of the
-// program goes unanswered; a drop made while the final report is up gets a report of its own.
+// Drops made after the close and a second close: every path is counted in the close's one
+// message, and no box of the program goes unanswered; a drop made while that message is up is
+// refused (the window is closing) and left as it was.
 TEST_F(OmbrastBatch, AfterACloseEveryPathIsCountedAndNoBoxGoesUnanswered) {
   TempFolder late(u"late");
   const Text a = MakeFile(docs_ / u"a[1].txt"), plain = MakeFile(docs_ / u"plain.txt");
@@ -262,9 +263,6 @@ TEST_F(OmbrastBatch, AfterACloseEveryPathIsCountedAndNoBoxGoesUnanswered) {
   ASSERT_TRUE(driver::WaitIdle(w_.form, kRunTimeoutMs));
   EXPECT_TRUE(IsWindowVisible(report->hwnd)) << "a close never takes a report away unanswered";
   Answer(*report);
-  const auto more = driver::WaitMessageBox(w_.process.Id(), kRunTimeoutMs);
-  ASSERT_TRUE(more.has_value());
-  EXPECT_EQ(Answer(*more).text, LeftReport(1));
   EXPECT_EQ(driver::WaitExit(w_.process, kRunTimeoutMs), std::optional<DWORD>(0));
   EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a.txt", u"b[1].txt", u"plain.txt"}));
   EXPECT_EQ(NamesIn(late.path()), (Names{u"d[1].txt", u"e[1].txt", u"f[1].txt", u"g[1].txt"}));
@@ -329,6 +327,31 @@ TEST_F(OmbrastBatch, TheSessionsEndWaitsForARunningBatch) {
   EXPECT_EQ(query(), TRUE);
 }
 
+// A drop waiting behind a report is work the session's end would forget: the session waits for
+// it as for a running batch, and once the report is answered the drop runs.
+TEST_F(OmbrastBatch, TheSessionWaitsForADropBehindAReport) {
+  const auto query = [&] {
+    DWORD_PTR answer = TRUE;
+    EXPECT_NE(SendMessageTimeoutW(w_.form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                  SMTO_ABORTIFHUNG, 5000, &answer),
+              0);
+    return answer;
+  };
+  const Text a = MakeFile(docs_ / u"a[1].txt"), b = MakeFile(docs_ / u"b[1].txt");
+  Drop({docs_ / u"missing[1].txt"});
+  const auto report = driver::WaitMessageBox(w_.process.Id(), kRunTimeoutMs);
+  ASSERT_TRUE(report.has_value());
+  Drop({a, b});
+  EXPECT_EQ(query(), FALSE);
+  SendMessageTimeoutW(w_.form, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                      nullptr);
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a[1].txt", u"b[1].txt"}));
+  Answer(*report);
+  EXPECT_TRUE(Settle(w_.process, w_.form).empty());
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a.txt", u"b.txt"}));
+  EXPECT_EQ(query(), TRUE);
+}
+
 class DovrelBatch : public testing::Test {
  protected:
   void SetUp() override {
@@ -363,7 +386,8 @@ class DovrelBatch : public testing::Test {
 };
 
 // While the settings window is open a drop renames nothing: its Save ends the program, which
-// no batch may outlive. Save then ends the program with nothing half-done.
+// no batch may outlive. Nor does a paste or a take-back posted to the window menu from outside
+// (the taskbar's menu, automation). Save then ends the program with nothing half-done.
 TEST_F(DovrelBatch, ADropWhileTheSettingsAreOpenRenamesNothing) {
   const std::vector<std::wstring> paths = MakeFiles(300);
   ASSERT_TRUE(driver::Click(driver::ControlById(w_.form, stamp::kForm1Settings)));
@@ -376,6 +400,14 @@ TEST_F(DovrelBatch, ADropWhileTheSettingsAreOpenRenamesNothing) {
   ASSERT_EQ(driver::DropOn(w_.frame, paths), driver::Drop::Delivered);
   ASSERT_TRUE(driver::WaitIdle(w_.form, kRunTimeoutMs));
   EXPECT_FALSE(driver::BatchRunning(w_.form));
+  std::vector<Text> copied;
+  for (const std::wstring& path : paths) copied.push_back(FromWide(path.c_str()));
+  CopyFiles(copied);
+  for (const UINT item : {kPasteItem, kTakeBackItem}) {
+    PostMessageW(w_.form, WM_SYSCOMMAND, item, 0);
+    ASSERT_TRUE(driver::WaitIdle(w_.form, kRunTimeoutMs));
+    EXPECT_FALSE(driver::BatchRunning(w_.form));
+  }
   ASSERT_TRUE(driver::Click(driver::ControlById(form2, stamp::kForm2Save)));
   EXPECT_EQ(driver::WaitExit(w_.process, kRunTimeoutMs), std::optional<DWORD>(0));
   EXPECT_EQ(CountStamped(300), 0u);

@@ -778,6 +778,16 @@ bool PressChord(HWND topLevel, std::initializer_list<WORD> keys) {
   return SendKeys(topLevel, keys.begin(), keys.size());
 }
 
+bool HoldChord(HWND topLevel, WORD modifier, WORD key, int repeats) {
+  if (repeats < 1 || !Activate(topLevel)) return false;
+  // The system marks each key-down after the first as a repeat, as it does for a key held down.
+  std::vector<INPUT> inputs{KeyInput(modifier, false)};
+  for (int i = 0; i < repeats; ++i) inputs.push_back(KeyInput(key, false));
+  inputs.push_back(KeyInput(key, true));
+  inputs.push_back(KeyInput(modifier, true));
+  return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
 HWND FocusedControl(HWND topLevel) {
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;

@@ -218,6 +218,8 @@ bool Activate(HWND topLevel, DWORD timeoutMs = 2000);
 bool PressKey(HWND topLevel, WORD vk);
 // Presses the keys in order and releases them in reverse, e.g. {VK_CONTROL, 'A'}.
 bool PressChord(HWND topLevel, std::initializer_list<WORD> keys);
+// Holds modifier and key down as a user does, the key repeating repeats times, then lets both go.
+bool HoldChord(HWND topLevel, WORD modifier, WORD key, int repeats);
 // The control with the keyboard focus in topLevel's thread, or nullptr.
 HWND FocusedControl(HWND topLevel);
 

@@ -2,6 +2,9 @@
 #include "session_win.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <cstring>
 
 #include "shared/report.h"
 #include "shared/texts.h"
@@ -175,6 +178,23 @@ Text ShortForm(const Text& path) {
   std::wstring buffer(needed, L'\0');
   const DWORD length = GetShortPathNameW(stamp::W(path), buffer.data(), needed);
   return stamp::FromW(buffer.c_str(), length);
+}
+
+void CopyFiles(const std::vector<Text>& paths) {
+  std::u16string names;
+  for (const Text& p : paths) names += p + u'\0';
+  names += u'\0';
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size() * 2);
+  ASSERT_NE(block, nullptr);
+  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  std::memcpy(header + 1, names.data(), names.size() * 2);
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_HDROP, block);
+  CloseClipboard();
 }
 
 }  // namespace e2e

@@ -82,6 +82,13 @@ std::vector<Box> Settle(const driver::Process& process, HWND window);
 std::vector<Box> DropAndSettle(const driver::Process& process, HWND window, HWND frame,
                                const std::vector<Text>& paths);
 
+// The window menu's own items, as the programs number them.
+constexpr UINT kTakeBackItem = 0x0110, kPasteItem = 0x0120, kSendToItem = 0x0130,
+               kPutBackItem = 0x0140;
+
+// The clipboard as Explorer's Copy leaves it: a drop's block of the files.
+void CopyFiles(const std::vector<Text>& paths);
+
 // Quotes an argument the way the shell does for a path with spaces.
 std::wstring Quoted(const Text& path);
 Text ShortForm(const Text& path);

@@ -25,7 +25,7 @@ namespace texts = stamp::texts;
 using Names = std::vector<Text>;
 
 // The window menu's own items, as the program numbers them.
-constexpr UINT kTakeBack = 0x0110, kPaste = 0x0120, kSendTo = 0x0130;
+constexpr UINT kTakeBack = kTakeBackItem, kPaste = kPasteItem, kSendTo = kSendToItem;
 
 struct WindowProgram {
   const char16_t* name;
@@ -67,6 +67,11 @@ class ProgramWindow {
   // Ctrl+Z or Ctrl+V as typed, to whichever control has the focus.
   std::vector<Box> Keys(WORD key) {
     EXPECT_TRUE(driver::PressChord(form_, {VK_CONTROL, key}));
+    return OwnBoxes(Settle(process_, form_));
+  }
+  // A key held down, with count repeats.
+  std::vector<Box> Hold(WORD key, int repeats) {
+    EXPECT_TRUE(driver::HoldChord(form_, VK_CONTROL, key, repeats));
     return OwnBoxes(Settle(process_, form_));
   }
   // A window-menu item chosen.
@@ -112,8 +117,9 @@ Fixture MakeItems(const TempFolder& docs, bool stamps) {
   return f;
 }
 
-// A drop, taken back (Ctrl+Z): every name as before; taken back again (the menu): every name as
-// after the drop. Then what someone changed meanwhile is reported and left alone.
+// A drop, taken back (Ctrl+Z): every name as before; a second Ctrl+Z changes nothing, Ctrl+Y
+// puts back the very names the drop gave. Then what someone changed meanwhile is reported under
+// the take-back's own heading and left alone, and Ctrl+Y puts back what was taken back.
 TEST(TakeBack, ADropComesBackAndGoesAgainAndNothingIsReplaced) {
   for (const WindowProgram& program : kPrograms) {
     SCOPED_TRACE(stamp::ToUtf8(program.name));
@@ -127,18 +133,26 @@ TEST(TakeBack, ADropComesBackAndGoesAgainAndNothingIsReplaced) {
 
     EXPECT_TRUE(w.Keys('Z').empty());
     EXPECT_EQ(NamesIn(docs.path()), f.before);
-    EXPECT_TRUE(w.Choose(kTakeBack).empty());
+    EXPECT_TRUE(w.Keys('Z').empty());
+    EXPECT_EQ(NamesIn(docs.path()), f.before) << "a second press is no put-back";
+    EXPECT_TRUE(w.Keys('Y').empty());
     EXPECT_EQ(NamesIn(docs.path()), after) << "the very names the drop gave, not new stamps";
 
     // Meanwhile the first item is renamed by someone else, and the second's old name is taken.
     ASSERT_TRUE(MoveFileW(stamp::W(Exact(docs / after[0])), stamp::W(Exact(docs / u"moved.txt"))));
     const Text taken = MakeFile(docs / f.before[1], "other");
-    const std::vector<Box> boxes = w.Keys('Z');
+    const std::vector<Box> boxes = w.Choose(kTakeBack);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(docs / after[0]), Text::npos);
-    EXPECT_NE(boxes[0].text.find(docs / after[1]), Text::npos);
+    EXPECT_EQ(boxes[0].text.find(texts::kTakeBackFailed), 0u);
+    const std::size_t first = boxes[0].text.find(docs / after[0]);
+    EXPECT_NE(first, Text::npos);
+    EXPECT_LT(first, boxes[0].text.find(docs / after[1])) << "in the batch's order";
     EXPECT_EQ(ContentOf(taken), "other");
     Names expected = {u"moved.txt", f.before[1], after[1], f.before[2], f.before[3]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(docs.path()), expected);
+    EXPECT_TRUE(w.Choose(kPutBackItem).empty());
+    expected = {u"moved.txt", f.before[1], after[1], after[2], after[3]};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(NamesIn(docs.path()), expected);
     driver::Close(w.form());
@@ -162,24 +176,6 @@ TEST(TakeBack, AFolderAndItsContentComeBackTogether) {
     EXPECT_EQ(NamesIn(docs.path()), Names{Text(stamp::NameOf(album))});
     EXPECT_EQ(NamesIn(album), Names{Text(stamp::NameOf(track))});
   }
-}
-
-// The clipboard as Explorer's Copy leaves it: a drop's block of the files.
-void CopyFiles(const std::vector<Text>& paths) {
-  std::u16string names;
-  for (const Text& p : paths) names += p + u'\0';
-  names += u'\0';
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size() * 2);
-  ASSERT_NE(block, nullptr);
-  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
-  header->pFiles = sizeof(DROPFILES);
-  header->fWide = TRUE;
-  std::memcpy(header + 1, names.data(), names.size() * 2);
-  GlobalUnlock(block);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  SetClipboardData(CF_HDROP, block);
-  CloseClipboard();
 }
 
 void CopyText(const Text& text) {
@@ -209,7 +205,8 @@ TEST(Paste, TakesCopiedFilesAndPathTextAsADrop) {
     TempFolder docs(u"docs");
     const Fixture f = MakeItems(docs, program.stamps);
     CopyFiles({f.given[0], f.given[1]});
-    EXPECT_TRUE(w.Keys('V').empty());
+    // Held down, the key pastes once: a second paste would find the files gone and report them.
+    EXPECT_TRUE(w.Hold('V', 5).empty());
     const Names pasted = NamesIn(docs.path());
     EXPECT_EQ(std::count(pasted.begin(), pasted.end(), f.before[2]), 1);
     EXPECT_EQ(std::count(pasted.begin(), pasted.end(), f.before[0]), 0);

@@ -80,9 +80,9 @@ Outcome RunOver(const Case& c, Route route) {
   for (const Failure& failure : failures.listed()) {
     outcome.listed.emplace_back(failure.path, failure.code);
   }
+  TakeBackRecord record(std::move(log));
   Batch back;
-  RenameLog done;
-  TakeBack(log, stamping, nullptr, back, done);
+  TakeBack(record, Reversal::kTakeBack, stamping, nullptr, back);
   EXPECT_TRUE(back.failures.empty());
   outcome.takenBack = files.Paths();
   return outcome;

@@ -105,17 +105,20 @@ TEST(ShortenedInMiddle, KeepsTheStartAndTheEndOfWhatIsTooWide) {
   }
 }
 
+// The count reads as the progress does (25,385), and a take-back's report has its own heading.
 TEST(FailureReport, EndsWithThePathsAClosedWindowLeftUnchanged) {
-  const Text left = Text(texts::kLeftByCloseBefore) + u"12" + texts::kLeftByCloseAfter;
+  const Text left = Text(texts::kLeftByCloseBefore) + u"25,385" + texts::kLeftByCloseAfter;
   FailureList closedOnly;
-  closedOnly.LeaveUnchanged(12);
+  closedOnly.LeaveUnchanged(25385);
   EXPECT_FALSE(closedOnly.empty());
   EXPECT_EQ(FailureReport(closedOnly, Reason), left);
   FailureList both;
   both.Add(u"C:\\a.txt", 5);
-  both.LeaveUnchanged(12);
+  both.LeaveUnchanged(25385);
   EXPECT_EQ(Lines(FailureReport(both, Reason)),
             (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\a.txt: reason 5", u"", left}));
+  EXPECT_EQ(Lines(FailureReport(both, Reason, {}, texts::kTakeBackFailed))[0],
+            texts::kTakeBackFailed);
 }
 
 // The files stamped with their modification time come under their own heading after the paths

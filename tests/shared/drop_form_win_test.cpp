@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "shared/program_win.h"
 #include "shared/sendto_win.h"
@@ -173,8 +174,23 @@ void SetClipboardText(const wchar_t* text) {
   CloseClipboard();
 }
 
-// The window menu holds the form's three items above 閉じる, with a separator before it, each
-// with its access key, and shows what each would do now.
+// Files as Explorer's Copy puts them on the clipboard: a drop's block.
+void SetClipboardFiles(const std::vector<std::wstring>& paths) {
+  std::wstring names;
+  for (const std::wstring& path : paths) names += path + L'\0';
+  names += L'\0';
+  const std::string block = List(names);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, block.size());
+  std::memcpy(GlobalLock(data), block.data(), block.size());
+  GlobalUnlock(data);
+  SetClipboardData(CF_HDROP, data);
+  CloseClipboard();
+}
+
+// The window menu holds the form's four items above 閉じる, with a separator before it, each
+// with its access key and its key, and shows what each would do now.
 TEST(DropForm, WindowMenuHoldsItsItemsAboveCloseAndShowsTheirState) {
   static const ControlLayout controls[] = {
       {ControlKind::kFrame, 101, u"frame", 240, 240, 4095, 2655}};
@@ -194,20 +210,26 @@ TEST(DropForm, WindowMenuHoldsItsItemsAboveCloseAndShowsTheirState) {
   for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i) {
     if (GetMenuItemID(menu, i) == SC_CLOSE) close = i;
   }
-  ASSERT_GE(close, 4);
+  ASSERT_GE(close, 5);
   EXPECT_NE(GetMenuState(menu, static_cast<UINT>(close - 1), MF_BYPOSITION) & MF_SEPARATOR, 0u);
-  EXPECT_EQ(text(close - 4), texts::kMenuUndo);
-  EXPECT_EQ(text(close - 3), texts::kMenuPaste);
+  EXPECT_EQ(text(close - 5), u"元に戻す(&U)\tCtrl+Z");
+  EXPECT_EQ(text(close - 4), u"やり直し(&Y)\tCtrl+Y");
+  EXPECT_EQ(text(close - 3), u"貼り付け(&P)\tCtrl+V");
   EXPECT_EQ(text(close - 2), texts::kMenuSendTo);
-  const UINT takeBack = GetMenuItemID(menu, close - 4), paste = GetMenuItemID(menu, close - 3),
-             sendTo = GetMenuItemID(menu, close - 2);
+  const UINT takeBack = GetMenuItemID(menu, close - 5), putBack = GetMenuItemID(menu, close - 4),
+             paste = GetMenuItemID(menu, close - 3), sendTo = GetMenuItemID(menu, close - 2);
   const auto state = [&](UINT item) {
     SendMessageW(form, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
     return GetMenuState(menu, item, MF_BYCOMMAND);
   };
   SetClipboardText(nullptr);
   EXPECT_NE(state(takeBack) & MF_GRAYED, 0u) << "nothing to take back yet";
+  EXPECT_NE(state(putBack) & MF_GRAYED, 0u) << "nothing to put back yet";
   EXPECT_NE(state(paste) & MF_GRAYED, 0u) << "nothing to paste";
+  SetClipboardFiles({});
+  EXPECT_NE(state(paste) & MF_GRAYED, 0u) << "a list of files that names none";
+  SetClipboardFiles({L"C:\\docs\\a.txt"});
+  EXPECT_EQ(state(paste) & MF_GRAYED, 0u);
   SetClipboardText(L"C:\\docs\\a.txt\r\n");
   EXPECT_EQ(state(paste) & MF_GRAYED, 0u);
   SetClipboardText(L"not a path");

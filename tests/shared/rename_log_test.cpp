@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "fake_files.h"
 #include "shared/batch.h"
 #include "shared/utf.h"
@@ -38,14 +41,37 @@ TEST(RenameLog, GivesEachRenameBackTheLastFirst) {
 class FilesRenamer final : public Renamer {
  public:
   explicit FilesRenamer(FakeFiles& fake) : files(fake) {}
-  std::uint32_t Rename(TextView from, TextView to) override { return files.Rename(from, to); }
+  std::uint32_t Rename(TextView from, TextView to) override {
+    if (held.contains(Text(from)) || held.contains(Text(NameOf(from)))) return kSharingViolation;
+    return files.Rename(from, to);
+  }
+  static constexpr std::uint32_t kSharingViolation = 32;
   FakeFiles& files;
+  std::set<Text> held;  // items another program holds open, by path or by name
 };
 
+using Renames = std::vector<std::pair<Text, Text>>;
+
+// A batch over the fake files: each rename made and recorded, in turn.
+TakeBackRecord Renamed(FakeFiles& files, const Renames& renames) {
+  RenameLog log;
+  for (const auto& [from, to] : renames) {
+    EXPECT_EQ(files.Rename(from, to), 0u) << ToUtf8(from);
+    log.Add(from, to);
+  }
+  return TakeBackRecord(std::move(log));
+}
+
+std::vector<Text> Listed(const Batch& batch) {
+  std::vector<Text> paths;
+  for (const Failure& failure : batch.failures.listed()) paths.push_back(failure.path);
+  return paths;
+}
+
 // Taken back, a batch's names come back where the items still bear them and their old names are
-// free; what someone changed meanwhile is reported by its present path and left alone. Taken
-// back again, the names the batch gave return.
-TEST(TakeBack, RestoresWhatItCanReportsTheRestAndTogglesBack) {
+// free; what someone changed meanwhile is reported by its present path, in the batch's order,
+// and left alone. Put back, exactly what was taken back bears the batch's names again.
+TEST(TakeBack, RestoresWhatItCanReportsTheRestAndPutsBackWhatItTookBack) {
   const DateTime time{2003, 3, 14, 16, 42, 8};
   FakeFiles files;
   for (const Text path : {u"C:\\x\\a[1].txt", u"C:\\x\\b[1].txt", u"C:\\x\\c[1].txt"}) {
@@ -54,44 +80,161 @@ TEST(TakeBack, RestoresWhatItCanReportsTheRestAndTogglesBack) {
   files.Add(u"C:\\x\\album[1]", true, time);
   files.Add(u"C:\\x\\album[1]\\t[1].txt", false, time);
   FilesRenamer renamer(files);
-  RenameLog batch;
   // A batch that renamed the folder's content, then the folder.
-  for (const auto& [from, to] :
-       std::vector<std::pair<Text, Text>>{{u"C:\\x\\a[1].txt", u"C:\\x\\a.txt"},
+  TakeBackRecord record = Renamed(files, {{u"C:\\x\\a[1].txt", u"C:\\x\\a.txt"},
                                           {u"C:\\x\\b[1].txt", u"C:\\x\\b.txt"},
                                           {u"C:\\x\\c[1].txt", u"C:\\x\\c.txt"},
                                           {u"C:\\x\\album[1]\\t[1].txt", u"C:\\x\\album[1]\\t.txt"},
-                                          {u"C:\\x\\album[1]", u"C:\\x\\album"}}) {
-    ASSERT_EQ(files.Rename(from, to), 0u);
-    batch.Add(from, to);
-  }
+                                          {u"C:\\x\\album[1]", u"C:\\x\\album"}});
   // Meanwhile: b.txt renamed by someone else, and c[1].txt taken by a new file.
   ASSERT_EQ(files.Rename(u"C:\\x\\b.txt", u"C:\\x\\mine.txt"), 0u);
   files.Add(u"C:\\x\\c[1].txt", false, time);
 
   Batch report;
-  RenameLog takenBack;
-  TakeBack(batch, renamer, nullptr, report, takenBack);
+  TakeBack(record, Reversal::kTakeBack, renamer, nullptr, report);
   EXPECT_EQ(files.Paths(),
             (std::vector<Text>{u"C:\\x\\a[1].txt", u"C:\\x\\album[1]", u"C:\\x\\album[1]\\t[1].txt",
                                u"C:\\x\\c.txt", u"C:\\x\\c[1].txt", u"C:\\x\\mine.txt"}));
-  ASSERT_EQ(report.failures.count(), 2u);
-  EXPECT_EQ(report.failures.listed()[0].path, u"C:\\x\\c.txt");
-  EXPECT_EQ(report.failures.listed()[0].code, kErrorAlreadyExists);
-  EXPECT_EQ(report.failures.listed()[1].path, u"C:\\x\\b.txt");
-  EXPECT_EQ(takenBack.size(), 3u);
+  EXPECT_EQ(Listed(report), (std::vector<Text>{u"C:\\x\\b.txt", u"C:\\x\\c.txt"}));
+  EXPECT_EQ(report.failures.listed()[1].code, kErrorAlreadyExists);
+  EXPECT_EQ(record.Count(Reversal::kPutBack), 3u);
+  EXPECT_EQ(record.Count(Reversal::kTakeBack), 2u);
 
   Batch again;
-  RenameLog redone;
-  TakeBack(takenBack, renamer, nullptr, again, redone);
+  TakeBack(record, Reversal::kPutBack, renamer, nullptr, again);
   EXPECT_TRUE(again.failures.empty());
   EXPECT_EQ(files.Paths(),
             (std::vector<Text>{u"C:\\x\\a.txt", u"C:\\x\\album", u"C:\\x\\album\\t.txt",
                                u"C:\\x\\c.txt", u"C:\\x\\c[1].txt", u"C:\\x\\mine.txt"}));
-  EXPECT_EQ(redone.size(), 3u);
+  EXPECT_EQ(record.Count(Reversal::kTakeBack), 5u);
 }
 
-// Taking back stops between two renames when asked to; the rest are counted as left.
+// A folder whose way back is taken (the user copied it under its old name) stays where the batch
+// put it, and the items of the record inside it go back there, whichever of the two the batch
+// renamed first: the copy is never touched, and the folder is listed by its present path.
+TEST(TakeBack, ItemsFollowTheirFolderWhenItCannotGoBack) {
+  const DateTime time{2003, 3, 14, 16, 42, 8};
+  const Renames contentFirst = {{u"C:\\x\\album\\a.txt", u"C:\\x\\album\\a[1].txt"},
+                                {u"C:\\x\\album", u"C:\\x\\album[1]"}};
+  const Renames folderFirst = {{u"C:\\x\\album", u"C:\\x\\album[1]"},
+                               {u"C:\\x\\album[1]\\a.txt", u"C:\\x\\album[1]\\a[1].txt"}};
+  for (const Renames& batch : {contentFirst, folderFirst}) {
+    FakeFiles files;
+    files.Add(u"C:\\x\\album", true, time);
+    files.Add(u"C:\\x\\album\\a.txt", false, time);
+    TakeBackRecord record = Renamed(files, batch);
+    // The user's copy, under the folder's old name.
+    files.Add(u"C:\\x\\album", true, time);
+    files.Add(u"C:\\x\\album\\a[1].txt", false, time);
+    FilesRenamer renamer(files);
+
+    Batch report;
+    TakeBack(record, Reversal::kTakeBack, renamer, nullptr, report);
+    EXPECT_EQ(files.Paths(),
+              (std::vector<Text>{u"C:\\x\\album", u"C:\\x\\album[1]", u"C:\\x\\album[1]\\a.txt",
+                                 u"C:\\x\\album\\a[1].txt"}));
+    EXPECT_EQ(Listed(report), (std::vector<Text>{u"C:\\x\\album[1]"}));
+
+    // The copy gone, a second take-back retries the folder alone; a put-back then renames both
+    // where they are.
+    ASSERT_EQ(files.Rename(u"C:\\x\\album", u"C:\\y"), 0u);
+    EXPECT_EQ(record.Count(Reversal::kTakeBack), 1u);
+    Batch retry;
+    TakeBack(record, Reversal::kTakeBack, renamer, nullptr, retry);
+    EXPECT_TRUE(retry.failures.empty());
+    EXPECT_EQ(files.Paths(), (std::vector<Text>{u"C:\\x\\album", u"C:\\x\\album\\a.txt", u"C:\\y",
+                                                u"C:\\y\\a[1].txt"}));
+    Batch putBack;
+    TakeBack(record, Reversal::kPutBack, renamer, nullptr, putBack);
+    EXPECT_TRUE(putBack.failures.empty());
+    EXPECT_EQ(files.Paths(), (std::vector<Text>{u"C:\\x\\album[1]", u"C:\\x\\album[1]\\a[1].txt",
+                                                u"C:\\y", u"C:\\y\\a[1].txt"}));
+  }
+}
+
+// A folder, a folder inside it and a file inside that, renamed in every order as a batch renames
+// them (each under the names the batch has given its folders so far): taken back, every name is
+// as before; put back, every name is as the batch left it. With the inner folder's way back
+// blocked, the file goes back inside it where it stands, and the outer folder goes back.
+TEST(TakeBack, ANestedBatchInAnyOrderComesBackAndGoesAgain) {
+  const std::vector<Text> original = {u"C:\\x\\album", u"C:\\x\\album\\disc",
+                                      u"C:\\x\\album\\disc\\t.txt"};
+  std::vector<std::size_t> order = {0, 1, 2};
+  do {
+    FakeFiles files;
+    files.Add(original[0], true, {});
+    files.Add(original[1], true, {});
+    files.Add(original[2], false, {});
+    std::vector<Text> where = original;
+    Renames renames;
+    for (const std::size_t i : order) {
+      const Text from = where[i];
+      const Text to = from + u"[1]";
+      renames.emplace_back(from, to);
+      for (Text& other : where) {
+        if (other.starts_with(from + u"\\")) other = to + other.substr(from.size());
+      }
+      where[i] = to;
+    }
+    TakeBackRecord record = Renamed(files, renames);
+    const std::vector<Text> done = files.Paths();
+    FilesRenamer renamer(files);
+    Batch back;
+    TakeBack(record, Reversal::kTakeBack, renamer, nullptr, back);
+    EXPECT_TRUE(back.failures.empty()) << order[0] << order[1] << order[2];
+    EXPECT_EQ(files.Paths(), original) << order[0] << order[1] << order[2];
+    Batch again;
+    TakeBack(record, Reversal::kPutBack, renamer, nullptr, again);
+    EXPECT_TRUE(again.failures.empty());
+    EXPECT_EQ(files.Paths(), done) << order[0] << order[1] << order[2];
+
+    renamer.held.insert(u"disc[1]");
+    Batch blocked;
+    TakeBack(record, Reversal::kTakeBack, renamer, nullptr, blocked);
+    EXPECT_EQ(Listed(blocked), std::vector<Text>{u"C:\\x\\album\\disc[1]"});
+    EXPECT_EQ(files.Paths(), (std::vector<Text>{u"C:\\x\\album", u"C:\\x\\album\\disc[1]",
+                                                u"C:\\x\\album\\disc[1]\\t.txt"}))
+        << order[0] << order[1] << order[2];
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// A file held open elsewhere cannot go back; released, the next take-back renames it alone, and
+// a put-back after a take-back in part renames back exactly what was taken back.
+TEST(TakeBack, RetriesExactlyWhatFailedAndPutsBackExactlyWhatWasTakenBack) {
+  FakeFiles files;
+  files.Add(u"C:\\x\\a.txt", false, {});
+  files.Add(u"C:\\x\\b.txt", false, {});
+  TakeBackRecord record = Renamed(
+      files, {{u"C:\\x\\a.txt", u"C:\\x\\a[1].txt"}, {u"C:\\x\\b.txt", u"C:\\x\\b[1].txt"}});
+  FilesRenamer renamer(files);
+  renamer.held.insert(u"C:\\x\\b[1].txt");
+  Batch first;
+  TakeBack(record, Reversal::kTakeBack, renamer, nullptr, first);
+  ASSERT_EQ(Listed(first), (std::vector<Text>{u"C:\\x\\b[1].txt"}));
+  EXPECT_EQ(first.failures.listed()[0].code, FilesRenamer::kSharingViolation);
+  EXPECT_EQ(files.Paths(), (std::vector<Text>{u"C:\\x\\a.txt", u"C:\\x\\b[1].txt"}));
+  EXPECT_TRUE(record.Retries(Reversal::kTakeBack));
+
+  // Put back now: a alone.
+  TakeBackRecord copy = record;
+  Batch putBack;
+  TakeBack(copy, Reversal::kPutBack, renamer, nullptr, putBack);
+  EXPECT_TRUE(putBack.failures.empty());
+  EXPECT_EQ(files.Paths(), (std::vector<Text>{u"C:\\x\\a[1].txt", u"C:\\x\\b[1].txt"}));
+  ASSERT_EQ(files.Rename(u"C:\\x\\a[1].txt", u"C:\\x\\a.txt"), 0u);
+
+  // Or released and retried: b alone.
+  renamer.held.clear();
+  Batch retry;
+  TakeBack(record, Reversal::kTakeBack, renamer, nullptr, retry);
+  EXPECT_TRUE(retry.failures.empty());
+  EXPECT_EQ(files.Paths(), (std::vector<Text>{u"C:\\x\\a.txt", u"C:\\x\\b.txt"}));
+  EXPECT_FALSE(record.Retries(Reversal::kTakeBack));
+  EXPECT_EQ(record.Count(Reversal::kTakeBack), 0u);
+}
+
+// Taking back stops between two renames when asked to; the rest are counted as left and keep
+// their state, for the next try.
 TEST(TakeBack, AStopLeavesTheRestAndCountsThem) {
   FakeFiles files;
   RenameLog log;
@@ -99,14 +242,14 @@ TEST(TakeBack, AStopLeavesTheRestAndCountsThem) {
     files.Add(u"C:\\x\\" + name + u"[1]", false, {});
     log.Add(u"C:\\x\\" + name, u"C:\\x\\" + name + u"[1]");
   }
+  TakeBackRecord record(std::move(log));
   FilesRenamer renamer(files);
   BatchProgress progress;
   progress.stop = true;
   Batch batch;
-  RenameLog done;
-  TakeBack(log, renamer, &progress, batch, done);
+  TakeBack(record, Reversal::kTakeBack, renamer, &progress, batch);
   EXPECT_EQ(batch.failures.leftByClose(), 3u);
-  EXPECT_TRUE(done.empty());
+  EXPECT_EQ(record.Count(Reversal::kTakeBack), 3u);
 }
 
 }  // namespace

@@ -95,6 +95,23 @@ TEST(SendTo, AShortcutThatLeadsElsewhereIsPointedHere) {
   EXPECT_EQ(NamesIn(folder.path()), std::vector<Text>{u"old place.exe"});
 }
 
+// A shortcut that names this very program in another spelling (its short form) is the
+// program's own: chosen, it is removed, not pointed here again.
+TEST(SendTo, AShortcutToThisFileByAnotherSpellingIsTheProgramsOwn) {
+  const Text program = ProgramPath();
+  std::wstring shortForm(MAX_PATH, L'\0');
+  shortForm.resize(GetShortPathNameW(W(program), shortForm.data(), MAX_PATH));
+  const Text spelling = FromW(shortForm.c_str(), shortForm.size());
+  ASSERT_FALSE(SameName(spelling, program)) << "the test's program has a long name";
+  const TempFolder folder(u"sendto");
+  ASSERT_TRUE(MakeUserShortcut(folder / u"Dovrel.lnk", spelling, L"mine"));
+  ASSERT_FALSE(SameName(ReadShortcut(folder / u"Dovrel.lnk").path, program));
+  const ShortcutResult result = ToggleShortcut(folder.path(), u"Dovrel", program);
+  EXPECT_EQ(result.error, 0u);
+  EXPECT_EQ(result.change, ShortcutChange::kRemoved);
+  EXPECT_TRUE(NamesIn(folder.path()).empty());
+}
+
 // A file of the shortcut's name that is no shortcut is the user's: it is neither replaced nor
 // removed, and the choice reports why.
 TEST(SendTo, AFileOfTheNameThatIsNoShortcutIsLeftAlone) {
