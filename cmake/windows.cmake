@@ -45,7 +45,8 @@ target_link_libraries(removal_win PUBLIC winlayer)
 # benchmark and the tests read.
 function(stamp_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "KIND;VARIANT;DATES;ICON;DESCRIPTION" "")
-  add_executable(${name} WIN32 src/${arg_KIND}/main_win.cpp ${arg_VARIANT} src/shared/res/app.rc)
+  add_executable(${name} WIN32 src/${arg_KIND}/main_win.cpp ${arg_VARIANT}
+    src/shared/library_errors_win.cpp src/shared/res/app.rc)
   target_link_libraries(${name} PRIVATE ${arg_KIND}_win)
   set(info_dir ${CMAKE_BINARY_DIR}/res/${name})
   set(icon ${CMAKE_SOURCE_DIR}/src/shared/res/app.ico)
@@ -131,6 +132,7 @@ add_executable(platform_tests
   tests/shared/fs_win_test.cpp
   tests/shared/folder_facts_win_test.cpp
   tests/shared/ui_win_test.cpp
+  tests/shared/report_win_test.cpp
   tests/shared/drop_form_win_test.cpp
   tests/shared/clipboard_win_test.cpp
   tests/shared/sendto_win_test.cpp
@@ -145,6 +147,16 @@ target_link_libraries(platform_tests PRIVATE stamping_win declared_programs gtes
 add_dependencies(platform_tests ${STAMP_PROGRAMS})
 set_target_properties(platform_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
 add_test(NAME platform_tests COMMAND platform_tests)
+# The captions' fonts at 120, 150 and 200 %, and the report at 200 % (platform_tests runs them at
+# 96), each DPI in a session of its own.
+foreach(dpi 120 144 192)
+  set(filter EveryDpi.*)
+  if(dpi EQUAL 192)
+    set(filter EveryDpi.*:ReportDpi.*)
+  endif()
+  add_test(NAME platform_dpi_${dpi} COMMAND platform_tests --gtest_filter=${filter})
+  set_tests_properties(platform_dpi_${dpi} PROPERTIES ENVIRONMENT WINE_SESSION_DPI=${dpi})
+endforeach()
 
 # The programs import nothing but Windows' own DLLs.
 list(TRANSFORM STAMP_PROGRAMS PREPEND ${STAMP_BIN_DIR}/ OUTPUT_VARIABLE program_files)

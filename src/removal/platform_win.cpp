@@ -25,8 +25,8 @@ std::uint32_t WinRemovalPlatform::Rename(TextView from, TextView to) {
 void WinRemovalPlatform::ShowNoStamp(TextView name) { boxes_.Show(texts::kNoDate, name, 0); }
 
 void WinRemovalPlatform::ShowFailures(const FailureList& failures) {
-  // The command line's report: no window yet, the primary monitor holds the box.
-  boxes_.Show(FittedFailureReport(nullptr, failures), kProgramName, MB_ICONERROR);
+  // The command line's report: no window yet, the primary monitor holds it.
+  ShowReport(nullptr, BatchReport(failures, ErrorText));
 }
 
 }  // namespace stamp

@@ -16,6 +16,7 @@ namespace stamp {
 bool Batch::MeetsFirst(TextView path, std::uint32_t problem) {
   if (std::find(shown_.begin(), shown_.end(), problem) == shown_.end()) {
     shown_.push_back(problem);
+    failures.AddShown(path, problem);
     return true;
   }
   failures.Add(path, problem);

@@ -21,7 +21,8 @@ namespace stamp {
 // One batch's failures, and which of the programs' own problems (the settings file's, a name
 // without a stamp) it has shown in a box. Each problem is shown once a batch, for the first path
 // that meets it; each later path that meets it is listed with it as its reason, so that a batch
-// of any size asks the user once.
+// of any size asks the user once. The report lists the first path too, in its place, so that
+// it holds every path the batch left unchanged.
 class Batch {
  public:
   FailureList failures;
@@ -30,7 +31,7 @@ class Batch {
   PathList fellBack;
 
   // path meets problem (an own reason): true the first time in this batch, when the caller
-  // shows its box; after that the path is listed with the problem as its reason.
+  // shows its box. Either way the path is listed with the problem as its reason.
   bool MeetsFirst(TextView path, std::uint32_t problem);
   // Every path of the batch was done: none failed and none was shown in a box.
   bool allDone() const { return failures.empty() && shown_.empty(); }

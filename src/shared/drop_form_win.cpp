@@ -211,8 +211,7 @@ void DropForm::ShowReport(const FailureList& failures, const PathList& fellBack,
                            : kind == ReportKind::kPutBack ? TextView(texts::kPutBackFailed)
                                                           : TextView();
   // A report of fallbacks alone tells, it warns of nothing.
-  ShowMessage(form.hwnd, FittedFailureReport(form.hwnd, failures, fellBack, heading), kProgramName,
-              failures.empty() ? MB_ICONINFORMATION : MB_ICONERROR);
+  stamp::ShowReport(form.hwnd, BatchReport(failures, ErrorText, fellBack, heading));
   NoteQuit();
 }
 

@@ -1,4 +1,4 @@
-// The report that ends a batch: a bounded list of the paths left unchanged, with their reasons.
+// The report that ends a batch: every path left unchanged, with its reason.
 #include "report.h"
 
 #include <algorithm>
@@ -8,16 +8,6 @@
 #include "texts.h"
 
 namespace stamp {
-
-void FailureList::Add(TextView path, std::uint32_t code) {
-  if (listed_.size() < kReportedFailures) listed_.push_back({Text(path), code});
-  ++count_;
-}
-
-void PathList::Add(TextView path) {
-  if (listed_.size() < kReportedFailures) listed_.push_back(Text(path));
-  ++count_;
-}
 
 Text ReasonText(std::uint32_t code, SystemReason systemReason) {
   switch (code) {
@@ -42,79 +32,100 @@ Text ReasonText(std::uint32_t code, SystemReason systemReason) {
 
 namespace {
 
-// The rows a line takes in a message box, counted as in kReportRowWidth. Every character from
-// U+1100 on but the half-width forms counts two: more than some take, never less.
-std::size_t Rows(TextView line) {
-  std::size_t width = 0;
-  for (const char16_t c : line) {
-    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-    const bool halfWidth = c >= 0xFF61 && c <= 0xFFDC;
-    width += c >= 0x1100 && !surrogate && !halfWidth ? 2 : 1;
-  }
-  return std::max<std::size_t>(1, (width + kReportRowWidth - 1) / kReportRowWidth);
-}
-
-// A path of blanks, or none, is shown in quotes, so that its line still says what was given.
+// A path of blanks, or none, is shown in quotes, so that its row still says what was given.
 Text Shown(const Text& path) {
   if (path.find_first_not_of(u' ') != Text::npos) return path;
   return u"\"" + path + u"\"";
 }
 
+bool LowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 }  // namespace
 
-Text FailureReport(const FailureList& failures, SystemReason systemReason, std::size_t listed,
-                   const PathList& fellBack, TextView heading) {
-  Text report;
-  std::size_t shown = 0;
-  std::size_t rows = 0;
-  if (failures.count() > 0) {
-    report = heading.empty() ? Text(texts::kRenameFailed) : Text(heading);
-    report += u"\r\n";
-    for (const Failure& failure : failures.listed()) {
-      Text line = Shown(failure.path);
-      line += texts::kReasonSeparator;
-      line += ReasonText(failure.code, systemReason);
-      rows += Rows(line);
-      if (shown > 0 && (rows > kReportRows || shown >= listed)) break;
-      report += u"\r\n";
-      report += line;
-      ++shown;
+ReportContent BatchReport(const FailureList& failures, SystemReason systemReason,
+                          const PathList& fellBack, TextView heading) {
+  ReportContent content;
+  // A path shown in a box of its own is listed too, in its place, whenever there is a report.
+  content.failed = failures.count() > 0 || failures.leftByClose() > 0;
+  if (content.failed) {
+    ReportSection& section = content.sections.emplace_back();
+    if (failures.count() > 0) {
+      section.heading = heading.empty() ? Text(texts::kRenameFailed) : Text(heading);
     }
-  }
-  if (failures.count() > shown) {
-    report += u"\r\n\r\n";
-    report += texts::kMoreFailedBefore;
-    report += GroupedDecimal(failures.count() - shown);
-    report += texts::kMoreFailedAfter;
-  }
-  if (failures.leftByClose() > 0) {
-    if (!report.empty()) report += u"\r\n\r\n";
-    report += texts::kLeftByCloseBefore;
-    report += GroupedDecimal(failures.leftByClose());
-    report += texts::kLeftByCloseAfter;
+    section.rows.reserve(failures.count());
+    for (const Failure& failure : failures.listed()) {
+      section.rows.push_back({Shown(failure.path), ReasonText(failure.code, systemReason)});
+    }
+    if (failures.leftByClose() > 0) {
+      section.notes.push_back(texts::kLeftByCloseBefore + GroupedDecimal(failures.leftByClose()) +
+                              texts::kLeftByCloseAfter);
+    }
   }
   if (!fellBack.empty()) {
-    // The rows the failures took count against these too, so that the whole box fits.
-    if (!report.empty()) report += u"\r\n\r\n";
-    report += texts::kFellBack;
-    report += u"\r\n";
-    std::size_t listedBack = 0;
-    for (const Text& path : fellBack.listed()) {
-      const Text line = Shown(path);
-      rows += Rows(line);
-      if (listedBack > 0 && (rows > kReportRows || listedBack >= listed)) break;
-      report += u"\r\n";
-      report += line;
-      ++listedBack;
+    ReportSection& section = content.sections.emplace_back();
+    section.heading = texts::kFellBack;
+    section.rows.reserve(fellBack.count());
+    for (const Text& path : fellBack.listed()) section.rows.push_back({Shown(path), Text()});
+  }
+  return content;
+}
+
+std::size_t RowCount(const ReportContent& content) {
+  std::size_t rows = 0;
+  for (const ReportSection& section : content.sections) rows += section.rows.size();
+  return rows;
+}
+
+Text ReportText(const ReportContent& content) {
+  Text text;
+  const auto part = [&text] {
+    if (!text.empty()) text += u"\r\n\r\n";
+  };
+  for (const ReportSection& section : content.sections) {
+    if (!section.heading.empty()) {
+      part();
+      text += section.heading;
+      if (!section.rows.empty()) text += u"\r\n";
     }
-    if (fellBack.count() > listedBack) {
-      report += u"\r\n\r\n";
-      report += texts::kMoreFellBackBefore;
-      report += GroupedDecimal(fellBack.count() - listedBack);
-      report += texts::kMoreFellBackAfter;
+    for (const ReportRow& row : section.rows) {
+      text += u"\r\n";
+      text += row.path;
+      if (!row.reason.empty()) {
+        text += texts::kReasonSeparator;
+        text += row.reason;
+      }
+    }
+    for (const Text& note : section.notes) {
+      part();
+      text += note;
     }
   }
-  return report;
+  return text;
+}
+
+Text FailureReport(const FailureList& failures, SystemReason systemReason, const PathList& fellBack,
+                   TextView heading) {
+  return ReportText(BatchReport(failures, systemReason, fellBack, heading));
+}
+
+Text ReportCopy(const ReportContent& content) {
+  Text copy;
+  for (const ReportSection& section : content.sections) {
+    for (const ReportRow& row : section.rows) {
+      copy += row.path;
+      copy += u'\t';
+      copy += row.reason;
+      copy += u"\r\n";
+    }
+  }
+  return copy;
+}
+
+Text MiddleShortened(TextView text, std::size_t kept) {
+  std::size_t head = (kept + 1) / 2, tail = kept - head;
+  if (head < text.size() && LowSurrogate(text[head])) --head;
+  if (tail > 0 && LowSurrogate(text[text.size() - tail])) --tail;
+  return Text(text.substr(0, head)) + u'…' + Text(text.substr(text.size() - tail));
 }
 
 Text ProgressText(std::size_t done, std::size_t total) {

@@ -1,4 +1,5 @@
-// The report that ends a batch, as a message box that fits the screen it is shown on.
+// The report that ends a batch: a message box for a single row, else a window of its own that
+// lists every row, scrolls and copies.
 #pragma once
 
 #include <windows.h>
@@ -7,12 +8,18 @@
 
 namespace stamp {
 
-// The report with as many of its first failures listed as fit, measured in the box's font at
-// the box's width, within the work area of the monitor that holds owner (the primary one when
-// there is no owner); the first failure is always listed, the rest are counted. The paths that
-// fell back follow under their own heading, listed as far as the same bound. The heading is the
-// batch's own (none given) or a take-back's.
-Text FittedFailureReport(HWND owner, const FailureList& failures, const PathList& fellBack = {},
-                         TextView heading = {});
+// The report window's class and its controls, by which a user's tools (and the tests) find it:
+// each section's heading and then its list (report view: path, reason), then the notes, in
+// that order among the window's children.
+inline constexpr wchar_t kReportClass[] = L"StampReport";
+inline constexpr int kReportCopyId = 1001;
+inline constexpr int kReportIconId = 1002;
+inline constexpr int kReportFirstListId = 1100;
+inline constexpr int kReportFirstHeadingId = 1200;
+inline constexpr int kReportFirstNoteId = 1300;
+
+// Shows content modally over owner (none on the command line: on the primary monitor) and
+// returns when it is closed; titled with the program's name. Nothing when content is empty.
+void ShowReport(HWND owner, const ReportContent& content);
 
 }  // namespace stamp

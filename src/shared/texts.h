@@ -34,14 +34,18 @@ inline constexpr char16_t kNoDate[] = u"日付がありません";
 inline constexpr char16_t kDeviceName[] =
     u"新しい名前が Windows の装置名 (CON、PRN、AUX、NUL、COM1、LPT1 など) になるため、使えません。";
 
-// The report at the end of a batch: a heading, each path left unchanged with its reason on one
-// line, and the count of those left out. A path holds no ":" after its drive, so the first ": "
-// of a line ends the path.
+// The report at the end of a batch: a heading over every path left unchanged with its reason.
+// As a message box (a single path) each is one line; a path holds no ":" after its drive, so the
+// first ": " of a line ends the path. As a window, a list of two columns, a copy button and OK.
 inline constexpr char16_t kRenameFailed[] = u"次の項目の名前を変更できませんでした。";
 // The headings of a take-back's report and of a put-back's.
 inline constexpr char16_t kTakeBackFailed[] = u"次の項目は元に戻せませんでした。";
 inline constexpr char16_t kPutBackFailed[] = u"次の項目はやり直せませんでした。";
 inline constexpr char16_t kReasonSeparator[] = u": ";
+inline constexpr char16_t kReportItemColumn[] = u"項目";
+inline constexpr char16_t kReportReasonColumn[] = u"理由";
+inline constexpr char16_t kReportCopy[] = u"コピー";
+inline constexpr char16_t kReportOk[] = u"OK";
 // The reason given for an empty or blank argument of a command line.
 inline constexpr char16_t kNoPath[] = u"空の引数で、ファイルやフォルダを指していません。";
 // The reason given for a dropped or pasted path that is not a full path: it would be taken from
@@ -50,13 +54,9 @@ inline constexpr char16_t kNotFullPath[] =
     u"フルパスではないため、どのファイルやフォルダを指すのか決められません。";
 // The reason given for the program's own exe, its settings file and the folders that hold them.
 inline constexpr char16_t kOwnFile[] = u"このプログラム自身のファイルは変更しません。";
-inline constexpr char16_t kMoreFailedBefore[] = u"ほかに ";
-inline constexpr char16_t kMoreFailedAfter[] = u" 件の項目を変更できませんでした。";
 // The files stamped with their modification time because they hold no capture time, listed
-// after the paths left unchanged, and the count of those left out.
+// under their own heading after the paths left unchanged.
 inline constexpr char16_t kFellBack[] = u"次の項目は撮影日時がないため、更新日時を入れました。";
-inline constexpr char16_t kMoreFellBackBefore[] = u"ほかに ";
-inline constexpr char16_t kMoreFellBackAfter[] = u" 件の項目に更新日時を入れました。";
 // A long batch shows how far it is inside the frame: "123 / 5,000 件".
 inline constexpr char16_t kProgressOf[] = u" / ";
 inline constexpr char16_t kProgressUnit[] = u" 件";

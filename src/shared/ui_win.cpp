@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include <functional>
+#include <algorithm>
 
 #include "res/manifest_ids.h"
 #include "wide_win.h"
@@ -43,8 +43,6 @@ HFONT CreateMessageFont(UINT dpi) {
   return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
-namespace {
-
 SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi) {
   RECT rect{0, 0, clientWidth, clientHeight};
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
@@ -56,6 +54,8 @@ SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi) {
   }
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
+
+namespace {
 
 struct ControlClass {
   const wchar_t* className;
@@ -72,7 +72,7 @@ ControlClass ClassOf(ControlKind kind) {
     case ControlKind::kLabel:
       return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
     case ControlKind::kList:
-      return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+      return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
               WS_EX_CLIENTEDGE};
     case ControlKind::kProgress:
       return {PROGRESS_CLASSW, 0, 0};
@@ -140,12 +140,70 @@ HWND AddControl(Form& form, const ControlLayout& control, bool visible) {
                          GetModuleHandleW(nullptr), nullptr);
 }
 
+namespace {
+
+// The pixels a caption's line takes in font: its width and the font's height.
+SIZE CaptionSize(HFONT font, const Text& caption) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
+  SelectObject(dc, previous);
+  ReleaseDC(nullptr, dc);
+  return {size.cx, metrics.tmHeight};
+}
+
+}  // namespace
+
+PixelRect FittedRect(const Form& form, const ControlLayout& control) {
+  PixelRect r = ToPixels(control, static_cast<int>(form.dpi));
+  if (control.kind != ControlKind::kButton && control.kind != ControlKind::kLabel) return r;
+  if (!form.font) return r;
+  // A push button draws its focus rectangle, one pixel wide, two pixels inside its edge at
+  // 96 DPI; its caption stands inside that rectangle. A label takes its line whole even before
+  // its text is set (the progress count).
+  const int margin =
+      control.kind == ControlKind::kButton ? MulDiv(3, static_cast<int>(form.dpi), 96) : 0;
+  const SIZE needed = CaptionSize(form.font, Text(control.caption));
+  const int width = static_cast<int>(needed.cx) + 2 * margin;
+  const int height = static_cast<int>(needed.cy) + 2 * margin;
+  if (width > r.width) {
+    if (control.kind == ControlKind::kButton) r.left = std::max(0, r.left + r.width - width);
+    r.width = width;
+  }
+  r.height = std::max(r.height, height);
+  return r;
+}
+
 void PlaceControl(const Form& form, const ControlLayout& control) {
   HWND child = GetDlgItem(form.hwnd, control.id);
   if (!child) return;
-  const PixelRect r = ToPixels(control, static_cast<int>(form.dpi));
+  const PixelRect r = FittedRect(form, control);
   SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), TRUE);
+}
+
+SIZE FittedClientSize(const Form& form) {
+  const int d = static_cast<int>(form.dpi);
+  const int drawnWidth = TwipsToPixels(form.layout.clientWidth, d);
+  const int drawnHeight = TwipsToPixels(form.layout.clientHeight, d);
+  // The margins the layout leaves at the client's right and bottom edges: the least room
+  // between any control and that edge. A control that grew keeps at least that much.
+  int right = drawnWidth, bottom = drawnHeight;
+  for (const ControlLayout& control : form.layout.controls) {
+    const PixelRect drawn = ToPixels(control, d);
+    right = std::min(right, std::max(0, drawnWidth - drawn.left - drawn.width));
+    bottom = std::min(bottom, std::max(0, drawnHeight - drawn.top - drawn.height));
+  }
+  int width = drawnWidth, height = drawnHeight;
+  for (const ControlLayout& control : form.layout.controls) {
+    const PixelRect fitted = FittedRect(form, control);
+    width = std::max(width, fitted.left + fitted.width + right);
+    height = std::max(height, fitted.top + fitted.height + bottom);
+  }
+  return {width, height};
 }
 
 void BuildControls(Form& form) {
@@ -154,16 +212,14 @@ void BuildControls(Form& form) {
 }
 
 void ApplyLayout(Form& form, UINT dpi) {
-  const int d = static_cast<int>(dpi);
   HFONT previous = form.font;
   form.font = CreateMessageFont(dpi);
   form.dpi = dpi;
   for (const ControlLayout& control : form.layout.controls) PlaceControl(form, control);
   if (previous) DeleteObject(previous);
   FitLists(form);
-  FitButtons(form);
-  const SIZE size = WindowSizeFor(form.hwnd, TwipsToPixels(form.layout.clientWidth, d),
-                                  TwipsToPixels(form.layout.clientHeight, d), dpi);
+  const SIZE client = FittedClientSize(form);
+  const SIZE size = WindowSizeFor(form.hwnd, client.cx, client.cy, dpi);
   SetWindowPos(form.hwnd, nullptr, 0, 0, size.cx, size.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -190,76 +246,16 @@ int WidestItem(HWND list, HFONT font) {
   return widest;
 }
 
-// One step of the height at a time from font, so that the font stays as large as fits allows;
-// nullptr when font itself fits (or nothing smaller would).
-HFONT SteppedDown(HFONT font, const std::function<bool(HFONT)>& fits) {
-  LOGFONTW face{};
-  GetObjectW(font, sizeof(face), &face);
-  HFONT smaller = nullptr;
-  for (LONG height = face.lfHeight; !fits(smaller ? smaller : font);) {
-    height += height < 0 ? 1 : -1;
-    if (height == 0) break;
-    LOGFONTW next = face;
-    next.lfHeight = height;
-    next.lfWidth = 0;
-    if (smaller) DeleteObject(smaller);
-    smaller = CreateFontIndirectW(&next);
-  }
-  return smaller;
-}
-
 }  // namespace
 
 void FitLists(Form& form) {
-  HFONT fitted = nullptr;
   for (const ControlLayout& control : form.layout.controls) {
     if (control.kind != ControlKind::kList) continue;
     HWND list = GetDlgItem(form.hwnd, control.id);
-    RECT client{};
-    GetClientRect(list, &client);
-    // The list draws each item a few pixels in from its edge.
-    const int room = client.right - MulDiv(6, static_cast<int>(form.dpi), 96);
-    HFONT smaller = SteppedDown(
-        form.font, [&](HFONT font) { return room <= 0 || WidestItem(list, font) <= room; });
-    if (smaller) {
-      if (fitted) DeleteObject(fitted);
-      fitted = smaller;
-    }
-    HFONT font = smaller ? smaller : form.font;
-    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  }
-  if (form.listFont) DeleteObject(form.listFont);
-  form.listFont = fitted;
-}
-
-void FitButtons(Form& form) {
-  for (HFONT font : form.buttonFonts) DeleteObject(font);
-  form.buttonFonts.clear();
-  // A push button draws its focus rectangle, one pixel wide, two pixels inside its edge at
-  // 96 DPI; its text stands inside that rectangle.
-  const int margin = MulDiv(3, static_cast<int>(form.dpi), 96);
-  for (const ControlLayout& control : form.layout.controls) {
-    if (control.kind != ControlKind::kButton) continue;
-    HWND button = GetDlgItem(form.hwnd, control.id);
-    RECT client{};
-    GetClientRect(button, &client);
-    const int roomHeight = client.bottom - 2 * margin, roomWidth = client.right - 2 * margin;
-    const Text caption(control.caption);
-    HDC dc = GetDC(button);
-    const auto fits = [&](HFONT font) {
-      HGDIOBJ previous = SelectObject(dc, font);
-      TEXTMETRICW metrics{};
-      GetTextMetricsW(dc, &metrics);
-      SIZE size{};
-      GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
-      SelectObject(dc, previous);
-      return roomHeight <= 0 || (metrics.tmHeight <= roomHeight && size.cx <= roomWidth);
-    };
-    HFONT fitted = SteppedDown(form.font, fits);
-    ReleaseDC(button, dc);
-    if (!fitted) continue;
-    form.buttonFonts.push_back(fitted);
-    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), TRUE);
+    // The list draws each item a few pixels in from its edge; an item wider than the list
+    // scrolls into view.
+    const int extent = WidestItem(list, form.font) + MulDiv(6, static_cast<int>(form.dpi), 96);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
   }
 }
 
@@ -272,10 +268,7 @@ void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam) {
 
 void DestroyForm(Form& form) {
   if (form.font) DeleteObject(form.font);
-  if (form.listFont) DeleteObject(form.listFont);
-  for (HFONT font : form.buttonFonts) DeleteObject(font);
-  form.buttonFonts.clear();
-  form.font = form.listFont = nullptr;
+  form.font = nullptr;
   form.hwnd = nullptr;
 }
 
@@ -344,7 +337,7 @@ int RunMessageLoop(HWND mainForm, HACCEL keys) {
   return static_cast<int>(msg.wParam);
 }
 
-void RunModal(Form& form, HWND owner) {
+void RunModal(Form& form, HWND owner, HACCEL keys) {
   HWND hwnd = form.hwnd;
   EnableWindow(owner, FALSE);
   ShowWindow(hwnd, SW_SHOW);
@@ -353,6 +346,9 @@ void RunModal(Form& form, HWND owner) {
   while (!form.endModal && IsWindow(hwnd)) {
     got = GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) break;
+    if (keys && GetAncestor(msg.hwnd, GA_ROOT) == hwnd && TranslateAcceleratorW(hwnd, keys, &msg)) {
+      continue;
+    }
     if (IsDialogMessageW(hwnd, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

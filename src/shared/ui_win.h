@@ -19,17 +19,17 @@ F SystemFunction(const wchar_t* dll, const char* name) {
 }
 
 UINT DpiOf(HWND window);
+// The size of window (by its styles) with a client area of the given size at dpi.
+SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi);
 
 // A form: a fixed-size top-level window whose client area and controls come from its layout.
 struct Form {
   HWND hwnd = nullptr;
   WindowLayout layout{};
   UINT dpi = 96;
-  HFONT font = nullptr;
-  HFONT listFont = nullptr;        // the UI font, made smaller where a list's widest item needs it
-  std::vector<HFONT> buttonFonts;  // made smaller where a button's text needs it to fit
-  int defaultButtonId = 0;         // the button Enter presses; 0 when the form has none
-  bool endModal = false;           // a modal form asked to close; RunModal destroys it
+  HFONT font = nullptr;     // the system's message font at dpi, for every control
+  int defaultButtonId = 0;  // the button Enter presses; 0 when the form has none
+  bool endModal = false;    // a modal form asked to close; RunModal destroys it
 };
 
 constexpr DWORD kFixedWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
@@ -59,16 +59,20 @@ LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam);
 void BuildControls(Form& form);
 // Creates one control of form, shown or hidden; PlaceControl then gives it its place and font.
 HWND AddControl(Form& form, const ControlLayout& control, bool visible);
+// The control's rectangle at the form's DPI: the layout's, grown where its caption's line in the
+// form's font would not stand whole inside it (a button's inside its focus rectangle), since
+// no caption is drawn smaller than the system's font. A button keeps its right and top edges and
+// grows left and down; a label keeps its left and top.
+PixelRect FittedRect(const Form& form, const ControlLayout& control);
+// The layout's client area, grown where a control grew so far that it would stand closer to the
+// right or bottom edge than the layout's controls do.
+SIZE FittedClientSize(const Form& form);
 // Places control of form at the form's DPI, with the form's font.
 void PlaceControl(const Form& form, const ControlLayout& control);
-// Sizes the window and places every control for dpi, with the system's UI font at that DPI.
+// Sizes the window and places every control for dpi, with the system's message font at that DPI.
 void ApplyLayout(Form& form, UINT dpi);
-// Gives each list the UI font, or as much smaller a size of it as its widest item needs to be
-// shown whole: the layout's widths are fixed and no text may be cut off.
+// Lets each list scroll sideways to its widest item, which it shows in the form's font.
 void FitLists(Form& form);
-// Gives each button the UI font, or as much smaller a size of it as its text needs to stand
-// inside the focus rectangle: the layout's sizes are fixed, and no text may be cut.
-void FitButtons(Form& form);
 // The system's message font at dpi, which message boxes and the forms use.
 HFONT CreateMessageFont(UINT dpi);
 // WM_DPICHANGED: the new DPI and the system's suggested rectangle.
@@ -124,8 +128,9 @@ class BoxesHere final : public MessageBoxes {
 int RunMessageLoop(HWND mainForm = nullptr, HACCEL keys = nullptr);
 // Shows form modally over owner until it closes (CloseModal) or a quit request arrives; either
 // way the owner is enabled again and then the form destroyed before this returns, and a quit
-// request is passed on to the outer loop.
-void RunModal(Form& form, HWND owner);
+// request is passed on to the outer loop. keys, when given, are the form's own, whichever of its
+// controls has the focus.
+void RunModal(Form& form, HWND owner, HACCEL keys = nullptr);
 // Asks RunModal to end form; the form's handlers call it for Esc, the close button and Save.
 void CloseModal(Form& form);
 

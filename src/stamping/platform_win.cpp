@@ -134,9 +134,8 @@ void WinStampPlatform::ShowSettingsProblem(PatternStatus status) {
 }
 
 void WinStampPlatform::ShowFailures(const FailureList& failures, const PathList& fellBack) {
-  // The command line's report: no window yet, the primary monitor holds the box.
-  boxes_.Show(FittedFailureReport(nullptr, failures, fellBack), kProgramName,
-              failures.empty() ? MB_ICONINFORMATION : MB_ICONERROR);
+  // The command line's report: no window yet, the primary monitor holds it.
+  ShowReport(nullptr, BatchReport(failures, ErrorText, fellBack));
 }
 
 }  // namespace stamp

@@ -157,8 +157,7 @@ TEST(NestedBatch, AFolderAndWhatItHoldsAreAllRenamedInAnyOrder) {
           EXPECT_TRUE(boxes.empty());
         } else {
           ASSERT_EQ(boxes.size(), 1u);
-          EXPECT_EQ(boxes[0].text,
-                    stamp::FailureReport({}, stamp::ErrorText, stamp::kReportedFailures, fellBack));
+          EXPECT_EQ(boxes[0].text, stamp::FailureReport({}, stamp::ErrorText, fellBack));
         }
         CheckAlbum(program, root.path(), order.size() == 3);
       }
@@ -185,8 +184,11 @@ class OmbrastBatch : public testing::Test {
     EXPECT_EQ(FromWide(box->title), name);
     return *box;
   }
-  static stamp::Text LeftReport(std::size_t left) {
+  // The report of paths a close left, after the name without a stamp that its box showed (the
+  // report lists every path left unchanged), if any.
+  static stamp::Text LeftReport(std::size_t left, const Text& shown = Text()) {
     stamp::FailureList failures;
+    if (!shown.empty()) failures.AddShown(shown, stamp::kReasonNoDate);
     failures.LeaveUnchanged(left);
     return stamp::FailureReport(failures, stamp::ErrorText);
   }
@@ -227,7 +229,7 @@ TEST_F(OmbrastBatch, ClosingWhileABoxHoldsTheBatchCountsEveryPathItLeaves) {
     Answer(box);
     const auto report = driver::WaitMessageBox(w_.process.Id(), kRunTimeoutMs);
     ASSERT_TRUE(report.has_value());
-    EXPECT_EQ(Answer(*report).text, LeftReport(c.left));
+    EXPECT_EQ(Answer(*report).text, LeftReport(c.left, first[1]));
     EXPECT_EQ(driver::WaitExit(w_.process, kRunTimeoutMs), std::optional<DWORD>(0));
     EXPECT_EQ(NamesIn(docs.path()), c.after);
     EXPECT_EQ(NamesIn(second.path()), (Names{u"d[1].txt", u"e[1].txt"}));
@@ -255,7 +257,7 @@ TEST_F(OmbrastBatch, AfterACloseEveryPathIsCountedAndNoBoxGoesUnanswered) {
 
   const auto report = driver::WaitMessageBox(w_.process.Id(), kRunTimeoutMs);
   ASSERT_TRUE(report.has_value());
-  EXPECT_EQ(FromWide(report->text), LeftReport(4));  // b, then d, e and f
+  EXPECT_EQ(FromWide(report->text), LeftReport(4, plain));  // b, then d, e and f
   driver::Close(w_.form);
   Drop({g});
   ASSERT_TRUE(driver::WaitIdle(w_.form, kRunTimeoutMs));

@@ -77,8 +77,7 @@ TEST(CaptureCommandLine, StampsEachFileWithItsTimeTakenAndListsTheOneWithout) {
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].title, ProgramName(program));
     EXPECT_EQ(stamp::ToUtf8(run.boxes[0].text),
-              stamp::ToUtf8(stamp::FailureReport({}, stamp::ErrorText, stamp::kReportedFailures,
-                                                 FellBack(made))));
+              stamp::ToUtf8(stamp::FailureReport({}, stamp::ErrorText, FellBack(made))));
     EXPECT_EQ(NamesIn(docs.path()), made.after);
   }
 }
@@ -107,8 +106,7 @@ TEST(CaptureCommandLine, AFileThatCannotBeReadIsLeftUnchangedWithTheSystemsReaso
     fellBack.Add(noDate);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(stamp::ToUtf8(run.boxes[0].text),
-              stamp::ToUtf8(stamp::FailureReport(failures, stamp::ErrorText,
-                                                 stamp::kReportedFailures, fellBack)));
+              stamp::ToUtf8(stamp::FailureReport(failures, stamp::ErrorText, fellBack)));
     const Names names = NamesIn(docs.path());
     EXPECT_NE(std::find(names.begin(), names.end(), u"held.jpg"), names.end());
     EXPECT_EQ(names.size(), 2u);
@@ -132,8 +130,7 @@ TEST(CaptureWindow, ADropIsStampedAsTheCommandLineStampsIt) {
     const std::vector<Box> boxes = DropAndSettle(process, form, frame, made.given);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(stamp::ToUtf8(boxes[0].text),
-              stamp::ToUtf8(stamp::FailureReport({}, stamp::ErrorText, stamp::kReportedFailures,
-                                                 FellBack(made))));
+              stamp::ToUtf8(stamp::FailureReport({}, stamp::ErrorText, FellBack(made))));
     EXPECT_EQ(NamesIn(docs.path()), made.after);
 
     // Many photos of one folder have their facts, the size among them, from its listing.

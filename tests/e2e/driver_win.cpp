@@ -1,11 +1,14 @@
 #include "driver_win.h"
 
+#include <commctrl.h>
 #include <shlobj.h>  // DROPFILES
 
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <utility>
+
+#include "shared/report_win.h"
 
 namespace driver {
 
@@ -383,11 +386,77 @@ MessageBoxInfo ReadMessageBox(HWND box) {
   return info;
 }
 
+std::vector<std::vector<std::wstring>> ListViewRows(HWND list, int columns) {
+  std::vector<std::vector<std::wstring>> rows;
+  LRESULT count = 0;
+  if (!Query(list, LVM_GETITEMCOUNT, 0, 0, &count) || count <= 0) return rows;
+  Handle process(OpenProcess(
+      PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION, FALSE,
+      ProcessOf(list)));
+  if (!process) return rows;
+  constexpr int kChars = 1024;
+  const SIZE_T size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
+  auto* remote = static_cast<BYTE*>(
+      VirtualAllocEx(process.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (!remote) return rows;
+  std::vector<wchar_t> text(kChars);
+  for (LRESULT row = 0; row < count; ++row) {
+    std::vector<std::wstring>& cells = rows.emplace_back();
+    for (int column = 0; column < columns; ++column) {
+      LVITEMW item{};
+      item.iSubItem = column;
+      item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+      item.cchTextMax = kChars;
+      SIZE_T moved = 0;
+      LRESULT length = 0;
+      if (!WriteProcessMemory(process.get(), remote, &item, sizeof(item), &moved) ||
+          !Query(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
+                 &length) ||
+          length < 0 || length >= kChars ||
+          !ReadProcessMemory(process.get(), remote + sizeof(LVITEMW), text.data(),
+                             static_cast<SIZE_T>(length) * sizeof(wchar_t), &moved)) {
+        VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+        return {};
+      }
+      cells.emplace_back(text.data(), static_cast<size_t>(length));
+    }
+  }
+  VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+  return rows;
+}
+
+MessageBoxInfo ReadReport(HWND report) {
+  MessageBoxInfo info;
+  info.hwnd = report;
+  info.title = CaptionOf(report);
+  info.isReport = true;
+  for (HWND child : Children(report)) {
+    const int id = GetDlgCtrlID(child);
+    LRESULT icon = 0;
+    if (id == stamp::kReportIconId) {
+      info.hasIcon = (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) &&
+                     Query(child, STM_GETICON, 0, 0, &icon) && icon != 0;
+    } else if (id >= stamp::kReportFirstNoteId && !info.sections.empty()) {
+      info.sections.back().notes.push_back(CaptionOf(child));
+    } else if (id >= stamp::kReportFirstHeadingId) {
+      info.sections.push_back({CaptionOf(child), {}, {}});
+    } else if (id >= stamp::kReportFirstListId && !info.sections.empty()) {
+      for (std::vector<std::wstring>& cells : ListViewRows(child, 2)) {
+        info.sections.back().rows.emplace_back(std::move(cells[0]), std::move(cells[1]));
+      }
+    } else if ((GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) && IsPushButton(child)) {
+      info.buttons.push_back(WithoutMnemonics(CaptionOf(child)));
+    }
+  }
+  return info;
+}
+
 std::optional<MessageBoxInfo> WaitMessageBox(DWORD pid, DWORD timeoutMs) {
   const Deadline deadline(timeoutMs);
   for (;;) {
     for (HWND window : TopLevelWindows(pid)) {
       if (SameClass(ClassOf(window), L"#32770")) return ReadMessageBox(window);
+      if (SameClass(ClassOf(window), stamp::kReportClass)) return ReadReport(window);
     }
     if (deadline.Passed()) return std::nullopt;
     Sleep(kPollMs);

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace driver {
@@ -80,21 +81,40 @@ bool WaitBatchDone(HWND form, DWORD timeoutMs);
 // ---------------------------------------------------------------------------------------------
 // Message boxes and dialogs
 
+// One list of the end-of-batch report window, under its heading: each row's path and reason as
+// the list shows them.
+struct ReportListInfo {
+  std::wstring heading;
+  std::vector<std::pair<std::wstring, std::wstring>> rows;
+  std::vector<std::wstring> notes;  // the lines under the list
+};
+
 struct MessageBoxInfo {
   HWND hwnd = nullptr;
   std::wstring title, text;
   bool hasIcon = false;
   // Visible push buttons in Z order, as shown: the "&" mnemonic markers removed.
   std::vector<std::wstring> buttons;
+  // Set for the programs' end-of-batch report window (then text is empty): its sections.
+  bool isReport = false;
+  std::vector<ReportListInfo> sections;
 };
 
 // Reads a dialog-class (#32770) window as a message box: text of the static with ID 0xFFFF,
 // whether a visible icon static shows an icon, its push buttons.
 MessageBoxInfo ReadMessageBox(HWND box);
 
+// The programs' end-of-batch report window, read as a user reads it: headings and notes from
+// their statics, each row from its list view (LVM_GETITEMTEXTW, through a buffer in the
+// program's process) as the list shows it, and its buttons.
+MessageBoxInfo ReadReport(HWND report);
+// Each row of a list view, each column's text as the list shows it; empty on failure.
+std::vector<std::vector<std::wstring>> ListViewRows(HWND list, int columns);
+
 // The first visible dialog-class (#32770) top-level window of the process, read as a message
-// box; nullopt when none appeared within timeoutMs. Any dialog of the program counts, so a
-// test that expects a box should check its title or text.
+// box, or its end-of-batch report window, read as such; nullopt when none appeared within
+// timeoutMs. Any dialog of the program counts, so a test that expects a box should check its
+// title or text.
 std::optional<MessageBoxInfo> WaitMessageBox(DWORD pid, DWORD timeoutMs);
 
 // Clicks the enabled, visible child button whose caption equals buttonCaption, with or without

@@ -237,7 +237,7 @@ void Finish(Run& run) {
 void Poll(Job& job) {
   Run& run = job.run;
   if (auto box = driver::WaitMessageBox(run.process.Id(), 0)) {
-    run.boxes.push_back(Answer(*box));
+    run.boxes.push_back(AnswerWhole(*box));
     return;
   }
   if (!job.drop()) {
@@ -257,7 +257,7 @@ void Poll(Job& job) {
   // batch cannot end while its box waits for an answer.
   if (!driver::WaitIdle(run.form, 30)) return;
   if (auto box = driver::WaitMessageBox(run.process.Id(), 20)) {
-    run.boxes.push_back(Answer(*box));
+    run.boxes.push_back(AnswerWhole(*box));
     return;
   }
   if (driver::BatchRunning(run.form)) return;
@@ -486,16 +486,14 @@ void CheckTree(const Job& job, const Renames& renames, const Tree& after) {
   figures.lost += lost;
 }
 
-// The failure report, read back: the heading, a blank line, a line for each listed path
-// ("path: reason"), and after a blank line the count of the rest; then, apart, the files stamped
-// with their modification time for want of a capture time: their heading, a blank line, a line
-// for each listed path, and after a blank line the count of the rest.
+// The failure report, read back: the heading, a blank line and a line for each path
+// ("path: reason"), every path the batch left unchanged; then, apart, the files stamped with
+// their modification time for want of a capture time: their heading, a blank line and a line
+// for each path.
 struct Report {
   std::vector<Text> listed;
   std::vector<Text> reasons;  // the reason given for each listed path
-  std::size_t unlisted = 0;
   std::vector<Text> fellBack;
-  std::size_t fellBackUnlisted = 0;
   bool wellFormed = true;
 };
 
@@ -510,18 +508,6 @@ std::vector<Text> LinesOf(const Text& text) {
   return lines;
 }
 
-// The count in a line "before N after", or nothing when the line is not one.
-std::optional<std::size_t> CountIn(const Text& line, TextView before, TextView after) {
-  if (!line.starts_with(before) || !line.ends_with(after) ||
-      line.size() <= before.size() + after.size()) {
-    return std::nullopt;
-  }
-  std::size_t count = 0;
-  for (char16_t c : line.substr(before.size(), line.size() - before.size() - after.size()))
-    count = count * 10 + static_cast<std::size_t>(c - u'0');
-  return count;
-}
-
 void ParseFellBack(const Text& text, Report& report) {
   const std::vector<Text> lines = LinesOf(text);
   if (lines.size() < 3 || lines[0] != texts::kFellBack || !lines[1].empty()) {
@@ -529,13 +515,6 @@ void ParseFellBack(const Text& text, Report& report) {
     return;
   }
   for (std::size_t i = 2; i < lines.size(); ++i) {
-    if (lines[i].empty() && i + 2 == lines.size()) {
-      const auto count =
-          CountIn(lines[i + 1], texts::kMoreFellBackBefore, texts::kMoreFellBackAfter);
-      if (!count) report.wellFormed = false;
-      report.fellBackUnlisted = count.value_or(0);
-      break;
-    }
     if (lines[i].empty()) report.wellFormed = false;
     report.fellBack.push_back(lines[i]);
   }
@@ -556,12 +535,6 @@ Report ParseReport(const Text& whole) {
                       lines[1].empty();
   for (std::size_t i = 2; i < lines.size(); ++i) {
     const Text& line = lines[i];
-    if (line.empty() && i + 2 == lines.size()) {
-      const auto count = CountIn(lines[i + 1], texts::kMoreFailedBefore, texts::kMoreFailedAfter);
-      if (!count) report.wellFormed = false;
-      report.unlisted = count.value_or(0);
-      break;
-    }
     // Each listed path comes with its reason; a path holds no ": ".
     const std::size_t separator = line.find(texts::kReasonSeparator);
     if (separator == Text::npos || separator + 2 >= line.size()) report.wellFormed = false;
@@ -586,12 +559,11 @@ void CheckFellBack(const Job& job, const std::vector<const Item*>& unchanged,
     if (before != job.run.before.end() && !before->second.folder) files.push_back(&item);
   }
   const std::size_t listed = report ? report->fellBack.size() : 0;
-  const std::size_t counted = listed + (report ? report->fellBackUnlisted : 0);
   if (DatesOf(job.program) != Dates::kCapture) {
-    EXPECT_EQ(counted, 0u) << "listed as without a capture time";
+    EXPECT_EQ(listed, 0u) << "listed as without a capture time";
     return;
   }
-  EXPECT_EQ(counted, files.size()) << "files listed as without a capture time";
+  EXPECT_EQ(listed, files.size()) << "files listed as without a capture time";
   for (std::size_t i = 0; i < listed; ++i) {
     const Text& path = report->fellBack[i];
     EXPECT_TRUE(
@@ -617,19 +589,19 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
       EXPECT_FALSE(report.has_value()) << "a second failure report";
       EXPECT_EQ(i + 1, run.boxes.size()) << "the report comes when the batch ends";
       EXPECT_EQ(box.title, ProgramName(job.program));
-      EXPECT_TRUE(box.icon);
+      EXPECT_TRUE(box.icon || box.window);
       report = ParseReport(box.text);
       EXPECT_TRUE(report->wellFormed) << U8(box.text);
     } else if (job.stamps() || box.text != texts::kNoDate) {
       ADD_FAILURE() << "unexpected box " << U8(box.title) << ": " << U8(box.text);
     }
   }
-  // A settings problem is shown in a box for the first path of a batch; a drop lists the others
-  // with the same message as their reason.
+  // A settings problem is shown in a box for the first path of a batch; a drop of more paths
+  // lists them all, the first too, with the same message as their reason.
   std::vector<Text> listed = report ? report->listed : std::vector<Text>();
   if (job.settingsMessage) {
     std::vector<Text> rest;
-    for (std::size_t i = 1; job.drop() && i < job.items.size(); ++i)
+    for (std::size_t i = 0; job.drop() && job.items.size() > 1 && i < job.items.size(); ++i)
       rest.push_back(job.items[i].path);
     EXPECT_EQ(listed, rest);
     for (const Text& reason : report ? report->reasons : std::vector<Text>())
@@ -648,12 +620,17 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
   std::vector<Text> noDate;
   for (const Box& box : run.boxes)
     if (box.text == texts::kNoDate) noDate.push_back(box.title);
-  // The names without a stamp after the first are listed in the report instead.
+  // The names without a stamp after the first are listed in the report; the first, shown in
+  // its box, is listed too when there is a report.
   EXPECT_LE(noDate.size(), 1u) << "one no-date box a batch";
   for (const Item* item : unchanged) {
     if (job.settingsMessage) continue;
     if (auto at = std::find(listed.begin(), listed.end(), item->path); at != listed.end()) {
       listed.erase(at);
+      if (auto box = std::find(noDate.begin(), noDate.end(), Text(stamp::NameOf(item->path)));
+          box != noDate.end() && item->code == stamp::kReasonNoDate) {
+        noDate.erase(box);
+      }
     } else if (auto box = std::find(noDate.begin(), noDate.end(), Text(stamp::NameOf(item->path)));
                box != noDate.end()) {
       noDate.erase(box);
@@ -664,17 +641,9 @@ void CheckReports(const Job& job, const std::vector<const Item*>& unchanged) {
   for (const Text& path : listed) ADD_FAILURE() << "reported but not unchanged: " << U8(path);
   for (const Text& title : noDate)
     ADD_FAILURE() << "no-date box for no unchanged item: " << U8(title);
-  // Past the first few (fewer when their lines are long), the report counts the rest.
-  const std::size_t counted = report ? report->unlisted : 0;
-  if (counted > 0) {
-    EXPECT_GE(report->listed.size(), 1u);
-    EXPECT_LE(report->listed.size(), stamp::kReportedFailures);
-  }
-  EXPECT_EQ(unreported.size(), counted);
-  if (unreported.size() != counted) {
-    for (const Item* item : unreported)
-      ADD_FAILURE() << "unchanged and not reported: " << U8(item->path);
-  }
+  // The report lists every path left unchanged.
+  for (const Item* item : unreported)
+    ADD_FAILURE() << "unchanged and not reported: " << U8(item->path);
 
   if (job.settingsMessage) {
     EXPECT_TRUE(unchanged.size() == job.items.size()) << "renamed despite the settings message";

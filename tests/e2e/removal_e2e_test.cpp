@@ -93,7 +93,9 @@ TEST(OmbrastCommandLine, ShowsTheFirstNameWithoutAStampByItsLongNameAndListsTheR
   ASSERT_EQ(run.boxes.size(), 2u);
   EXPECT_EQ(Titles({run.boxes[0]}), std::vector<Text>{u"notes (old).txt"});
   stamp::FailureList rest;
-  for (const Text& path : {open, reversed, inFolder, last}) rest.Add(path, stamp::kReasonNoDate);
+  for (const Text& path : {noted, open, reversed, inFolder, last}) {
+    rest.Add(path, stamp::kReasonNoDate);
+  }
   EXPECT_EQ(run.boxes[1].title, u"Ombrast");
   EXPECT_TRUE(run.boxes[1].icon);
   EXPECT_EQ(run.boxes[1].text, stamp::FailureReport(rest, stamp::ErrorText));
@@ -197,18 +199,36 @@ TEST_F(OmbrastWindow, ChecksEachDroppedNameAndReportsFailuresAtTheEnd) {
   EXPECT_TRUE(process_.Running());
 }
 
-// Many names without a stamp in one drop: one box, nothing renamed, the rest in the report.
-TEST_F(OmbrastWindow, ADropOfNamesWithoutAStampShowsOneBox) {
+// Many names without a stamp in one drop: one box for the first, nothing renamed, and the report
+// lists every one of them, the first too, in the drop's order; its copy holds them all.
+TEST_F(OmbrastWindow, ADropOfManyNamesWithoutAStampShowsOneBoxAndListsThemAll) {
   std::vector<Text> paths;
-  stamp::FailureList rest;
-  for (unsigned i = 1; i <= 25; ++i) {
-    paths.push_back(MakeFile(docs_ / (u"n" + stamp::Decimal(i, 2) + u".txt")));
-    if (i > 1) rest.Add(paths.back(), stamp::kReasonNoDate);
+  std::vector<std::wstring> wide;
+  Text copied;
+  for (unsigned i = 1; i <= 300; ++i) {
+    paths.push_back(MakeFile(docs_ / (u"n" + stamp::Decimal(i, 3) + u".txt")));
+    wide.push_back(Wide(paths.back()));
+    copied += paths.back() + u"\t" + texts::kNoDate + u"\r\n";
   }
-  const std::vector<Box> boxes = DropOnFrame(paths);
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(Titles({boxes[0]}), std::vector<Text>{u"n01.txt"});
-  EXPECT_EQ(boxes[1].text, stamp::FailureReport(rest, stamp::ErrorText));
+  ASSERT_EQ(driver::DropOn(frame_, wide), driver::Drop::Delivered);
+  const auto box = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(Titles({Answer(*box)}), std::vector<Text>{u"n001.txt"});
+  const auto report = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
+  ASSERT_TRUE(report.has_value());
+  const Text copy = CopyOfReport(report->hwnd);
+  Answer(*report);
+  ASSERT_TRUE(report->isReport);
+  EXPECT_EQ(FromWide(report->title), u"Ombrast");
+  ASSERT_EQ(report->sections.size(), 1u);
+  EXPECT_EQ(FromWide(report->sections[0].heading), texts::kRenameFailed);
+  ASSERT_EQ(report->sections[0].rows.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(FromWide(report->sections[0].rows[i].first), paths[i]);
+    EXPECT_EQ(FromWide(report->sections[0].rows[i].second), texts::kNoDate);
+  }
+  EXPECT_EQ(copy, copied);
+  EXPECT_TRUE(Settle(process_, window_).empty());
   EXPECT_EQ(NamesIn(docs_.path()).size(), paths.size());
   for (const Text& path : paths) EXPECT_TRUE(Exists(path));
 }
@@ -278,6 +298,7 @@ TEST_F(OmbrastWindow, ClosingDuringABatchLeavesTheRestUnchangedAndReportsIt) {
   const auto report = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
   ASSERT_TRUE(report.has_value());
   stamp::FailureList left;
+  left.AddShown(plain, stamp::kReasonNoDate);  // every path left unchanged is listed
   left.LeaveUnchanged(4);
   const Box answered = Answer(*report);
   EXPECT_EQ(answered.text, stamp::FailureReport(left, stamp::ErrorText));

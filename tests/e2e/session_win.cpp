@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+#include "shared/report.h"
+#include "shared/texts.h"
+
 namespace e2e {
 namespace {
 
@@ -27,9 +30,80 @@ Installed::Installed(const char16_t* program) : folder_(program) {
 }
 
 Box Answer(const driver::MessageBoxInfo& info) {
-  Box box{FromWide(info.title), FromWide(info.text), info.hasIcon};
+  Box box{FromWide(info.title), FromWide(info.text), info.hasIcon, info.isReport};
+  if (info.isReport) {
+    stamp::ReportContent content;
+    for (const driver::ReportListInfo& list : info.sections) {
+      stamp::ReportSection& section = content.sections.emplace_back();
+      section.heading = FromWide(list.heading);
+      for (const auto& [path, reason] : list.rows) {
+        section.rows.push_back({FromWide(path), FromWide(reason)});
+      }
+      for (const std::wstring& note : list.notes) section.notes.push_back(FromWide(note));
+    }
+    box.text = stamp::ReportText(content);
+  }
   if (!driver::Press(info.hwnd, L"OK")) driver::PressId(info.hwnd, IDOK);
   for (int i = 0; i < 500 && IsWindow(info.hwnd) && IsWindowVisible(info.hwnd); ++i) Sleep(10);
+  return box;
+}
+
+bool ShowsPath(const std::wstring& row, const Text& path) {
+  const Text shown = FromWide(row);
+  if (shown == path) return true;
+  const std::size_t mark = shown.find(u'…');
+  if (mark == Text::npos || shown.size() > path.size()) return false;
+  const std::u16string_view head = std::u16string_view(shown).substr(0, mark);
+  const std::u16string_view tail = std::u16string_view(shown).substr(mark + 1);
+  return std::u16string_view(path).starts_with(head) && std::u16string_view(path).ends_with(tail);
+}
+
+Text CopyOfReport(HWND report, bool byKeys) {
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  const bool asked = byKeys ? driver::PressChord(report, {VK_CONTROL, 'C'})
+                            : driver::Press(report, Wide(stamp::texts::kReportCopy));
+  if (!asked || !driver::WaitIdle(report, kRunTimeoutMs)) return {};
+  Text copy;
+  if (!OpenClipboard(nullptr)) return copy;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      copy = stamp::FromW(text, wcslen(text));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return copy;
+}
+
+Box AnswerWhole(const driver::MessageBoxInfo& info) {
+  if (!info.isReport) return Answer(info);
+  const Text copy = CopyOfReport(info.hwnd, false);
+  Box box = Answer(info);
+  // The copy holds every row of every section in order: each section takes as many as it lists.
+  std::vector<stamp::ReportRow> rows;
+  for (std::size_t at = 0; at < copy.size();) {
+    std::size_t end = copy.find(u"\r\n", at);
+    if (end == Text::npos) end = copy.size();
+    const Text line = copy.substr(at, end - at);
+    const std::size_t tab = line.find(u'\t');
+    rows.push_back({line.substr(0, tab), tab == Text::npos ? Text() : line.substr(tab + 1)});
+    at = end + 2;
+  }
+  stamp::ReportContent content;
+  std::size_t next = 0;
+  for (const driver::ReportListInfo& list : info.sections) {
+    stamp::ReportSection& section = content.sections.emplace_back();
+    section.heading = FromWide(list.heading);
+    for (std::size_t i = 0; i < list.rows.size() && next < rows.size(); ++i) {
+      section.rows.push_back(rows[next++]);
+    }
+    for (const std::wstring& note : list.notes) section.notes.push_back(FromWide(note));
+  }
+  EXPECT_EQ(next, rows.size()) << "the copy holds the rows the lists show";
+  box.text = stamp::ReportText(content);
   return box;
 }
 

@@ -22,10 +22,13 @@ inline Text FromWide(const std::wstring& text) { return stamp::FromW(text.c_str(
 // How long a program is given for anything it was asked to do before a test gives up on it.
 constexpr DWORD kRunTimeoutMs = 30000;
 
+// What a box said, or the report window read as the box it stands for (its text as
+// stamp::ReportText would give it).
 struct Box {
   Text title;
   Text text;
   bool icon;
+  bool window = false;  // the report's own window
 };
 
 // A program copied into a fresh folder, with or without a settings file beside it.
@@ -52,6 +55,16 @@ struct Outcome {
 // Presses OK on a message box and waits until it is gone, so that the next look finds the next
 // box; returns what the box said.
 Box Answer(const driver::MessageBoxInfo& info);
+
+// Whether a row of the report shows path: whole, or its start and its end around "…" where the
+// path is too wide for its column.
+bool ShowsPath(const std::wstring& row, const Text& path);
+// What Ctrl+C (or, with byKeys false, the copy button) on the report window puts on the
+// clipboard; empty when it put nothing there.
+Text CopyOfReport(HWND report, bool byKeys = true);
+// Answer, with a report window's rows taken whole from its copy (its button) rather than as its
+// list shows them: for a test that tells apart paths which differ only in their middle.
+Box AnswerWhole(const driver::MessageBoxInfo& info);
 
 // Starts exe with the command line "exe" + arguments (the caller quotes as the shell would),
 // presses OK on each message box as it comes, and stops when the program exits or shows its

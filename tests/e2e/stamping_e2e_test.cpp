@@ -11,6 +11,7 @@
 #include "shared/decimal.h"
 #include "shared/fs_win.h"
 #include "shared/texts.h"
+#include "shared/ui_win.h"
 #include "shared/utf.h"
 #include "stamping/forms.h"
 #include "stamping/stamp.h"
@@ -303,9 +304,9 @@ class Form1Window : public testing::Test {
     return paths;
   }
 
-  // The height of the end-of-batch box of a drop in which many long paths fail: each new name
-  // is taken by a folder.
-  LONG ReportHeightOfManyLongFailures() {
+  // A drop in which many long paths fail, each new name taken by a folder: the report lists
+  // every one in order, inside the work area.
+  void ExpectReportOfManyLongFailuresInsideTheWorkArea() {
     constexpr unsigned kFailing = 20;
     std::vector<std::wstring> paths;
     for (unsigned i = 0; i < kFailing; ++i) {
@@ -318,13 +319,23 @@ class Form1Window : public testing::Test {
       MakeFolder(docs_ / (name + u"[20030314164208].txt"));
       paths.push_back(Wide(path));
     }
-    if (driver::DropOn(frame_, paths) != driver::Drop::Delivered) return -1;
-    const auto box = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
-    if (!box) return -1;
-    const RECT rect = driver::ScreenRect(box->hwnd);
-    const Box answered = Answer(*box);
-    EXPECT_NE(answered.text.find(texts::kMoreFailedBefore), Text::npos) << "the rest are counted";
-    return rect.bottom - rect.top;
+    ASSERT_EQ(driver::DropOn(frame_, paths), driver::Drop::Delivered);
+    const auto report = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
+    ASSERT_TRUE(report.has_value());
+    const RECT rect = driver::ScreenRect(report->hwnd);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    Answer(*report);
+    ASSERT_TRUE(report->isReport);
+    ASSERT_EQ(report->sections.size(), 1u);
+    ASSERT_EQ(report->sections[0].rows.size(), kFailing);
+    for (unsigned i = 0; i < kFailing; ++i) {
+      EXPECT_TRUE(ShowsPath(report->sections[0].rows[i].first, FromWide(paths[i])));
+    }
+    EXPECT_GE(rect.left, work.left);
+    EXPECT_GE(rect.top, work.top);
+    EXPECT_LE(rect.right, work.right);
+    EXPECT_LE(rect.bottom, work.bottom);
   }
 
   Installed dovrel_{u"Dovrel"};
@@ -334,10 +345,38 @@ class Form1Window : public testing::Test {
   HWND frame_ = nullptr;
 };
 
+// The height of a line of the system's message font at dpi, as the programs draw captions.
+int MessageLineHeight(UINT dpi) {
+  HFONT font = stamp::CreateMessageFont(dpi);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return metrics.tmHeight;
+}
+
+// The 設定 button holds a line of the message font inside its focus rectangle (three pixels in
+// at 96 DPI): it keeps its right and top edges and grows down, and the client area with it, by
+// the room the layout leaves below it.
+struct SettingsButton {
+  RECT rect;
+  LONG clientHeight;
+};
+SettingsButton GrownSettingsButton(UINT dpi, RECT drawn, LONG clientHeight) {
+  const int inset = MulDiv(3, static_cast<int>(dpi), 96);
+  const LONG height = std::max<LONG>(drawn.bottom - drawn.top, MessageLineHeight(dpi) + 2 * inset);
+  const RECT grown{drawn.left, drawn.top, drawn.right, drawn.top + height};
+  return {grown, std::max(clientHeight, grown.bottom + (clientHeight - drawn.bottom))};
+}
+
 TEST_F(Form1Window, LaysOutItsControlsAtNinetySixDpi) {
   Open();
+  const SettingsButton settings = GrownSettingsButton(96, {256, 200, 256 + 49, 200 + 17}, 219);
   EXPECT_EQ(driver::ClientSize(form_).cx, 312);
-  EXPECT_EQ(driver::ClientSize(form_).cy, 219);
+  EXPECT_EQ(driver::ClientSize(form_).cy, settings.clientHeight);
   const std::vector<driver::ControlInfo> controls = driver::Controls(form_);
   ASSERT_EQ(controls.size(), 2u) << driver::DescribeWindow(form_);
   struct Expected {
@@ -347,7 +386,7 @@ TEST_F(Form1Window, LaysOutItsControlsAtNinetySixDpi) {
     RECT rect;
   } expected[] = {
       {stamp::kForm1Frame, L"Button", texts::kDropHere, {16, 16, 16 + 273, 16 + 177}},
-      {stamp::kForm1Settings, L"Button", texts::kSettingsButton, {256, 200, 256 + 49, 200 + 17}},
+      {stamp::kForm1Settings, L"Button", texts::kSettingsButton, settings.rect},
   };
   for (const Expected& e : expected) {
     const driver::ControlInfo c = driver::Describe(driver::ControlById(form_, e.id));
@@ -418,13 +457,13 @@ TEST_F(Form1Window, SettingsRewrittenBetweenPathsCountFromTheNextPath) {
 
 // A first-time user dropping many files before choosing a pattern answers one box, not one a
 // file; the report lists the paths left unchanged with the same message.
-TEST_F(Form1Window, MissingSettingsShowOneBoxADropAndTheReportListsTheRest) {
+TEST_F(Form1Window, MissingSettingsShowOneBoxADropAndTheReportListsEveryPath) {
   Open(false);
   std::vector<Text> paths;
   stamp::FailureList rest;
   for (unsigned i = 1; i <= 25; ++i) {
     paths.push_back(MakeFile(docs_ / (u"f" + stamp::Decimal(i, 2) + u".txt")));
-    if (i > 1) rest.Add(paths.back(), stamp::kReasonSettingsMissing);
+    rest.Add(paths.back(), stamp::kReasonSettingsMissing);
   }
   SetMarch14(paths[0]);
   const std::vector<Box> boxes = DropOnFrame(paths);
@@ -533,12 +572,9 @@ TEST_F(Form1Window, AnAnsiDropReportsTheNameItCannotDecode) {
   EXPECT_EQ(NamesIn(docs_.path()), (Names{u"日付[20030314164208].txt"}));
 }
 
-// The box stays within a 1366 x 768 screen at 96 DPI, above a taskbar of 40 pixels.
 TEST_F(Form1Window, TheReportOfManyLongFailuresFitsTheScreen) {
   Open();
-  const LONG height = ReportHeightOfManyLongFailures();
-  EXPECT_GT(height, 0);
-  EXPECT_LE(height, 768 - 40);
+  ExpectReportOfManyLongFailuresInsideTheWorkArea();
 }
 
 TEST_F(Form1Window, SettingsButtonTakesTabAndSpace) {
@@ -565,8 +601,14 @@ class HighDpi : public Form1Window {
 
 TEST_F(HighDpi, LayoutsScaleWithTheWindowsDpi) {
   Open();
+  const SettingsButton settings = GrownSettingsButton(144, {384, 300, 384 + 74, 300 + 26}, 329);
   EXPECT_EQ(driver::ClientSize(form_).cx, 468);
-  EXPECT_EQ(driver::ClientSize(form_).cy, 329);
+  EXPECT_EQ(driver::ClientSize(form_).cy, settings.clientHeight);
+  const driver::ControlInfo button =
+      driver::Describe(driver::ControlById(form_, stamp::kForm1Settings));
+  EXPECT_EQ((std::array{button.rect.left, button.rect.top, button.rect.right, button.rect.bottom}),
+            (std::array{settings.rect.left, settings.rect.top, settings.rect.right,
+                        settings.rect.bottom}));
   const driver::ControlInfo frame = driver::Describe(frame_);
   EXPECT_EQ((std::array{frame.rect.left, frame.rect.top, frame.rect.right, frame.rect.bottom}),
             (std::array{24L, 24L, 24L + 410, 24L + 266}));
@@ -577,12 +619,9 @@ TEST_F(HighDpi, LayoutsScaleWithTheWindowsDpi) {
   EXPECT_EQ(driver::ClientSize(form2).cy, 320);  // 3195 twips: 319.5 rounds up
 }
 
-// At 150 % the box stays within a 1920 x 1080 screen, above a taskbar of 60 pixels.
 TEST_F(HighDpi, TheReportOfManyLongFailuresFitsTheScreen) {
   Open();
-  const LONG height = ReportHeightOfManyLongFailures();
-  EXPECT_GT(height, 0);
-  EXPECT_LE(height, 1080 - 60);
+  ExpectReportOfManyLongFailuresInsideTheWorkArea();
 }
 
 // The settings window, opened from Form1.

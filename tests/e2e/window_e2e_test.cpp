@@ -329,7 +329,7 @@ TEST(SendTo, OneChoiceMakesTheShortcutTheNextRemovesIt) {
 }
 
 // The report fits the screen it is shown on, whatever its entries: eight whose names are wide
-// capitals and spaces, which wrap into many rows, each failing as its new name is taken. Run at
+// capitals and spaces, each failing as its new name is taken, all listed. Run at
 // the session's DPI: ctest runs this at 96, 120, 144 and 192 DPI, each in a session of its own.
 TEST(EveryDpi, AReportOfEightWideEntriesFitsTheWorkArea) {
   ProgramWindow w(kPrograms[0]);
@@ -354,10 +354,25 @@ TEST(EveryDpi, AReportOfEightWideEntriesFitsTheWorkArea) {
   RECT work{};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
   const RECT rect = driver::ScreenRect(box->hwnd);
-  const Box answered = Answer(*box);
+  const Text copy = CopyOfReport(box->hwnd);
+  Answer(*box);
   SCOPED_TRACE(testing::Message() << "at " << driver::SessionDpi() << " DPI");
-  EXPECT_LE(rect.bottom - rect.top, work.bottom - work.top);
-  EXPECT_NE(answered.text.find(paths[0]), Text::npos) << "the first failure is always listed";
+  Text expectedCopy;
+  for (const Text& path : paths) {
+    expectedCopy +=
+        path + u"\t" + stamp::ReasonText(stamp::kErrorAlreadyExists, stamp::ErrorText) + u"\r\n";
+  }
+  EXPECT_EQ(copy, expectedCopy) << "the copy holds every path whole";
+  EXPECT_GE(rect.left, work.left);
+  EXPECT_GE(rect.top, work.top);
+  EXPECT_LE(rect.right, work.right);
+  EXPECT_LE(rect.bottom, work.bottom);
+  ASSERT_TRUE(box->isReport);
+  ASSERT_EQ(box->sections.size(), 1u);
+  ASSERT_EQ(box->sections[0].rows.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_TRUE(ShowsPath(box->sections[0].rows[i].first, paths[i])) << "every failure, in order";
+  }
 }
 
 }  // namespace

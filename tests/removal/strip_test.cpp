@@ -139,7 +139,8 @@ TEST(RemovalCommandLine, ChecksTheLongNameShowsTheFirstWithoutAStampAndListsTheR
                 "rename C:\\docs\\report[20030314164208].txt -> C:\\docs\\report.txt",
                 "no date: notes (old).txt",
                 "rename C:\\d\\a[1].txt -> C:\\d\\a.txt",
-                "failures 3: C:\\SECRET\\REPORT~2.TXT (5) C:\\old[2001]\\notes.txt (no date) "
+                "failures 4: C:\\docs\\notes (old).txt (no date) C:\\SECRET\\REPORT~2.TXT (5) "
+                "C:\\old[2001]\\notes.txt (no date) "
                 "Z:\\data\\b.txt (no date)",
             }));
 }
@@ -229,7 +230,8 @@ TEST(RemovalDrop, NamesWithoutAStampShowOneBoxAndTheRestAreReported) {
   Drop(p, {u"C:\\d\\a.txt", u"C:\\d\\b.txt", u"C:/d/c.txt"});
   EXPECT_EQ(p.log, (Log{
                        "no date: a.txt",
-                       "failures 2: C:\\d\\b.txt (no date) C:\\d\\c.txt (no date)",
+                       "failures 3: C:\\d\\a.txt (no date) C:\\d\\b.txt (no date) "
+                       "C:\\d\\c.txt (no date)",
                    }));
   p.log.clear();
   Drop(p, {u"Z:/data/notes.txt"});  // a batch of one: its box, titled with the name

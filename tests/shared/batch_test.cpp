@@ -43,41 +43,65 @@ TEST(FailureReport, ListsEachPathWithItsReasonOnOneLine) {
             }));
 }
 
-// A message box with more rows than the screen holds puts its OK button off the screen: the
-// report lists as many of the first eight failures as fit in the rows a box has there, a long
-// line wrapping into several, and counts the rest. Text that is twice as wide (full-width
-// characters) takes twice the rows.
-TEST(FailureReport, ManyFailuresStillFitTheScreen) {
+// The report keeps every failure, in order, with its whole path: its window lists them all and
+// copies them as "path<TAB>reason" lines; a blank path is shown in quotes in both.
+TEST(FailureReport, ListsAndCopiesEveryFailureInOrder) {
+  FailureList failures;
+  const Text longPath = u"C:\\" + Text(5000, u'a') + u".txt";
+  for (unsigned i = 0; i < 10000; ++i) failures.Add(u"C:\\p" + Decimal(i) + u".txt", i % 3);
+  failures.Add(longPath, 5);
+  failures.Add(u"  ", kReasonNoPath);
+  ASSERT_EQ(failures.count(), 10002u);
+  const ReportContent content = BatchReport(failures, Reason);
+  ASSERT_EQ(content.sections.size(), 1u);
+  EXPECT_EQ(content.sections[0].heading, texts::kRenameFailed);
+  EXPECT_TRUE(content.sections[0].notes.empty());
+  EXPECT_EQ(RowCount(content), 10002u);
+  const std::vector<Text> lines = Lines(ReportCopy(content));
+  ASSERT_EQ(lines.size(), 10003u);
+  for (unsigned i = 0; i < 10000; ++i) {
+    ASSERT_EQ(lines[i], u"C:\\p" + Decimal(i) + u".txt\treason " + Decimal(i % 3));
+  }
+  EXPECT_EQ(lines[10000], longPath + u"\treason 5");
+  EXPECT_EQ(lines[10001], Text(u"\"  \"\t") + texts::kNoPath);
+  EXPECT_EQ(lines.back(), u"") << "every line ends in CRLF";
+}
+
+// Each section of a report is its heading, a blank line and its rows; sections and notes are
+// parted by a blank line, and a section without rows is its heading alone.
+TEST(ReportText, PartsSectionsAndNotesByABlankLine) {
+  const ReportContent content{
+      {{u"first", {{u"C:\\a", u"why"}, {u"C:\\b", u"why not"}}, {u"note 1"}},
+       {u"second", {}, {}},
+       {u"", {}, {u"note 2"}}}};
+  EXPECT_EQ(Lines(ReportText(content)),
+            (std::vector<Text>{u"first", u"", u"C:\\a: why", u"C:\\b: why not", u"", u"note 1", u"",
+                               u"second", u"", u"note 2"}));
+  EXPECT_EQ(ReportCopy(content), u"C:\\a\twhy\r\nC:\\b\twhy not\r\n");
+}
+
+// A path too wide for its column keeps its start and its end, whichever limit binds; a
+// surrogate pair at either cut is kept whole or left out whole.
+TEST(ShortenedInMiddle, KeepsTheStartAndTheEndOfWhatIsTooWide) {
+  const auto atMost = [](std::size_t n) { return [n](TextView t) { return t.size() <= n; }; };
   const struct {
     const char* what;
-    Text folder;  // each failing path is folder + "pN.txt"
-    unsigned failures;
-    std::size_t listed;
+    Text text;
+    std::size_t maxChars, fitChars;
+    Text expected;
   } cases[] = {
-      // 45 characters a line: two rows each.
-      {"short paths", u"C:\\Users\\someone\\Documents\\", 25, kReportedFailures},
-      // 172 characters a line: five rows each.
-      {"long paths", u"C:\\" + Text(150, u'a') + u"\\", 20, 4},
-      // 80 full-width characters and 22 others a line: five rows each.
-      {"long Japanese paths", u"C:\\" + Text(80, u'日') + u"\\", 20, 4},
-      // Half-width katakana are as wide as Latin letters: 172 characters, five rows each.
-      {"half-width katakana", u"C:\\" + Text(150, u'ｱ') + u"\\", 20, 4},
-      // One path longer than all the rows the box has is listed alone.
-      {"one very long path", u"C:\\" + Text(2000, u'a') + u"\\", 3, 1},
+      {"fits", u"C:\\abc", 100, 100, u"C:\\abc"},
+      {"too wide", u"C:\\abcdefghij.txt", 100, 9, u"C:\\a….txt"},
+      {"too many characters", u"C:\\abcdefghij.txt", 6, 100, u"C:\\…xt"},
+      {"exactly fits", u"abcdef", 6, 6, u"abcdef"},
+      {"nothing fits but the mark", u"abcdef", 100, 1, u"…"},
+      {"pair at the head's end", u"ab\U0001F600cdefgh", 100, 6, u"ab…fgh"},
+      {"pair at the tail's start", u"abcdefg\U0001F600h", 100, 6, u"abc…h"},
+      {"empty", u"", 0, 0, u""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FailureList failures;
-    for (unsigned i = 0; i < c.failures; ++i)
-      failures.Add(c.folder + u"p" + Decimal(i) + u".txt", 183);
-    const std::vector<Text> lines = Lines(FailureReport(failures, Reason));
-    // The heading, a blank line, one line an entry, a blank line and the count of the rest.
-    ASSERT_EQ(lines.size(), c.listed + 4);
-    for (std::size_t i = 0; i < c.listed; ++i) {
-      EXPECT_EQ(lines[2 + i], c.folder + u"p" + Decimal(i) + u".txt: reason 183");
-    }
-    EXPECT_EQ(lines.back(), Text(texts::kMoreFailedBefore) + Decimal(c.failures - c.listed) +
-                                texts::kMoreFailedAfter);
+    EXPECT_EQ(ShortenedInMiddle(c.text, c.maxChars, atMost(c.fitChars)), c.expected);
   }
 }
 
@@ -93,46 +117,40 @@ TEST(FailureReport, EndsWithThePathsAClosedWindowLeftUnchanged) {
   both.LeaveUnchanged(25385);
   EXPECT_EQ(Lines(FailureReport(both, Reason)),
             (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\a.txt: reason 5", u"", left}));
-  EXPECT_EQ(Lines(FailureReport(both, Reason, kReportedFailures, {}, texts::kTakeBackFailed))[0],
+  EXPECT_EQ(Lines(FailureReport(both, Reason, {}, texts::kTakeBackFailed))[0],
             texts::kTakeBackFailed);
 }
 
 // The files stamped with their modification time come under their own heading after the paths
-// left unchanged, or alone; past the first few (fewer where the failures took the rows) they
-// are counted.
+// left unchanged (and the count a close left), or alone, every one of them, without a reason;
+// a report of them alone only informs.
 TEST(FailureReport, ListsTheFilesThatFellBackApart) {
   PathList two;
   two.Add(u"C:\\photos\\scan.jpg");
   two.Add(u"C:\\photos\\notes.txt");
-  EXPECT_EQ(Lines(FailureReport({}, Reason, kReportedFailures, two)),
+  EXPECT_EQ(Lines(FailureReport({}, Reason, two)),
             (std::vector<Text>{texts::kFellBack, u"", u"C:\\photos\\scan.jpg",
                                u"C:\\photos\\notes.txt"}));
+  EXPECT_FALSE(BatchReport({}, Reason, two).failed);
   FailureList failed;
   failed.Add(u"C:\\photos\\held.jpg", 32);
   failed.LeaveUnchanged(3);
-  EXPECT_EQ(Lines(FailureReport(failed, Reason, kReportedFailures, two)),
+  EXPECT_TRUE(BatchReport(failed, Reason, two).failed);
+  EXPECT_EQ(Lines(FailureReport(failed, Reason, two)),
             (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\photos\\held.jpg: reason 32", u"",
                                Text(texts::kLeftByCloseBefore) + u"3" + texts::kLeftByCloseAfter,
                                u"", texts::kFellBack, u"", u"C:\\photos\\scan.jpg",
                                u"C:\\photos\\notes.txt"}));
+  EXPECT_EQ(ReportCopy(BatchReport(failed, Reason, two)),
+            u"C:\\photos\\held.jpg\treason 32\r\nC:\\photos\\scan.jpg\t\r\n"
+            u"C:\\photos\\notes.txt\t\r\n");
 
   PathList many;
-  for (unsigned i = 0; i < 30; ++i) many.Add(u"C:\\p" + Decimal(i) + u".jpg");
-  EXPECT_EQ(many.count(), 30u);
-  EXPECT_EQ(many.listed().size(), kReportedFailures);
-  const std::vector<Text> lines = Lines(FailureReport({}, Reason, 3, many));
-  EXPECT_EQ(lines, (std::vector<Text>{
-                       texts::kFellBack, u"", u"C:\\p0.jpg", u"C:\\p1.jpg", u"C:\\p2.jpg", u"",
-                       Text(texts::kMoreFellBackBefore) + u"27" + texts::kMoreFellBackAfter}));
-  // Long failures take the box's rows: one fallback is still listed, the rest counted.
-  FailureList longFailures;
-  for (unsigned i = 0; i < 8; ++i)
-    longFailures.Add(u"C:\\" + Text(150, u'a') + u"\\p" + Decimal(i) + u".jpg", 5);
-  const std::vector<Text> both =
-      Lines(FailureReport(longFailures, Reason, kReportedFailures, many));
-  ASSERT_GE(both.size(), 3u);
-  EXPECT_EQ(both[both.size() - 3], u"C:\\p0.jpg");
-  EXPECT_EQ(both.back(), Text(texts::kMoreFellBackBefore) + u"29" + texts::kMoreFellBackAfter);
+  for (unsigned i = 0; i < 3000; ++i) many.Add(u"C:\\p" + Decimal(i) + u".jpg");
+  const ReportContent content = BatchReport({}, Reason, many);
+  ASSERT_EQ(content.sections.size(), 1u);
+  ASSERT_EQ(content.sections[0].rows.size(), 3000u);
+  EXPECT_EQ(content.sections[0].rows.back().path, u"C:\\p2999.jpg");
 }
 
 TEST(ProgressText, CountsInGroupsOfThree) {
@@ -144,26 +162,24 @@ TEST(ProgressText, CountsInGroupsOfThree) {
   EXPECT_EQ(GroupedDecimal(18446744073709551615ull), u"18,446,744,073,709,551,615");
 }
 
-TEST(FailureList, KeepsTheFirstFewAndCountsAll) {
-  FailureList failures;
-  for (int i = 0; i < 1000; ++i) failures.Add(u"p" + Decimal(static_cast<unsigned>(i)), 2);
-  EXPECT_EQ(failures.count(), 1000u);
-  ASSERT_EQ(failures.listed().size(), kReportedFailures);
-  EXPECT_EQ(failures.listed().back().path, u"p" + Decimal(kReportedFailures - 1));
-}
-
-TEST(Batch, ShowsEachProblemOnceAndListsTheLaterPaths) {
+// The first path that meets a problem is shown in its box and makes no report alone; the report
+// of the batch then lists it in its place among the later ones.
+TEST(Batch, ShowsEachProblemOnceAndListsEveryPathThatMetIt) {
   Batch batch;
   EXPECT_TRUE(batch.allDone());
   EXPECT_TRUE(batch.MeetsFirst(u"a", kReasonSettingsMissing));
   EXPECT_FALSE(batch.allDone());
+  EXPECT_TRUE(batch.failures.empty()) << "its box said it all";
   EXPECT_FALSE(batch.MeetsFirst(u"b", kReasonSettingsMissing));
+  EXPECT_FALSE(batch.failures.empty());
   EXPECT_TRUE(batch.MeetsFirst(u"c", kReasonSettingsForbidden));  // another problem
   EXPECT_FALSE(batch.MeetsFirst(u"d", kReasonSettingsMissing));
-  ASSERT_EQ(batch.failures.count(), 2u);
-  EXPECT_EQ(batch.failures.listed()[0].path, u"b");
-  EXPECT_EQ(batch.failures.listed()[1].path, u"d");
-  EXPECT_EQ(batch.failures.listed()[1].code, kReasonSettingsMissing);
+  ASSERT_EQ(batch.failures.count(), 4u);
+  const std::vector<Failure>& listed = batch.failures.listed();
+  EXPECT_EQ((std::vector<Text>{listed[0].path, listed[1].path, listed[2].path, listed[3].path}),
+            (std::vector<Text>{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(listed[2].code, kReasonSettingsForbidden);
+  EXPECT_EQ(listed[3].code, kReasonSettingsMissing);
 }
 
 TEST(Decimal, WritesDigitsWithLeadingZerosUpToTheWidth) {

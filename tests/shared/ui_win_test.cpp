@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "shared/wide_win.h"
@@ -89,40 +90,89 @@ TEST_F(Modal, ACloseSentFromOutsideTheLoopEndsIt) {
   EXPECT_TRUE(Waiting(kMarker));
 }
 
-// Each button's text stands inside its focus rectangle at every DPI: its font is stepped down
-// until a line of it fits the button's fixed height (the 設定 button of Form1 is 17 pixels high
-// at 96 DPI) and its text the width, both less the rectangle's margin.
-TEST(FitButtons, EachButtonsLineFitsInsideItsFocusRectangleAtEveryDpi) {
-  RegisterFormClass(L"ButtonTestForm", TestFormProc);
+LOGFONTW FontOf(HWND control) {
+  LOGFONTW face{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(face), &face);
+  return face;
+}
+
+// Every caption, label and list item is drawn in the system's message font at the window's DPI,
+// never smaller, and its line stands inside its control (a button's inside its focus rectangle,
+// one pixel wide and two in from its edge at 96 DPI): a control too small for it grows, a
+// button keeping its right and top edges, and the client area holds it with the room the layout
+// leaves below its controls. Run at the session's DPI: ctest runs this at 96, 120, 144 and 192 DPI.
+TEST(EveryDpi, EachCaptionIsInTheMessageFontAndItsLineFitsItsControl) {
+  RegisterFormClass(L"CaptionTestForm", TestFormProc);
   for (const WindowLayout& layout : {Form1Layout(u"Dovrel"), Form2Layout()}) {
     TestForm state;
     state.form.layout = layout;
-    HWND form = CreateForm(state.form, L"ButtonTestForm", kFixedWindowStyle, nullptr, &state);
+    HWND form = CreateForm(state.form, L"CaptionTestForm", kFixedWindowStyle, nullptr, &state);
     ASSERT_NE(form, nullptr);
-    for (const UINT dpi : {96u, 120u, 144u, 192u}) {
-      ApplyLayout(state.form, dpi);
-      for (const ControlLayout& control : layout.controls) {
-        if (control.kind != ControlKind::kButton) continue;
-        SCOPED_TRACE(testing::Message() << "button " << control.id << " at " << dpi << " DPI");
-        HWND button = GetDlgItem(form, control.id);
-        RECT client{};
-        GetClientRect(button, &client);
-        EXPECT_EQ(client.bottom, TwipsToPixels(control.height, static_cast<int>(dpi)));
-        HDC dc = GetDC(button);
-        HGDIOBJ previous =
-            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        const Text caption(control.caption);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
-        SelectObject(dc, previous);
-        ReleaseDC(button, dc);
-        const int margin = MulDiv(3, static_cast<int>(dpi), 96);
+    const UINT dpi = DpiOf(form);
+    const int d = static_cast<int>(dpi);
+    HFONT message = CreateMessageFont(dpi);
+    LOGFONTW expected{};
+    GetObjectW(message, sizeof(expected), &expected);
+    DeleteObject(message);
+    // The margin the layout leaves below its lowest control.
+    int leastRoomBelow = TwipsToPixels(layout.clientHeight, d);
+    for (const ControlLayout& control : layout.controls) {
+      const PixelRect drawn = ToPixels(control, d);
+      leastRoomBelow = std::min(leastRoomBelow,
+                                TwipsToPixels(layout.clientHeight, d) - drawn.top - drawn.height);
+    }
+    for (const ControlLayout& control : layout.controls) {
+      SCOPED_TRACE(testing::Message() << "control " << control.id << " at " << dpi << " DPI");
+      HWND child = GetDlgItem(form, control.id);
+      if (control.kind == ControlKind::kList) {
+        for (const char16_t* item : {u"yyyy年mm月dd日hh時nn分ss秒", u"yyyy／mm／dd_hh：nn：ss"}) {
+          SendMessageW(child, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item)));
+        }
+        FitLists(state.form);
+      }
+      const LOGFONTW font = FontOf(child);
+      EXPECT_EQ(font.lfHeight, expected.lfHeight);
+      EXPECT_EQ(Text(reinterpret_cast<const char16_t*>(font.lfFaceName)),
+                Text(reinterpret_cast<const char16_t*>(expected.lfFaceName)));
+      RECT client{};
+      GetClientRect(child, &client);
+      HDC dc = GetDC(child);
+      HGDIOBJ previous =
+          SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(dc, &metrics);
+      const Text caption(control.caption);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
+      const Text widest(u"yyyy年mm月dd日hh時nn分ss秒");
+      SIZE item{};
+      GetTextExtentPoint32W(dc, W(widest), static_cast<int>(widest.size()), &item);
+      SelectObject(dc, previous);
+      ReleaseDC(child, dc);
+      RECT placed{};
+      GetWindowRect(child, &placed);
+      MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&placed), 2);
+      const PixelRect drawn = ToPixels(control, d);
+      if (control.kind == ControlKind::kButton) {
+        const int margin = MulDiv(3, d, 96);
         EXPECT_LE(metrics.tmHeight, client.bottom - 2 * margin);
         EXPECT_LE(size.cx, client.right - 2 * margin);
-        EXPECT_GE(metrics.tmHeight, 6) << "still a font one can read";
+        EXPECT_EQ(placed.right, drawn.left + drawn.width) << "keeps its right edge";
+        EXPECT_EQ(placed.top, drawn.top) << "keeps its top edge";
+      } else if (control.kind == ControlKind::kLabel) {
+        EXPECT_LE(metrics.tmHeight, client.bottom);
+        EXPECT_LE(size.cx, client.right);
+        EXPECT_EQ(placed.left, drawn.left);
+        EXPECT_EQ(placed.top, drawn.top);
+      } else if (control.kind == ControlKind::kList) {
+        EXPECT_GE(SendMessageW(child, LB_GETHORIZONTALEXTENT, 0, 0), item.cx)
+            << "a list scrolls to its widest item";
       }
+      RECT formClient{};
+      GetClientRect(form, &formClient);
+      EXPECT_GE(formClient.bottom, placed.bottom + leastRoomBelow)
+          << "the client area holds it with the layout's margin";
+      EXPECT_LE(placed.right, formClient.right);
     }
     DestroyWindow(form);
   }

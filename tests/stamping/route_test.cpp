@@ -362,8 +362,9 @@ TEST(Drop, ASettingsProblemIsShownOnceABatchAndTheLaterPathsAreReported) {
   Drop(p, {u"C:\\a", u"C:\\b", u"C:\\c"});
   EXPECT_EQ(p.Count("message"), 1);
   EXPECT_EQ(p.Count("rename"), 0);
-  EXPECT_EQ(p.reported, (Reported{u"C:\\b settings missing", u"C:\\c settings missing"}));
-  EXPECT_EQ(p.log.back(), "failures 2");
+  EXPECT_EQ(p.reported, (Reported{u"C:\\a settings missing", u"C:\\b settings missing",
+                                  u"C:\\c settings missing"}));
+  EXPECT_EQ(p.log.back(), "failures 3");
 
   // A batch of one path: its box alone; and a new batch shows the problem again.
   p.log.clear();
@@ -385,7 +386,8 @@ TEST(Drop, SettingsWrittenMeanwhileCountFromTheNextPathOn) {
   EXPECT_EQ(p.Count("message missing"), 1);
   EXPECT_EQ(p.Count("message forbidden"), 1);
   EXPECT_TRUE(p.items.contains(u"C:\\3[2003]"));
-  EXPECT_EQ(p.reported, (Reported{u"C:\\2 settings missing", u"C:\\5 settings missing"}));
+  EXPECT_EQ(p.reported, (Reported{u"C:\\1 settings missing", u"C:\\2 settings missing",
+                                  u"C:\\4 settings forbidden", u"C:\\5 settings missing"}));
 }
 
 TEST(Drop, EmptySettingsUseTheFallbackAndNothingFailsSilently) {
