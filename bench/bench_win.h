@@ -50,8 +50,8 @@ struct Interval {
   double median = 0, low = 0, high = 0;
 };
 // Draws the values again with replacement many times and gives the range that holds the middle
-// 95 % of those draws' medians. The draws always start from one seed, so one set of values
-// always gives one interval.
+// 95 % of those draws' medians. The draws always start from one fixed state of the generator,
+// so one set of values always gives one interval.
 Interval Bootstrap(const std::vector<double>& values);
 
 const char* Verdict(bool met);
