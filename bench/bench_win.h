@@ -2,7 +2,7 @@
 // nothing but rename. Shared by its measurements: the files, the targets and their drops, and the
 // statistics every ratio is printed with.
 //
-//   bench_driver.exe ROOT STAMP RUNS N[:BLOCKS]...
+//   bench_driver.exe ROOT STAMP TAKEN RUNS N[:BLOCKS]...
 //
 // ROOT holds
 //   app\NAME.exe, app\hidukekeisiki      the programs the build declares and their settings
@@ -12,12 +12,16 @@
 //   files\nNNNNNN\dDDDD\fIIIIII.txt      N empty files, 100 to a folder, all with the
 //                                        modification time that STAMP spells
 //   files\calls\dDDDD\fIIIIII.txt        the files of the call trace
+//   files\pNNNNNN\dDDDD\fIIIIII.jpg      N photos for the programs that stamp a capture time
+//   files\pcalls\dDDDD\fIIIIII.jpg       ... and those of their call trace (made only when the
+//                                        build declares such a program)
 //   files\cmd\report.txt                 the file of the command-line route
 //   work\trace.log                       this program's standard error, where Wine writes the
 //                                        programs' traced calls
 // STAMP is the stamp a program that stamps with the modification time writes for those files
-// (settings "yyyymmddhhnnss"). RUNS is the number of timed starts on the command-line route. Each
-// N is measured in BLOCKS blocks (15 when not given).
+// (settings "yyyymmddhhnnss"); TAKEN the one a program that stamps the capture time writes for
+// the photos, all taken at one time. RUNS is the number of timed starts on the command-line route.
+// Each N is measured in BLOCKS blocks (15 when not given).
 //
 // Every rename is checked afterwards; a file left unrenamed ends the benchmark with exit code 1.
 #pragma once
@@ -66,9 +70,9 @@ struct Layout {
   std::vector<std::wstring> plain;    // as created
   std::vector<std::wstring> stamped;  // with the stamp of their modification time
 };
-// The n files of root\files\SET, as scripts/bench.sh makes them.
+// The n files of root\files\SET, as scripts/bench.sh makes them, each name ending in extension.
 Layout MakeLayout(const std::wstring& root, const std::wstring& set, const std::wstring& stamp,
-                  std::size_t n);
+                  std::size_t n, const std::wstring& extension = L".txt");
 // Every path of to exists and none of from is left.
 void Verify(const std::vector<std::wstring>& from, const std::vector<std::wstring>& to,
             const char* who);
@@ -93,6 +97,9 @@ struct Target {
   std::wstring arguments;  // after the program's own quoted name
   bool stamps = true;      // a program that stamps; the baseline does either
   bool baseline = false;
+  // The stamp it writes for the files it is dropped on: the bench's STAMP, or TAKEN for a
+  // program that stamps a photo's capture time.
+  std::wstring fileStamp;
 };
 
 struct Running {
@@ -137,7 +144,11 @@ struct Bench {
   std::wstring stamp;
   int runs = 0;
   std::vector<Size> sizes;
-  std::vector<Target> programs;  // as the build declares them
+  std::vector<Target> programs;  // as the build declares them, but those of photos
+  // The programs measured over photos, against programs[reference] (the one that stamps the
+  // modification time) dropped on the same photos.
+  std::vector<Target> photoPrograms;
+  std::size_t reference = 0;
   Target baseline;
   std::wstring spin;
   std::wstring oneRename, oneRenameUi;
@@ -158,12 +169,19 @@ struct DropResult {
   // against the first as the noise floor.
   TargetDrops baselineOn, baselineOff, secondOn, secondOff;
   std::vector<TargetDrops> programs;
+  // Over photos, when the build declares programs of photos and N is at most kPhotosUpTo: the
+  // reference program and each program of photos, in blocks of their own.
+  bool photos = false;
+  TargetDrops reference;
+  std::vector<TargetDrops> photoPrograms;
 };
+constexpr std::size_t kPhotosUpTo = 10000;
 // The targets stay running across sizes: the four baseline instances, then the programs.
 struct Started {
   std::vector<Target> baselines;  // the targets of the four, which the Running ones point to
   Running baseOn, baseOff, secondOn, secondOff;
   std::vector<Running> programs;
+  std::vector<Running> photoPrograms;
 };
 Started StartTargets(const Bench& bench);
 DropResult MeasureDropRoute(const Bench& bench, Started& started, const Size& size);
@@ -172,13 +190,19 @@ struct Calls {
   std::wstring name;
   std::vector<std::pair<std::string, double>> perPath;  // by call
   double perPathTotal = 0;
-  double perDrop = 0;  // what a drop calls beyond its paths
+  double perDrop = 0;   // what a drop calls beyond its paths
+  bool photos = false;  // traced over photos
+  // What its NtReadFile calls ask for a path, each capped at the file's size (the trace shows
+  // the length asked, not the length read; a read asks at least what a small file holds).
+  double readBytesPerPath = 0;
+  std::size_t fileBytes = 0;
 };
 extern const char* const kTracedCalls[];
 extern const std::size_t kTracedCallCount;
 constexpr std::size_t kTraceWarmUp = 100, kTraceFewer = 100, kTraceMore = 300;
 constexpr std::size_t kTracedFiles = kTraceWarmUp + kTraceFewer + kTraceMore;
-// The baseline first, then each program.
+// The baseline first, then each program, then the reference program and each program of photos
+// over photos.
 std::vector<Calls> MeasureCalls(const Bench& bench);
 
 struct Starts {

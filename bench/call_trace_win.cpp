@@ -1,7 +1,10 @@
 // System calls per path on the drop route: ntdll's calls of a drop, traced by Wine's relay in
 // each target alone, started for it. One process takes three drops of whole folders: the first
 // takes up what a target loads or reads once, the other two differ only in their number of paths.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -31,6 +34,24 @@ namespace {
 
 using CallCounts = std::map<std::string, double>;
 
+struct Taken {
+  CallCounts counts;
+  double readBytes = 0;  // what its NtReadFile calls asked, each capped at capBytes
+};
+
+// The argument at index of a traced call's line, in the hex Wine prints it in; 0 when missing.
+std::uint64_t Argument(const std::string& text, std::size_t open, std::size_t end, int index) {
+  std::size_t at = open + 1;
+  for (int i = 0; i < index; ++i) {
+    at = text.find(',', at);
+    if (at == std::string::npos || at >= end) return 0;
+    ++at;
+  }
+  return std::strtoull(text.c_str() + at, nullptr, 16);
+}
+// NtReadFile(handle, event, apc, apc context, io status, buffer, length, offset, key)
+constexpr int kReadLength = 6;
+
 // Wine writes the trace to the standard error it started this program with, which
 // scripts/bench.sh sends to ROOT\work\trace.log; each line starts with its process's id.
 class Trace {
@@ -49,7 +70,7 @@ class Trace {
   Trace& operator=(const Trace&) = delete;
 
   // The traced calls of process pid written since the last time.
-  CallCounts Take(DWORD pid) {
+  Taken Take(DWORD pid, std::size_t capBytes) {
     char chunk[65536];
     DWORD got = 0;
     while (ReadFile(file_, chunk, sizeof(chunk), &got, nullptr) && got > 0) {
@@ -58,7 +79,7 @@ class Trace {
     char prefix[16];
     std::snprintf(prefix, sizeof(prefix), "%04lx:", pid);
     const std::string call = "Call ntdll.";
-    CallCounts counts;
+    Taken taken;
     std::size_t line = 0;
     for (std::size_t end; (end = pending_.find('\n', line)) != std::string::npos; line = end + 1) {
       if (pending_.compare(line, std::strlen(prefix), prefix) != 0) continue;
@@ -66,10 +87,16 @@ class Trace {
       if (at == std::string::npos || at > end) continue;
       const std::size_t name = at + call.size();
       const std::size_t paren = pending_.find('(', name);
-      if (paren < end) counts[pending_.substr(name, paren - name)] += 1;
+      if (paren >= end) continue;
+      const std::string called = pending_.substr(name, paren - name);
+      taken.counts[called] += 1;
+      if (called == "NtReadFile") {
+        taken.readBytes += static_cast<double>(
+            std::min<std::uint64_t>(Argument(pending_, paren, end, kReadLength), capBytes));
+      }
     }
     pending_.erase(0, line);  // a line still being written waits for the next time
-    return counts;
+    return taken;
   }
 
  private:
@@ -107,7 +134,16 @@ double Total(const CallCounts& counts) {
 }
 
 // The three drops on a target, from the names it starts from (put back after each).
-Calls TraceDrops(const Bench& bench, Trace& trace, const Target& target, const Layout& layout) {
+std::size_t FileBytes(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    Fail("cannot read the size of a bench file");
+  }
+  return (static_cast<std::size_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+Calls TraceDrops(Trace& trace, const Target& target, const Layout& layout,
+                 std::size_t fileBytes = 0) {
   Running running = Launch(target, L"-all,+pid,+relay");
   const DWORD pid = running.process.Id();
   const auto drop = [&](std::size_t from, std::size_t count) {
@@ -119,20 +155,25 @@ Calls TraceDrops(const Bench& bench, Trace& trace, const Target& target, const L
     if (target.stamps) {
       const std::wstring earliest = LocalStamp();
       DropAndWait(running, part.plain);
-      RenameAll(StampedNames(part.plain, bench.stamp, earliest, LocalStamp()), part.plain);
+      RenameAll(StampedNames(part.plain, target.fileStamp, earliest, LocalStamp()), part.plain);
     } else {
       RenameAll(part.plain, part.stamped);
       DropAndWait(running, part.stamped);
       Verify(part.stamped, part.plain, "a traced removing drop");
     }
-    return trace.Take(pid);
+    return trace.Take(pid, fileBytes);
   };
   drop(0, kTraceWarmUp);
-  const CallCounts fewer = drop(kTraceWarmUp, kTraceFewer);
-  const CallCounts more = drop(kTraceWarmUp + kTraceFewer, kTraceMore);
+  const Taken fewerTaken = drop(kTraceWarmUp, kTraceFewer);
+  const Taken moreTaken = drop(kTraceWarmUp + kTraceFewer, kTraceMore);
+  const CallCounts& fewer = fewerTaken.counts;
+  const CallCounts& more = moreTaken.counts;
   Close(running);
 
   Calls calls{target.name, {}, 0, 0};
+  calls.fileBytes = fileBytes;
+  calls.readBytesPerPath =
+      (moreTaken.readBytes - fewerTaken.readBytes) / static_cast<double>(kTraceMore - kTraceFewer);
   for (const auto& [name, count] : more) {
     const auto less = fewer.find(name);
     const double perPath = (count - (less == fewer.end() ? 0 : less->second)) /
@@ -153,11 +194,19 @@ std::vector<Calls> MeasureCalls(const Bench& bench) {
   const Layout layout = MakeLayout(bench.root, L"calls", bench.stamp, kTracedFiles);
   const RelaySettings settings;
   Trace trace(bench.root + L"\\work\\trace.log");
-  std::vector<Calls> calls{TraceDrops(bench, trace, bench.baseline, layout)};
+  std::vector<Calls> calls{TraceDrops(trace, bench.baseline, layout)};
   if (calls.front().perPathTotal <= 0) Fail("Wine traced no call of the baseline's renames");
   for (const Target& program : bench.programs) {
-    calls.push_back(TraceDrops(bench, trace, program, layout));
+    calls.push_back(TraceDrops(trace, program, layout));
   }
+  if (bench.photoPrograms.empty()) return calls;
+  const Layout photos = MakeLayout(bench.root, L"pcalls", bench.stamp, kTracedFiles, L".jpg");
+  const std::size_t photoBytes = FileBytes(photos.plain.front());
+  calls.push_back(TraceDrops(trace, bench.programs[bench.reference], photos, photoBytes));
+  for (const Target& program : bench.photoPrograms) {
+    calls.push_back(TraceDrops(trace, program, photos, photoBytes));
+  }
+  for (std::size_t i = 1 + bench.programs.size(); i < calls.size(); ++i) calls[i].photos = true;
   return calls;
 }
 

@@ -105,15 +105,15 @@ bool Exists(const std::wstring& path) {
 }
 
 Layout MakeLayout(const std::wstring& root, const std::wstring& set, const std::wstring& stamp,
-                  std::size_t n) {
+                  std::size_t n, const std::wstring& extension) {
   Layout layout;
   layout.plain.reserve(n);
   layout.stamped.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::wstring stem =
         root + L"\\files\\" + set + Printf(L"\\d%04zu\\f%06zu", i / kPerFolder, i);
-    layout.plain.push_back(stem + L".txt");
-    layout.stamped.push_back(stem + L"[" + stamp + L"].txt");
+    layout.plain.push_back(stem + extension);
+    layout.stamped.push_back(stem + L"[" + stamp + L"]" + extension);
   }
   for (const std::wstring& path : layout.plain) {
     if (!Exists(path)) Fail("the bench files are missing: scripts/bench.sh creates them");

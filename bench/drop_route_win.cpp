@@ -21,7 +21,7 @@ constexpr DWORD kProbeEveryMs = 20;
 constexpr DWORD kProbeTimeoutMs = 60 * 60 * 1000;
 
 // One timed or probed drop on a target, from the names that target starts from, and back.
-Dropped DropOnce(const Running& running, const Bench& bench, const Layout& layout, bool stamping) {
+Dropped DropOnce(const Running& running, const Layout& layout, bool stamping) {
   if (!stamping) {
     RenameAll(layout.plain, layout.stamped);
     const Dropped dropped = DropAndWait(running, layout.stamped);
@@ -31,7 +31,7 @@ Dropped DropOnce(const Running& running, const Bench& bench, const Layout& layou
   const std::wstring earliest = LocalStamp();
   const Dropped dropped = DropAndWait(running, layout.plain);
   const std::vector<std::wstring> stamped =
-      StampedNames(layout.plain, bench.stamp, earliest, LocalStamp());
+      StampedNames(layout.plain, running.target->fileStamp, earliest, LocalStamp());
   RenameAll(stamped, layout.plain);
   return dropped;
 }
@@ -93,6 +93,28 @@ class Probe {
   std::vector<double> answers_;
 };
 
+// A block's drop on one target.
+struct Step {
+  const Running* running;
+  bool stamping;
+  TargetDrops* drops;
+};
+
+// One untimed drop of a folder on each first: what a target sets up on its first drop of a size
+// (its memory for that many paths is taken up by the first timed one alike). Then the blocks,
+// each in the reverse order of the one before.
+void RunBlocks(const std::vector<Step>& steps, const Layout& layout, int blocks) {
+  const Layout warm{{layout.plain.begin(), layout.plain.begin() + kPerFolder},
+                    {layout.stamped.begin(), layout.stamped.begin() + kPerFolder}};
+  for (const Step& step : steps) DropOnce(*step.running, warm, step.stamping);
+  for (int block = 0; block < blocks; ++block) {
+    std::vector<Step> order = steps;
+    if (block % 2) std::reverse(order.begin(), order.end());
+    for (const Step& step : order)
+      Keep(*step.drops, DropOnce(*step.running, layout, step.stamping));
+  }
+}
+
 }  // namespace
 
 Started StartTargets(const Bench& bench) {
@@ -110,9 +132,13 @@ Started StartTargets(const Bench& bench) {
   started.secondOn = Launch(started.baselines[2]);
   started.secondOff = Launch(started.baselines[3]);
   for (const Target& program : bench.programs) started.programs.push_back(Launch(program));
+  for (const Target& program : bench.photoPrograms) {
+    started.photoPrograms.push_back(Launch(program));
+  }
   std::vector<Running*> windows{&started.baseOn, &started.baseOff, &started.secondOn,
                                 &started.secondOff};
   for (Running& program : started.programs) windows.push_back(&program);
+  for (Running& program : started.photoPrograms) windows.push_back(&program);
   Arrange(windows);
   return started;
 }
@@ -128,12 +154,6 @@ DropResult MeasureDropRoute(const Bench& bench, Started& started, const Size& si
   r.n = size.n;
   r.blocks = size.blocks;
   r.programs.resize(bench.programs.size());
-  // A block's drops in their forward order.
-  struct Step {
-    const Running* running;
-    bool stamping;
-    TargetDrops* drops;
-  };
   std::vector<Step> steps{{&started.baseOn, true, &r.baselineOn},
                           {&started.baseOff, false, &r.baselineOff}};
   for (std::size_t i = 0; i < started.programs.size(); ++i) {
@@ -142,22 +162,27 @@ DropResult MeasureDropRoute(const Bench& bench, Started& started, const Size& si
   steps.push_back({&started.secondOn, true, &r.secondOn});
   steps.push_back({&started.secondOff, false, &r.secondOff});
 
-  // One untimed drop of a folder on each first: what a target sets up on its first drop of a
-  // size (its memory for that many paths is taken up by the first timed one alike).
-  const Layout warm{{layout.plain.begin(), layout.plain.begin() + kPerFolder},
-                    {layout.stamped.begin(), layout.stamped.begin() + kPerFolder}};
-  for (const Step& step : steps) DropOnce(*step.running, bench, warm, step.stamping);
-  for (int block = 0; block < size.blocks; ++block) {
-    std::vector<Step> order = steps;
-    if (block % 2) std::reverse(order.begin(), order.end());
-    for (const Step& step : order)
-      Keep(*step.drops, DropOnce(*step.running, bench, layout, step.stamping));
-  }
+  RunBlocks(steps, layout, size.blocks);
   for (std::size_t i = 0; i < started.programs.size(); ++i) {
     Probe probe(started.programs[i].window);
-    DropOnce(started.programs[i], bench, layout, bench.programs[i].stamps);
+    DropOnce(started.programs[i], layout, bench.programs[i].stamps);
     r.programs[i].answers = probe.Finish();
   }
+
+  // The programs of photos against the reference program, over photos: the same drops in
+  // blocks of their own, so that both take the same files in turn.
+  if (started.photoPrograms.empty() || size.n > kPhotosUpTo) return r;
+  std::printf("measuring drops of %zu photos (%d blocks)...\n", size.n, size.blocks);
+  std::fflush(stdout);
+  std::swprintf(set, 16, L"p%06zu", size.n);
+  const Layout photos = MakeLayout(bench.root, set, bench.stamp, size.n, L".jpg");
+  r.photos = true;
+  r.photoPrograms.resize(started.photoPrograms.size());
+  std::vector<Step> photoSteps{{&started.programs[bench.reference], true, &r.reference}};
+  for (std::size_t i = 0; i < started.photoPrograms.size(); ++i) {
+    photoSteps.push_back({&started.photoPrograms[i], true, &r.photoPrograms[i]});
+  }
+  RunBlocks(photoSteps, photos, size.blocks);
   return r;
 }
 

@@ -55,6 +55,32 @@ constexpr double kAnswerGoalMs = 100;
 constexpr double kMemoryGoal = 1.10;
 constexpr double kCommandLineGoal = 1.04;
 
+// The programs measured over photos, by their dates (the build's programs.txt): each against the
+// program that stamps the modification time, dropped on the same photos in blocks of their own.
+// Wall time to the last rename and CPU, each the interval's upper end; system calls a path beyond
+// the reference's, for a JPEG (open, one read, close) and for any format.
+struct PhotoGoal {
+  stamp::Dates dates;
+  double wall, cpu;
+  double callsJpeg, callsAnyFormat;
+};
+constexpr PhotoGoal kPhotoGoals[] = {{stamp::Dates::kCapture, 1.3, 1.3, 3, 5}};
+constexpr stamp::Dates kPhotoReference = stamp::Dates::kModified;
+
+const PhotoGoal* PhotoGoalOf(stamp::Dates dates) {
+  for (const PhotoGoal& goal : kPhotoGoals) {
+    if (goal.dates == dates) return &goal;
+  }
+  return nullptr;
+}
+
+stamp::Dates DatesOf(const Target& program) {
+  for (const stamp::DeclaredProgram& declared : stamp::kDeclaredPrograms) {
+    if (program.name == reinterpret_cast<const wchar_t*>(declared.name)) return declared.dates;
+  }
+  return stamp::Dates::kNone;
+}
+
 std::optional<double> WallGoalOf(const Target& program) {
   for (const KindGoal& goal : kKindGoals) {
     if (goal.stamps == program.stamps) return goal.wall;
@@ -92,27 +118,42 @@ Bench ReadArguments(int argc, wchar_t** argv) {
   Bench bench;
   bench.root = argv[1];
   bench.stamp = argv[2];
-  bench.runs = _wtoi(argv[3]);
-  for (int i = 4; i < argc; ++i) {
+  const std::wstring taken = argv[3];
+  bench.runs = _wtoi(argv[4]);
+  for (int i = 5; i < argc; ++i) {
     wchar_t* end = nullptr;
     const std::size_t n = std::wcstoull(argv[i], &end, 10);
     const int blocks = (end && *end == L':') ? _wtoi(end + 1) : 15;
     if (n == 0 || n % kPerFolder != 0 || blocks < 1) Fail("each N is a multiple of 100");
     bench.sizes.push_back({n, blocks});
   }
+  bool reference = false;
   for (const stamp::DeclaredProgram& declared : stamp::kDeclaredPrograms) {
     const std::wstring name = reinterpret_cast<const wchar_t*>(declared.name);
-    // The bench files hold no capture time: such a program would stamp them as the modification
-    // time's program does and list every one in a box. It is measured over files of its own.
-    if (declared.dates == stamp::Dates::kCapture) {
-      std::printf("%ls: not measured (its files need capture times)\n", name.c_str());
+    const Target target{
+        name, bench.root + L"\\app\\" + name + L".exe", L"", declared.stamps, false, bench.stamp};
+    // The empty bench files hold no capture time: such a program would stamp them as the
+    // modification time's program does and list every one in a box. It takes photos instead.
+    if (PhotoGoalOf(declared.dates)) {
+      bench.photoPrograms.push_back(target);
+      bench.photoPrograms.back().fileStamp = taken;
       continue;
     }
-    bench.programs.push_back(
-        {name, bench.root + L"\\app\\" + name + L".exe", L"", declared.stamps, false});
+    if (declared.dates == kPhotoReference && !reference) {
+      reference = true;
+      bench.reference = bench.programs.size();
+    }
+    bench.programs.push_back(target);
   }
-  bench.baseline = {L"baseline", bench.root + L"\\tools\\bench_baseline.exe",
-                    L" \".txt\" \"[" + bench.stamp + L"].txt\"", true, true};
+  if (!bench.photoPrograms.empty() && !reference) {
+    Fail("the programs of photos are measured against one that stamps the modification time");
+  }
+  bench.baseline = {L"baseline",
+                    bench.root + L"\\tools\\bench_baseline.exe",
+                    L" \".txt\" \"[" + bench.stamp + L"].txt\"",
+                    true,
+                    true,
+                    bench.stamp};
   bench.spin = bench.root + L"\\tools\\bench_spin.exe";
   bench.oneRename = bench.root + L"\\tools\\bench_one_rename.exe";
   bench.oneRenameUi = bench.root + L"\\tools\\bench_one_rename_ui.exe";
@@ -250,6 +291,51 @@ void ReportDropRoute(const Bench& bench, const std::vector<DropResult>& results)
               spread([](const DropResult& r) -> const TargetDrops& { return r.baselineOn; }));
 }
 
+void ReportPhotos(const Bench& bench, const std::vector<DropResult>& results) {
+  if (bench.photoPrograms.empty()) return;
+  const std::string reference = Narrow(bench.programs[bench.reference].name);
+  std::printf(
+      "\nDrop route over photos: N small JPEGs in folders of %zu, each with an Exif\n"
+      "DateTimeOriginal (one time, apart from their one modification time), dropped on the\n"
+      "programs that stamp a capture time and on %s, which stamps the modification time,\n"
+      "started once and dropped on as above, in blocks of their own (every other one reversed).\n"
+      "Ratio: median over the blocks of the program's figure over %s's in the same block,\n"
+      "[bootstrap 95 %% interval]; last and CPU as above. Photos up to %zu paths.\n\n",
+      kPerFolder, reference.c_str(), reference.c_str(), kPhotosUpTo);
+  std::printf("%7s %-11s %3s %8s %7s %8s  %-22s %-22s %-6s\n", "N", "target", "blk", "last s",
+              "us/path", "CPU s", "wall ratio, last", "CPU ratio", "goal");
+  for (const DropResult& r : results) {
+    if (!r.photos) continue;
+    const auto row = [&](const std::string& name, const TargetDrops& drops, const PhotoGoal* goal) {
+      const Interval last = Bootstrap(Ratios(drops.toLast, r.reference.toLast));
+      const Interval cpu = Bootstrap(Ratios(drops.cpuSeconds, r.reference.cpuSeconds));
+      const bool judgedCpu = r.n >= kCpuFromPaths;
+      char shown[16] = "";
+      if (goal) std::snprintf(shown, sizeof(shown), "<=%.2f", goal->wall);
+      const double seconds = Median(drops.toLast);
+      std::printf("%7zu %-11s %3d %8.3f %7.1f %8.3f  %-22s %-22s %-6s\n", r.n, name.c_str(),
+                  r.blocks, seconds, PerPathUs(seconds, r.n), Median(drops.cpuSeconds),
+                  Show(last).c_str(), Show(cpu).c_str(), shown);
+      if (!goal) return;
+      AddGoal(last.high <= goal->wall,
+              "drop route over photos, wall time to the last rename at %zu paths, %s <= %.2fx %s: "
+              "%s",
+              r.n, name.c_str(), goal->wall, reference.c_str(), Show(last).c_str());
+      if (judgedCpu) {
+        AddGoal(cpu.high <= goal->cpu,
+                "drop route over photos, CPU of the program at %zu paths, %s <= %.2fx %s's: %s",
+                r.n, name.c_str(), goal->cpu, reference.c_str(), Show(cpu).c_str());
+      }
+    };
+    row(reference, r.reference, nullptr);
+    for (std::size_t i = 0; i < bench.photoPrograms.size(); ++i) {
+      const stamp::Dates dates = DatesOf(bench.photoPrograms[i]);
+      row(Narrow(bench.photoPrograms[i].name), r.photoPrograms[i], PhotoGoalOf(dates));
+    }
+  }
+  std::printf("  The CPU goal is judged from %zu paths, as above.\n", kCpuFromPaths);
+}
+
 void ReportAnswers(const Bench& bench, const std::vector<DropResult>& results) {
   std::printf(
       "\nResponsiveness, in drops of their own after the timed ones: a thread of this program\n"
@@ -298,6 +384,15 @@ void ReportMemory(const Bench& bench, const Started& started) {
     AddGoal(ratio <= kMemoryGoal, "peak resident size of %s within %.2fx the baseline's: %.3f",
             Narrow(bench.programs[i].name).c_str(), kMemoryGoal, ratio);
   }
+  // The programs of photos took only the photos' drops; the reference took those and the
+  // bench files': shown against it, without a goal.
+  for (std::size_t i = 0; i < bench.photoPrograms.size(); ++i) {
+    const double peak = CountsOf(started.photoPrograms[i]).peakResident;
+    std::printf("  %-12s %14.1f %10.3f  (against %s)\n",
+                Narrow(bench.photoPrograms[i].name).c_str(), mib(peak),
+                peak / CountsOf(started.programs[bench.reference]).peakResident,
+                Narrow(bench.programs[bench.reference].name).c_str());
+  }
 }
 
 void ReportCalls(const Bench& bench, const std::vector<Calls>& calls) {
@@ -318,7 +413,8 @@ void ReportCalls(const Bench& bench, const std::vector<Calls>& calls) {
   std::printf("\n\n%-10s %9s %9s %7s %7s  %s\n", "target", "per path", "per drop", "beyond", "goal",
               "per path, by call");
   const Calls& baseline = calls.front();
-  for (std::size_t i = 0; i < calls.size(); ++i) {
+  const std::size_t overFiles = 1 + bench.programs.size();  // the rest were traced over photos
+  for (std::size_t i = 0; i < overFiles; ++i) {
     const Calls& c = calls[i];
     const double beyond = c.perPathTotal - baseline.perPathTotal;
     char goal[16] = "";
@@ -344,13 +440,44 @@ void ReportCalls(const Bench& bench, const std::vector<Calls>& calls) {
       kNtfsRenameUs[0], kNtfsRenameUs[1], kNtfsCallUs[0], kNtfsCallUs[1], kShareRenameTrips[0],
       kShareRenameTrips[1]);
   std::printf("  %-10s %7s %18s %18s\n", "program", "beyond", "NTFS", "network share");
-  for (std::size_t i = 1; i < calls.size(); ++i) {
+  for (std::size_t i = 1; i < overFiles; ++i) {
     const double beyond = std::max(0.0, calls[i].perPathTotal - baseline.perPathTotal);
     const double itemReads = std::max(0.0, beyond - (bench.programs[i - 1].stamps ? 1 : 0));
     std::printf("  %-10s %+7.2f %8.2f - %-7.2f %8.2f - %-7.2f\n", Narrow(calls[i].name).c_str(),
                 beyond, 1 + beyond * kNtfsCallUs[0] / kNtfsRenameUs[1],
                 1 + beyond * kNtfsCallUs[1] / kNtfsRenameUs[0],
                 1 + itemReads / kShareRenameTrips[1], 1 + itemReads / kShareRenameTrips[0]);
+  }
+
+  if (calls.size() <= overFiles) return;
+  const Calls& reference = calls[overFiles];
+  std::printf(
+      "\nSystem calls per path over photos (traced as above, %zu-byte JPEGs), against %s over\n"
+      "the same photos; read = bytes a path from the trace: each NtReadFile's length asked,\n"
+      "capped at the file's size (Wine's relay shows the length asked, not the length read).\n"
+      "Goal: %s's calls + the entry's JPEG allowance; any other format has its own allowance,\n"
+      "not measured here (the bench makes JPEGs only).\n\n",
+      reference.fileBytes, Narrow(reference.name).c_str(), Narrow(reference.name).c_str());
+  std::printf("%-10s %9s %9s %7s %7s %9s  %s\n", "target", "per path", "per drop", "beyond", "goal",
+              "read B", "per path, by call");
+  for (std::size_t i = overFiles; i < calls.size(); ++i) {
+    const Calls& c = calls[i];
+    const double beyond = c.perPathTotal - reference.perPathTotal;
+    char shown[32] = "";
+    if (i > overFiles) {
+      const PhotoGoal* goal = PhotoGoalOf(DatesOf(bench.photoPrograms[i - overFiles - 1]));
+      if (goal) {
+        std::snprintf(shown, sizeof(shown), "<=%.0f", goal->callsJpeg);
+        AddGoal(beyond <= goal->callsJpeg + 1e-9,
+                "system calls per JPEG of %s within %s's + %.0f (any format + %.0f): %+.2f",
+                Narrow(c.name).c_str(), Narrow(reference.name).c_str(), goal->callsJpeg,
+                goal->callsAnyFormat, beyond);
+      }
+    }
+    std::printf("%-10s %9.2f %9.2f %+7.2f %7s %9.1f ", Narrow(c.name).c_str(), c.perPathTotal,
+                c.perDrop, beyond, shown, c.readBytesPerPath);
+    for (const auto& [name, count] : c.perPath) std::printf(" %s %.2f", name.c_str(), count);
+    std::printf("\n");
   }
 }
 
@@ -382,8 +509,8 @@ void ReportCommandLine(const Starts& starts, int runs) {
 
 int wmain(int argc, wchar_t** argv) {
   using namespace bench;
-  if (argc < 5) {
-    std::printf("usage: bench_driver ROOT STAMP RUNS N[:BLOCKS]...\n");
+  if (argc < 6) {
+    std::printf("usage: bench_driver ROOT STAMP TAKEN RUNS N[:BLOCKS]...\n");
     return 2;
   }
   const Bench bench = ReadArguments(argc, argv);
@@ -400,6 +527,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<DropResult> results;
   for (const Size& size : bench.sizes) results.push_back(MeasureDropRoute(bench, started, size));
   ReportDropRoute(bench, results);
+  ReportPhotos(bench, results);
   ReportAnswers(bench, results);
   ReportMemory(bench, started);
   ReportTakeBackRecord(bench);
@@ -407,6 +535,7 @@ int wmain(int argc, wchar_t** argv) {
     Close(*base);
   }
   for (Running& program : started.programs) Close(program);
+  for (Running& program : started.photoPrograms) Close(program);
   std::fflush(stdout);
 
   ReportCalls(bench, MeasureCalls(bench));

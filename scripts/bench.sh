@@ -2,10 +2,11 @@
 # The benchmark: times the programs the build declares on their drop route against a window that
 # renames each dropped path and does nothing else (1,000, 10,000 and 100,000 files in folders of
 # 100), side by side in blocks, wall time and the program's own CPU time, each ratio with its
-# bootstrap 95 % interval; how long their windows take to answer while a drop runs, the system
-# calls they make per path (with what those would cost on an NTFS volume and a network share),
-# their peak working set against the renamer's, the command line against a program that renames
-# one file, and the size and imports of each program. Runs under Wine in a prefix of its own
+# bootstrap 95 % interval; a program that stamps a capture time over small JPEGs made here
+# (1,000 and 10,000) against the one that stamps the modification time; how long their windows
+# take to answer while a drop runs, the system calls they make per path (with what those would
+# cost on an NTFS volume and a network share), their peak working set against the renamer's, the
+# command line against a program that renames one file, and the size and imports of each program. Runs under Wine in a prefix of its own
 # (build/benchprefix), so that it never disturbs a test run; prints one report and keeps it in
 # build/windows/bench/results.txt.
 #
@@ -41,6 +42,8 @@ cp build/windows/bench/bench_baseline.exe build/windows/bench/bench_one_rename.e
   build/windows/bench/bench_one_rename_ui.exe build/windows/bench/bench_driver.exe \
   build/windows/bench/bench_spin.exe "$bench/tools/"
 printf '%s' 'yyyymmddhhnnss' >"$bench/app/hidukekeisiki"
+# The programs that stamp a photo's capture time, by their dates (the third column).
+capture_programs=$(awk '$3 == "capture"' build/windows/programs/programs.txt | wc -l)
 
 # Every file gets the same modification time (in the session's zone, as Wine shows it), so that
 # every stamp is known beforehand.
@@ -61,11 +64,45 @@ make_files() {
   done
   find "$top" -type f -exec touch -d "$when" {} +
 }
+
+# The photos of the capture-time programs: one small JPEG, written here byte by byte, whose Exif
+# DateTimeOriginal is $taken (a time apart from the modification time, so that a stamp shows
+# which one a program took): SOI, an APP1 segment with a little-endian TIFF (IFD0 holding only
+# the pointer to the Exif IFD, which holds only DateTimeOriginal), a scan of 300 bytes, EOI.
+taken="2001:07:21 09:15:30"
+taken_stamp=$(echo "$taken" | tr -d ': ')
+photo='\xff\xd8\xff\xe1\x00\x48Exif\x00\x00'
+photo+='II\x2a\x00\x08\x00\x00\x00'
+photo+='\x01\x00\x69\x87\x04\x00\x01\x00\x00\x00\x1a\x00\x00\x00\x00\x00\x00\x00'
+photo+='\x01\x00\x03\x90\x02\x00\x14\x00\x00\x00\x2c\x00\x00\x00\x00\x00\x00\x00'
+photo+="$taken"'\x00'
+photo+='\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00'
+for ((i = 0; i < 300; i++)); do photo+='\x55'; done
+photo+='\xff\xd9'
+# N photos in files/SET, 100 to a folder, as make_files makes its empty files.
+make_photos() {
+  local top=$bench/files/$1 n=$2 sub d j
+  for ((d = 0; d < (n + 99) / 100; d++)); do
+    printf -v sub '%s/d%04d' "$top" "$d"
+    mkdir -p "$sub"
+    for ((j = 0; j < 100 && d * 100 + j < n; j++)); do
+      printf -v f '%s/f%06d.jpg' "$sub" $((d * 100 + j))
+      printf "$photo" >"$f"
+    done
+  done
+  find "$top" -type f -exec touch -d "$when" {} +
+}
+
 for size in $sizes; do
   n=${size%%:*}
   make_files "$(printf 'n%06d' "$n")" "$n"
+  # 100,000 photos would add an hour under Wine: the capture row takes 1,000 and 10,000.
+  if [ "$capture_programs" -gt 0 ] && [ "$n" -le 10000 ]; then
+    make_photos "$(printf 'p%06d' "$n")" "$n"
+  fi
 done
 make_files calls 500  # the driver's traced drops: 100, 100 and 300 paths
+[ "$capture_programs" -eq 0 ] || make_photos pcalls 500
 : >"$bench/files/cmd/report.txt"
 touch -d "$when" "$bench/files/cmd/report.txt"
 
@@ -80,7 +117,7 @@ results=build/windows/bench/results.txt
   # Wine writes the calls it traces in the programs to the driver's standard error, which the
   # driver reads back from work/trace.log; anything else written there is shown after it.
   trace="$bench/work/trace.log"
-  wine 'C:\bench\tools\bench_driver.exe' 'C:\bench' "$stamp" "$runs" $sizes 2>"$trace" ||
+  wine 'C:\bench\tools\bench_driver.exe' 'C:\bench' "$stamp" "$taken_stamp" "$runs" $sizes 2>"$trace" ||
     status=$?
   grep -avE '^[0-9a-f]{4,}:[0-9a-f]{4,}:' "$trace" || true
   if [ "$status" -ne 0 ]; then
@@ -95,6 +132,7 @@ results=build/windows/bench/results.txt
   allowed=' KERNEL32.DLL USER32.DLL GDI32.DLL SHELL32.DLL COMCTL32.DLL OLE32.DLL MSVCRT.DLL ADVAPI32.DLL '
   imports_met=met
   size_met=met
+  oversized=""
   for program in "${programs[@]}"; do
     exe=build/windows/bin/$program.exe
     bytes=$(stat -c %s "$exe")
@@ -106,14 +144,14 @@ results=build/windows/bench/results.txt
       case "$allowed" in *" ${dll^^} "*) ;; *) foreign="$foreign $dll" ;; esac
     done
     [ -n "$imported" ] && [ -z "$foreign" ] || imports_met=MISSED
-    [ "$bytes" -lt $((256 * 1024)) ] || size_met=MISSED
+    [ "$bytes" -lt $((256 * 1024)) ] || { size_met=MISSED; oversized="$oversized $program"; }
     printf '  %-12s %8d bytes (%6.1f KiB)  imports: %s\n' "$program.exe" "$bytes" \
       "$(awk "BEGIN {print $bytes / 1024}")" "$(echo $imported)"
     printf '  %-12s %31s  when needed: %s%s\n' "" "" "$(echo $named)" \
       "${foreign:+  not Windows DLLs:$foreign}"
   done
   echo
-  printf 'GOAL %-6s each program under 256 KiB\n' "$size_met"
+  printf 'GOAL %-6s each program under 256 KiB%s\n' "$size_met" "${oversized:+ (over:$oversized)}"
   printf "GOAL %-6s each program imports only Windows' own DLLs\n" "$imports_met"
   echo
   echo "The run took $((SECONDS / 60)) min $((SECONDS % 60)) s."
