@@ -38,7 +38,7 @@ target_link_options(bench_one_rename_ui PRIVATE -static -municode -Wl,--gc-secti
 # The end-to-end driver the tests play the user with, built here on its own: it is written for
 # the tests' looser warnings.
 add_library(bench_e2e_driver OBJECT EXCLUDE_FROM_ALL tests/e2e/driver_win.cpp)
-target_link_libraries(bench_e2e_driver PRIVATE test_options)
+target_link_libraries(bench_e2e_driver PRIVATE test_options core)
 target_compile_options(bench_e2e_driver PRIVATE -Wno-conversion)
 
 # Starts the programs, drops on their windows through that driver and prints the report: one
