@@ -190,20 +190,29 @@ int WidestItem(HWND list, HFONT font) {
   return widest;
 }
 
-// One step of the height at a time from font, so that the font stays as large as fits allows;
-// nullptr when font itself fits (or nothing smaller would).
-HFONT SteppedDown(HFONT font, const std::function<bool(HFONT)>& fits) {
+// A height below font's at which the text fits, by overflow: how far a font's text exceeds its
+// room (at most 1 when it fits); nullptr when font itself fits (or nothing smaller would). The
+// system keeps each size drawn with for a while after it is deleted, a face of the CJK font a
+// megabyte each, so no size is tried that is not then used: the text grows with the height,
+// which gives the size, and only a rounding that leaves it too large takes a step down.
+HFONT SteppedDown(HFONT font, const std::function<double(HFONT)>& overflow) {
   LOGFONTW face{};
   GetObjectW(font, sizeof(face), &face);
-  HFONT smaller = nullptr;
-  for (LONG height = face.lfHeight; !fits(smaller ? smaller : font);) {
-    height += height < 0 ? 1 : -1;
-    if (height == 0) break;
+  const double over = overflow(font);
+  const LONG largest = face.lfHeight < 0 ? -face.lfHeight : face.lfHeight;
+  if (over <= 1 || largest <= 1) return nullptr;
+  const auto make = [&face](LONG magnitude) {
     LOGFONTW next = face;
-    next.lfHeight = height;
+    next.lfHeight = face.lfHeight < 0 ? -magnitude : magnitude;
     next.lfWidth = 0;
-    if (smaller) DeleteObject(smaller);
-    smaller = CreateFontIndirectW(&next);
+    return CreateFontIndirectW(&next);
+  };
+  LONG height = static_cast<LONG>(static_cast<double>(largest) / over);
+  height = height < 1 ? 1 : (height >= largest ? largest - 1 : height);
+  HFONT smaller = make(height);
+  while (height > 1 && overflow(smaller) > 1) {
+    DeleteObject(smaller);
+    smaller = make(--height);
   }
   return smaller;
 }
@@ -219,8 +228,9 @@ void FitLists(Form& form) {
     GetClientRect(list, &client);
     // The list draws each item a few pixels in from its edge.
     const int room = client.right - MulDiv(6, static_cast<int>(form.dpi), 96);
-    HFONT smaller = SteppedDown(
-        form.font, [&](HFONT font) { return room <= 0 || WidestItem(list, font) <= room; });
+    HFONT smaller = SteppedDown(form.font, [&](HFONT font) {
+      return room <= 0 ? 0.0 : static_cast<double>(WidestItem(list, font)) / room;
+    });
     if (smaller) {
       if (fitted) DeleteObject(fitted);
       fitted = smaller;
@@ -246,16 +256,21 @@ void FitButtons(Form& form) {
     const int roomHeight = client.bottom - 2 * margin, roomWidth = client.right - 2 * margin;
     const Text caption(control.caption);
     HDC dc = GetDC(button);
-    const auto fits = [&](HFONT font) {
+    const auto overflow = [&](HFONT font) {
       HGDIOBJ previous = SelectObject(dc, font);
       TEXTMETRICW metrics{};
       GetTextMetricsW(dc, &metrics);
       SIZE size{};
       GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
       SelectObject(dc, previous);
-      return roomHeight <= 0 || (metrics.tmHeight <= roomHeight && size.cx <= roomWidth);
+      if (roomHeight <= 0) return 0.0;
+      const double high = static_cast<double>(metrics.tmHeight) / roomHeight;
+      const double wide = roomWidth > 0 ? static_cast<double>(size.cx) / roomWidth
+                          : size.cx > 0 ? 1e9
+                                        : 0.0;
+      return high > wide ? high : wide;
     };
-    HFONT fitted = SteppedDown(form.font, fits);
+    HFONT fitted = SteppedDown(form.font, overflow);
     ReleaseDC(button, dc);
     if (!fitted) continue;
     form.buttonFonts.push_back(fitted);
