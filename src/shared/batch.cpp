@@ -159,6 +159,7 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
     }
   }
 
+  if (log) log->Reserve(items);
   // The path in hand, in one buffer that every path reuses.
   Text current;
   for (std::size_t i = 0; i < given.size(); ++i) {

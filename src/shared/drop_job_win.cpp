@@ -99,7 +99,11 @@ bool DropJob::Start(std::uint32_t& error) {
     error = GetLastError();
     return false;
   }
-  thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
+  // The batch's calls nest a few frames deep, never through a window or a box of its own: a
+  // small reserved stack is room enough, and a process's default reserve is not made for it.
+  constexpr SIZE_T kStackReserve = 256 * 1024;
+  thread_ = CreateThread(nullptr, kStackReserve, ThreadMain, this,
+                         STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (!thread_) error = GetLastError();
   return thread_ != nullptr;
 }

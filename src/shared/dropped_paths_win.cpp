@@ -66,6 +66,11 @@ DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {
   const BYTE* end = base + size;
   if (header.fWide) {
     if (reinterpret_cast<std::uintptr_t>(first) % alignof(char16_t) != 0) return;
+    // Counted first, so that the views take one block of their exact size: a list grown by
+    // doubling leaves the heap its earlier blocks, as large again as the last.
+    std::size_t count = 0;
+    WalkNames<char16_t>(first, end, [&count](const char16_t*, std::size_t) { ++count; });
+    views_.reserve(count);
     WalkNames<char16_t>(first, end, [this](const char16_t* name, std::size_t length) {
       views_.emplace_back(name, length);
     });

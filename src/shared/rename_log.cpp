@@ -23,6 +23,14 @@ std::size_t Get32(const std::u16string& units, std::size_t at) {
 
 }  // namespace
 
+void RenameLog::Reserve(std::span<const TextView> paths) {
+  // Room for the changed part of a name: a stamp of the longest usual pattern.
+  constexpr std::size_t kChanged = 32;
+  std::size_t room = units_.size();
+  for (const TextView path : paths) room += path.size() + kChanged + kTrailer;
+  units_.reserve(room);
+}
+
 void RenameLog::Add(TextView from, TextView to) {
   const std::size_t cut = LastPos(from, u'\\');
   const TextView folder = from.substr(0, cut);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,10 @@ class RenameLog {
   std::size_t size() const { return count_; }
   // The memory the log holds, in bytes.
   std::size_t bytes() const { return units_.capacity() * sizeof(char16_t); }
+  // Before a batch of these paths: room for their records at once, so that the log is not
+  // copied as it grows. The room is each path's whole text and a stamp's more, beyond what a
+  // record takes; what no record reaches is never written, and Shrink gives it back.
+  void Reserve(std::span<const TextView> paths);
   // Once the batch is done: the log keeps no more memory than its records take.
   void Shrink() { units_.shrink_to_fit(); }
 
