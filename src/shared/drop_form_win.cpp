@@ -210,7 +210,6 @@ void DropForm::ShowReport(const FailureList& failures, const PathList& fellBack,
   const TextView heading = kind == ReportKind::kTakeBack  ? TextView(texts::kTakeBackFailed)
                            : kind == ReportKind::kPutBack ? TextView(texts::kPutBackFailed)
                                                           : TextView();
-  // A report of fallbacks alone tells, it warns of nothing.
   stamp::ShowReport(form.hwnd, BatchReport(failures, ErrorText, fellBack, heading));
   NoteQuit();
 }

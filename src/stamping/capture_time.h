@@ -31,9 +31,9 @@ struct CaptureTime {
     kUtc,        // a video's time in UTC (mvhd, or a creation date ending in Z)
   };
   Kind kind = Kind::kNone;
-  DateTime wallClock;           // kWallClock
+  DateTime wallClock;             // kWallClock
   std::uint64_t utcFileTime = 0;  // kUtc: 100 ns since 1601-01-01 UTC, as a FILETIME counts
-  std::uint32_t error = 0;      // a read failed: the system's reason (kind is kNone)
+  std::uint32_t error = 0;        // a read failed: the system's reason (kind is kNone)
 };
 
 // The latest values that count: later ones are a camera's clock gone wrong. The caller takes
