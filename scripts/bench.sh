@@ -51,15 +51,16 @@ when="2003-03-14 16:42:08"
 stamp=$(date -d "$when" +%Y%m%d%H%M%S)
 
 # Made from Linux: creating 100,000 files through Wine would take longer than the benchmark.
-# N files in files/SET, 100 to a folder.
+# N files in files/SET, 100 to a folder, named fNNNNNN.EXT (txt by default), each holding BYTES
+# (printf's escapes; empty by default), all with the one modification time.
 make_files() {
-  local top=$bench/files/$1 n=$2 sub d j
+  local top=$bench/files/$1 n=$2 ext=${3:-txt} bytes=${4:-} sub d j
   for ((d = 0; d < (n + 99) / 100; d++)); do
     printf -v sub '%s/d%04d' "$top" "$d"
     mkdir -p "$sub"
     for ((j = 0; j < 100 && d * 100 + j < n; j++)); do
-      printf -v f '%s/f%06d.txt' "$sub" $((d * 100 + j))
-      : >"$f"
+      printf -v f '%s/f%06d.%s' "$sub" $((d * 100 + j)) "$ext"
+      printf "$bytes" >"$f"
     done
   done
   find "$top" -type f -exec touch -d "$when" {} +
@@ -79,30 +80,17 @@ photo+="$taken"'\x00'
 photo+='\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00'
 for ((i = 0; i < 300; i++)); do photo+='\x55'; done
 photo+='\xff\xd9'
-# N photos in files/SET, 100 to a folder, as make_files makes its empty files.
-make_photos() {
-  local top=$bench/files/$1 n=$2 sub d j
-  for ((d = 0; d < (n + 99) / 100; d++)); do
-    printf -v sub '%s/d%04d' "$top" "$d"
-    mkdir -p "$sub"
-    for ((j = 0; j < 100 && d * 100 + j < n; j++)); do
-      printf -v f '%s/f%06d.jpg' "$sub" $((d * 100 + j))
-      printf "$photo" >"$f"
-    done
-  done
-  find "$top" -type f -exec touch -d "$when" {} +
-}
 
 for size in $sizes; do
   n=${size%%:*}
   make_files "$(printf 'n%06d' "$n")" "$n"
   # 100,000 photos would add an hour under Wine: the capture row takes 1,000 and 10,000.
   if [ "$capture_programs" -gt 0 ] && [ "$n" -le 10000 ]; then
-    make_photos "$(printf 'p%06d' "$n")" "$n"
+    make_files "$(printf 'p%06d' "$n")" "$n" jpg "$photo"
   fi
 done
 make_files calls 500  # the driver's traced drops: 100, 100 and 300 paths
-[ "$capture_programs" -eq 0 ] || make_photos pcalls 500
+[ "$capture_programs" -eq 0 ] || make_files pcalls 500 jpg "$photo"
 : >"$bench/files/cmd/report.txt"
 touch -d "$when" "$bench/files/cmd/report.txt"
 
