@@ -3,7 +3,7 @@
 #include <shlobj.h>
 
 #include "bench_win.h"
-#include "shared/rename_log.h"
+#include "core/rename_log.h"
 
 namespace bench {
 

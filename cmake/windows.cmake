@@ -16,23 +16,23 @@ target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exc
 include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the programs.
-add_library(winlayer STATIC src/shared/fs_win.cpp src/shared/folder_facts_win.cpp
-  src/shared/ui_win.cpp src/shared/drop_form_win.cpp
-  src/shared/drop_job_win.cpp src/shared/dropped_paths_win.cpp src/shared/program_win.cpp
-  src/shared/report_win.cpp
-  src/shared/taskbar_win.cpp src/shared/clipboard_win.cpp src/shared/sendto_win.cpp)
+add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
+  src/win/ui_win.cpp src/window/drop_form_win.cpp
+  src/window/drop_job_win.cpp src/win/dropped_paths_win.cpp src/programs/program_win.cpp
+  src/win/report_win.cpp
+  src/win/taskbar_win.cpp src/win/clipboard_win.cpp src/win/sendto_win.cpp)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
   comctl32_delay ole32_delay)
 
 add_library(stamping_win STATIC
-  src/stamping/platform_win.cpp
-  src/stamping/time_win.cpp
-  src/stamping/form1_win.cpp
-  src/stamping/form2_win.cpp
+  src/win/stamp_platform_win.cpp
+  src/win/time_win.cpp
+  src/window/form1_win.cpp
+  src/window/form2_win.cpp
 )
 target_link_libraries(stamping_win PUBLIC winlayer)
 
-add_library(removal_win STATIC src/removal/platform_win.cpp src/removal/form_win.cpp)
+add_library(removal_win STATIC src/win/removal_platform_win.cpp src/window/removal_form_win.cpp)
 target_link_libraries(removal_win PUBLIC winlayer)
 
 # Declares a program: its kind (stamping or removal: the start, the windows and the routes it
@@ -45,20 +45,20 @@ target_link_libraries(removal_win PUBLIC winlayer)
 # benchmark and the tests read.
 function(stamp_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "KIND;VARIANT;DATES;ICON;DESCRIPTION" "")
-  add_executable(${name} WIN32 src/${arg_KIND}/main_win.cpp ${arg_VARIANT}
-    src/shared/library_errors_win.cpp src/shared/res/app.rc)
+  add_executable(${name} WIN32 src/programs/${arg_KIND}_main_win.cpp ${arg_VARIANT}
+    src/win/library_errors_win.cpp src/win/res/app.rc)
   target_link_libraries(${name} PRIVATE ${arg_KIND}_win)
   set(info_dir ${CMAKE_BINARY_DIR}/res/${name})
-  set(icon ${CMAKE_SOURCE_DIR}/src/shared/res/app.ico)
+  set(icon ${CMAKE_SOURCE_DIR}/src/win/res/app.ico)
   if(arg_ICON)
-    set(icon ${CMAKE_SOURCE_DIR}/src/shared/res/${arg_ICON}.ico)
+    set(icon ${CMAKE_SOURCE_DIR}/src/win/res/${arg_ICON}.ico)
   endif()
   if(NOT arg_DATES)
     set(arg_DATES none)
   endif()
   file(CONFIGURE OUTPUT ${info_dir}/app_info.h CONTENT
     "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${arg_DESCRIPTION}\"\n#define APP_ICON \"${icon}\"\n")
-  set_property(SOURCE src/shared/res/app.rc APPEND PROPERTY OBJECT_DEPENDS ${icon})
+  set_property(SOURCE src/win/res/app.rc APPEND PROPERTY OBJECT_DEPENDS ${icon})
   target_include_directories(${name} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${info_dir}>)
   target_link_options(${name} PRIVATE -static -municode -Wl,--gc-sections -s)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_BIN_DIR})
@@ -67,16 +67,16 @@ function(stamp_program name)
   set(STAMP_PROGRAM_DATES ${STAMP_PROGRAM_DATES} ${arg_DATES} PARENT_SCOPE)
 endfunction()
 # The resource compiler's dependencies do not name the manifests the script takes in.
-set_source_files_properties(src/shared/res/app.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/src/shared/res/app.manifest;${CMAKE_SOURCE_DIR}/src/shared/res/controls.manifest;${CMAKE_SOURCE_DIR}/src/shared/res/manifest_ids.h")
+set_source_files_properties(src/win/res/app.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/src/win/res/app.manifest;${CMAKE_SOURCE_DIR}/src/win/res/controls.manifest;${CMAKE_SOURCE_DIR}/src/win/res/manifest_ids.h")
 
-stamp_program(Dovrel KIND stamping VARIANT src/stamping/dovrel_win.cpp DATES modified
+stamp_program(Dovrel KIND stamping VARIANT src/programs/dovrel_win.cpp DATES modified
   DESCRIPTION "Stamps names with their last-modification date-time")
-stamp_program(Kestrin KIND stamping VARIANT src/stamping/kestrin_win.cpp DATES clock
+stamp_program(Kestrin KIND stamping VARIANT src/programs/kestrin_win.cpp DATES clock
   DESCRIPTION "Stamps names with the current date-time")
-stamp_program(Ombrast KIND removal VARIANT src/removal/ombrast_win.cpp
+stamp_program(Ombrast KIND removal VARIANT src/programs/ombrast_win.cpp
   DESCRIPTION "Removes the date-time stamp from names")
-stamp_program(Fotrel KIND stamping VARIANT src/stamping/fotrel_win.cpp DATES capture ICON fotrel
+stamp_program(Fotrel KIND stamping VARIANT src/programs/fotrel_win.cpp DATES capture ICON fotrel
   DESCRIPTION "Stamps names with the date-time a photo or video was taken")
 
 # The same list for the tests' sources: each program's name, whether it stamps and which dates.
@@ -140,7 +140,7 @@ add_executable(platform_tests
   tests/shared/temp_folder_win.cpp
   tests/stamping/time_win_test.cpp
   tests/stamping/positional_win_test.cpp
-  src/stamping/dovrel_win.cpp
+  src/programs/dovrel_win.cpp
 )
 target_link_libraries(platform_tests PRIVATE stamping_win declared_programs gtest_main test_options
   version)

@@ -17,7 +17,7 @@ with a Python 3 interpreter. The output is byte-for-byte deterministic.
 A program may have a disc of another colour of the palette, so that its icon
 tells it apart from the others': --disc=blue gives the blue disc.
 
-Usage: make_icon.py [--disc=COLOUR] [OUTPUT]   (default: red, src/shared/res/app.ico)
+Usage: make_icon.py [--disc=COLOUR] [OUTPUT]   (default: red, src/win/res/app.ico)
 """
 
 import os

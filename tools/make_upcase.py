@@ -19,7 +19,7 @@ searches a few runs at most, and none for the blocks without case (the CJK ideog
 Hangul). The script checks that the runs give the mapping of every character before it writes
 them.
 
-Usage: make_upcase.py [OUTPUT]   (default: src/shared/upcase_table.cpp)
+Usage: make_upcase.py [OUTPUT]   (default: src/core/upcase_table.cpp)
 """
 
 import os

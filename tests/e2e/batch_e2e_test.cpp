@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <functional>
 
-#include "removal/form.h"
+#include "window/removal_form.h"
 #include "programs_win.h"
 #include "session_win.h"
-#include "shared/batch.h"
-#include "shared/decimal.h"
-#include "shared/fs_win.h"
-#include "shared/layout.h"
-#include "shared/texts.h"
-#include "shared/ui_win.h"
-#include "shared/utf.h"
-#include "stamping/forms.h"
+#include "core/batch.h"
+#include "core/decimal.h"
+#include "win/fs_win.h"
+#include "core/layout.h"
+#include "core/texts.h"
+#include "win/ui_win.h"
+#include "core/utf.h"
+#include "window/stamp_forms.h"
 
 namespace e2e {
 namespace {

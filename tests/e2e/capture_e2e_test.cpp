@@ -9,11 +9,11 @@
 #include "capture_fixtures.h"
 #include "programs_win.h"
 #include "session_win.h"
-#include "shared/batch.h"
-#include "shared/decimal.h"
-#include "shared/fs_win.h"
-#include "shared/texts.h"
-#include "shared/utf.h"
+#include "core/batch.h"
+#include "core/decimal.h"
+#include "win/fs_win.h"
+#include "core/texts.h"
+#include "core/utf.h"
 
 namespace e2e {
 namespace {

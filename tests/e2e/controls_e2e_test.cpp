@@ -9,7 +9,7 @@
 #include <cwctype>
 
 #include "session_win.h"
-#include "shared/texts.h"
+#include "core/texts.h"
 
 namespace e2e {
 namespace {

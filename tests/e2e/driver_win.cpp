@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "shared/report_win.h"
+#include "win/report_win.h"
 
 namespace driver {
 

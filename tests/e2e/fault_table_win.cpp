@@ -10,12 +10,12 @@
 #include <set>
 
 #include "declared_programs.h"
-#include "removal/form.h"
-#include "shared/batch.h"
-#include "shared/fs_win.h"
-#include "shared/texts.h"
-#include "shared/utf.h"
-#include "stamping/forms.h"
+#include "window/removal_form.h"
+#include "core/batch.h"
+#include "win/fs_win.h"
+#include "core/texts.h"
+#include "core/utf.h"
+#include "window/stamp_forms.h"
 #include "../shared/clock_win.h"
 
 namespace e2e {

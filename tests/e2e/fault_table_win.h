@@ -23,7 +23,7 @@
 
 #include "programs_win.h"
 #include "session_win.h"
-#include "stamping/stamp.h"
+#include "stamps/stamp.h"
 
 namespace e2e {
 

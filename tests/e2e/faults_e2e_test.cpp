@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "fault_table_win.h"
-#include "shared/batch.h"
-#include "shared/texts.h"
-#include "shared/utf.h"
-#include "stamping/forms.h"
+#include "core/batch.h"
+#include "core/texts.h"
+#include "core/utf.h"
+#include "window/stamp_forms.h"
 
 namespace e2e {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "declared_programs.h"
-#include "removal/form.h"
-#include "stamping/forms.h"
+#include "window/removal_form.h"
+#include "window/stamp_forms.h"
 
 namespace e2e {
 

@@ -1,15 +1,15 @@
 // Ombrast end to end under Wine, and the round trip from Dovrel's stamp back to the name.
 #include <gtest/gtest.h>
 
-#include "removal/form.h"
+#include "window/removal_form.h"
 #include "session_win.h"
-#include "shared/batch.h"
-#include "shared/decimal.h"
-#include "shared/fs_win.h"
-#include "shared/layout.h"
-#include "shared/texts.h"
-#include "shared/utf.h"
-#include "stamping/stamp.h"
+#include "core/batch.h"
+#include "core/decimal.h"
+#include "win/fs_win.h"
+#include "core/layout.h"
+#include "core/texts.h"
+#include "core/utf.h"
+#include "stamps/stamp.h"
 
 namespace e2e {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "shared/report.h"
-#include "shared/texts.h"
+#include "core/report.h"
+#include "core/texts.h"
 
 namespace e2e {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "driver_win.h"
-#include "shared/path.h"
-#include "shared/wide_win.h"
-#include "stamping/settings.h"
+#include "core/path.h"
+#include "win/wide_win.h"
+#include "stamps/settings.h"
 #include "../shared/temp_folder_win.h"
 
 namespace e2e {

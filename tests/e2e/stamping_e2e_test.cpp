@@ -7,14 +7,14 @@
 #include "../shared/clock_win.h"
 
 #include "session_win.h"
-#include "shared/batch.h"
-#include "shared/decimal.h"
-#include "shared/fs_win.h"
-#include "shared/texts.h"
-#include "shared/ui_win.h"
-#include "shared/utf.h"
-#include "stamping/forms.h"
-#include "stamping/stamp.h"
+#include "core/batch.h"
+#include "core/decimal.h"
+#include "win/fs_win.h"
+#include "core/texts.h"
+#include "win/ui_win.h"
+#include "core/utf.h"
+#include "window/stamp_forms.h"
+#include "stamps/stamp.h"
 
 namespace e2e {
 namespace {

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "removal/form.h"
+#include "window/removal_form.h"
 #include "programs_win.h"
 #include "session_win.h"
-#include "shared/batch.h"
-#include "shared/fs_win.h"
-#include "shared/sendto_win.h"
-#include "shared/texts.h"
-#include "shared/utf.h"
-#include "stamping/forms.h"
+#include "core/batch.h"
+#include "win/fs_win.h"
+#include "win/sendto_win.h"
+#include "core/texts.h"
+#include "core/utf.h"
+#include "window/stamp_forms.h"
 
 namespace e2e {
 namespace {

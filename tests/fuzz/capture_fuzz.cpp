@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "property.h"
-#include "stamping/capture_time.h"
+#include "stamps/capture_time.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "property.h"
-#include "shared/cmdline.h"
+#include "core/cmdline.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "property.h"
-#include "stamping/settings.h"
-#include "stamping/stamp.h"
+#include "stamps/settings.h"
+#include "stamps/stamp.h"
 
 namespace {
 

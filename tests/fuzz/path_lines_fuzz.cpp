@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "property.h"
-#include "shared/path_lines.h"
+#include "core/path_lines.h"
 
 namespace {
 

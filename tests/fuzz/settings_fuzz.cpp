@@ -10,8 +10,8 @@
 #include <string>
 
 #include "property.h"
-#include "shared/utf.h"
-#include "stamping/settings.h"
+#include "core/utf.h"
+#include "stamps/settings.h"
 
 namespace {
 

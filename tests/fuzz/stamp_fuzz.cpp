@@ -14,13 +14,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "removal/route.h"
-#include "removal/strip.h"
+#include "routes/removal_route.h"
+#include "stamps/strip.h"
 #include "property.h"
-#include "shared/batch.h"
-#include "shared/device_name.h"
-#include "stamping/route.h"
-#include "stamping/stamp.h"
+#include "core/batch.h"
+#include "core/device_name.h"
+#include "routes/stamp_route.h"
+#include "stamps/stamp.h"
 
 namespace {
 

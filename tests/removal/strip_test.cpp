@@ -1,15 +1,15 @@
 // The removal rule, its name check and Ombrast's routes over a recording platform.
-#include "removal/strip.h"
+#include "stamps/strip.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "removal/form.h"
-#include "removal/route.h"
-#include "shared/decimal.h"
-#include "shared/utf.h"
+#include "window/removal_form.h"
+#include "routes/removal_route.h"
+#include "core/decimal.h"
+#include "core/utf.h"
 
 namespace stamp {
 namespace {

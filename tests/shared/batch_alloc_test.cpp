@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "removal/route.h"
-#include "stamping/route.h"
+#include "routes/removal_route.h"
+#include "routes/stamp_route.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // folder seen holding its content in every script, no relative path from a drop, and the
 // program's own files left alone; on every route, over a file system that folds case by a rule
 // of its own.
-#include "shared/batch_items.h"
+#include "core/batch_items.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_files.h"
-#include "shared/path_lines.h"
-#include "shared/utf.h"
+#include "core/path_lines.h"
+#include "core/utf.h"
 
 namespace stamp {
 namespace {

@@ -1,7 +1,7 @@
 // The main window's queue over a window of the test's: each row is an interleaving of what a
 // user, the system and the job's thread do, the calls the queue makes to the window in turn,
 // and where every path given ends: renamed, taken back, listed, counted or refused.
-#include "shared/batch_queue.h"
+#include "core/batch_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/decimal.h"
-#include "shared/utf.h"
+#include "core/decimal.h"
+#include "core/utf.h"
 
 namespace stamp {
 namespace {

@@ -1,11 +1,11 @@
 // Failure lists, the report that ends a batch, the decimal writer and the guard on every rename.
-#include "shared/batch.h"
+#include "core/batch.h"
 
 #include <gtest/gtest.h>
 
-#include "shared/texts.h"
-#include "shared/decimal.h"
-#include "shared/utf.h"
+#include "core/texts.h"
+#include "core/decimal.h"
+#include "core/utf.h"
 
 namespace stamp {
 namespace {

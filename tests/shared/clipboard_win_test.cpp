@@ -1,6 +1,6 @@
 // A paste: the files and folders on the clipboard as Explorer's Copy puts them, or a text of one
 // full path a line; nothing else is taken.
-#include "shared/clipboard_win.h"
+#include "win/clipboard_win.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "shared/wide_win.h"
+#include "win/wide_win.h"
 
 namespace stamp {
 namespace {

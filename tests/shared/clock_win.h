@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "stamping/stamp.h"
+#include "stamps/stamp.h"
 
 namespace stamp::testing_win {
 

@@ -1,5 +1,5 @@
 // Command-line splitting by the rules Windows uses for its own argument lists.
-#include "shared/cmdline.h"
+#include "core/cmdline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Names the system takes for a device, and the near misses that are ordinary names.
-#include "shared/device_name.h"
+#include "core/device_name.h"
 
 #include <gtest/gtest.h>
 

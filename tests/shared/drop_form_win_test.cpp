@@ -1,7 +1,7 @@
 // Reading a drop: the shell's block holds its names in UTF-16 or in the ANSI code page, and both
 // lists are read to the empty name that ends them, never beyond the block.
-#include "shared/drop_form_win.h"
-#include "shared/dropped_paths_win.h"
+#include "window/drop_form_win.h"
+#include "win/dropped_paths_win.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/program_win.h"
-#include "shared/sendto_win.h"
-#include "shared/texts.h"
-#include "shared/wide_win.h"
+#include "programs/program_win.h"
+#include "win/sendto_win.h"
+#include "core/texts.h"
+#include "win/wide_win.h"
 
 namespace stamp {
 namespace {

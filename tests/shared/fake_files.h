@@ -10,11 +10,11 @@
 #include <map>
 #include <vector>
 
-#include "removal/route.h"
-#include "shared/errors.h"
-#include "shared/path.h"
-#include "stamping/route.h"
-#include "stamping/stamp.h"
+#include "routes/removal_route.h"
+#include "core/errors.h"
+#include "core/path.h"
+#include "routes/stamp_route.h"
+#include "stamps/stamp.h"
 
 namespace stamp {
 

@@ -1,14 +1,14 @@
 // A batch's items read from their folder's listing give what each item's own read gives; an item
 // the listing does not name, or a folder that is not listed, is read alone.
-#include "shared/folder_facts_win.h"
+#include "win/folder_facts_win.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "shared/decimal.h"
-#include "shared/fs_win.h"
-#include "shared/wide_win.h"
+#include "core/decimal.h"
+#include "win/fs_win.h"
+#include "win/wide_win.h"
 #include "temp_folder_win.h"
 
 namespace stamp {

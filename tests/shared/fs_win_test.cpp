@@ -1,15 +1,15 @@
 // The Win32 layer on a real file system under Wine: short names and their long form, attribute
 // reads, renames that must be refused, long paths, and the system's argument splitting.
-#include "shared/fs_win.h"
+#include "win/fs_win.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
 #include "declared_programs.h"
-#include "shared/cmdline.h"
-#include "shared/texts.h"
-#include "shared/wide_win.h"
-#include "stamping/settings.h"
+#include "core/cmdline.h"
+#include "core/texts.h"
+#include "win/wide_win.h"
+#include "stamps/settings.h"
 #include "temp_folder_win.h"
 
 namespace stamp {

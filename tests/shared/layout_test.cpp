@@ -1,10 +1,10 @@
 // Twips to pixels for the windows' tables.
-#include "shared/layout.h"
+#include "core/layout.h"
 
 #include <gtest/gtest.h>
 
-#include "removal/form.h"
-#include "stamping/forms.h"
+#include "window/removal_form.h"
+#include "window/stamp_forms.h"
 
 namespace stamp {
 namespace {

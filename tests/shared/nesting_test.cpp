@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <map>
 
-#include "removal/route.h"
-#include "shared/batch.h"
-#include "shared/utf.h"
-#include "stamping/route.h"
+#include "routes/removal_route.h"
+#include "core/batch.h"
+#include "core/utf.h"
+#include "routes/stamp_route.h"
 #include "fake_files.h"
 
 namespace stamp {

@@ -1,5 +1,5 @@
 // Paths taken from text: one full path a line, as Explorer's "Copy as path" gives them.
-#include "shared/path_lines.h"
+#include "core/path_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Path pieces and the checks a rename relies on.
-#include "shared/path.h"
+#include "core/path.h"
 
 #include <gtest/gtest.h>
 

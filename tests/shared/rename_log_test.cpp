@@ -1,6 +1,6 @@
 // The log of a batch's renames gives them back exactly, the last first, and a batch taken back
 // twice bears the names it gave.
-#include "shared/rename_log.h"
+#include "core/rename_log.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <set>
 
 #include "fake_files.h"
-#include "shared/batch.h"
-#include "shared/utf.h"
+#include "core/batch.h"
+#include "core/utf.h"
 
 namespace stamp {
 namespace {

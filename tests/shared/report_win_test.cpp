@@ -2,17 +2,17 @@
 // inside the work area at the session's DPI (ctest runs these at 96 and 192 DPI, each
 // in a session of its own), OK with the focus, Enter and Esc close it, and a copy that holds
 // every row whole. A single row stays a message box.
-#include "shared/report_win.h"
+#include "win/report_win.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "shared/decimal.h"
-#include "shared/program_win.h"
-#include "shared/texts.h"
-#include "shared/wide_win.h"
+#include "core/decimal.h"
+#include "programs/program_win.h"
+#include "core/texts.h"
+#include "win/wide_win.h"
 
 namespace stamp {
 namespace {

@@ -1,13 +1,13 @@
 // The Send To shortcut: made, read back, removed, and pointed here when it leads elsewhere.
-#include "shared/sendto_win.h"
+#include "win/sendto_win.h"
 
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "shared/fs_win.h"
-#include "shared/guids_win.h"
-#include "shared/wide_win.h"
+#include "win/fs_win.h"
+#include "win/guids_win.h"
+#include "win/wide_win.h"
 #include "temp_folder_win.h"
 
 namespace stamp {

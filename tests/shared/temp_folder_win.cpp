@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "shared/wide_win.h"
+#include "win/wide_win.h"
 
 namespace stamp::testing_win {
 namespace {

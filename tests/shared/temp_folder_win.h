@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/path.h"
+#include "core/path.h"
 
 namespace stamp::testing_win {
 

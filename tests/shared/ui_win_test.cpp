@@ -1,14 +1,14 @@
 // The modal loop: however it ends, the form is gone and its owner enabled before the call
 // returns, since the form's state lives on the caller's stack.
-#include "shared/ui_win.h"
+#include "win/ui_win.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 
-#include "shared/wide_win.h"
-#include "stamping/forms.h"
+#include "win/wide_win.h"
+#include "window/stamp_forms.h"
 
 namespace stamp {
 namespace {

@@ -10,7 +10,7 @@
 #include <numeric>
 #include <vector>
 
-#include "shared/path.h"
+#include "core/path.h"
 
 namespace stamp {
 namespace {

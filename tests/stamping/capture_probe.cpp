@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "stamping/capture_time.h"
+#include "stamps/capture_time.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The capture-time reader over small files made here from bytes: each format's place for the
 // date, the rules a value must meet to count, cut and malformed files, and the reads it makes.
-#include "stamping/capture_time.h"
+#include "stamps/capture_time.h"
 
 #include <gtest/gtest.h>
 

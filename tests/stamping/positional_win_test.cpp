@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../shared/temp_folder_win.h"
-#include "shared/wide_win.h"
-#include "stamping/platform_win.h"
+#include "win/wide_win.h"
+#include "win/stamp_platform_win.h"
 
 namespace stamp {
 namespace {

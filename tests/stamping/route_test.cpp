@@ -1,13 +1,13 @@
 // The stamp programs' routes over a fake platform that records every operation in order.
-#include "stamping/route.h"
+#include "routes/stamp_route.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <map>
 
-#include "shared/decimal.h"
-#include "shared/utf.h"
+#include "core/decimal.h"
+#include "core/utf.h"
 
 namespace stamp {
 namespace {

@@ -1,10 +1,10 @@
 // Decoding and encoding the settings text.
-#include "stamping/settings.h"
+#include "stamps/settings.h"
 
 #include <gtest/gtest.h>
 
-#include "shared/utf.h"
-#include "stamping/stamp.h"
+#include "core/utf.h"
+#include "stamps/stamp.h"
 
 namespace stamp {
 namespace {

@@ -1,5 +1,5 @@
 // Date patterns and where the stamp goes.
-#include "stamping/stamp.h"
+#include "stamps/stamp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Date-times from the system: file times in the local time of their own date, and the clock.
 // The suite runs in Europe/Berlin, a zone with daylight saving.
-#include "stamping/time_win.h"
+#include "win/time_win.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "../shared/clock_win.h"
-#include "shared/utf.h"
+#include "core/utf.h"
 
 namespace stamp {
 namespace {

@@ -1,0 +1,157 @@
+// A batch of paths (a command line, or one drop): the order its paths are taken in, each
+// completely before the next, the platform's operations they need, and what the batch keeps of
+// its failures and of the problems it has shown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/path.h"
+#include "core/progress.h"
+#include "core/rename_log.h"
+#include "core/report.h"
+
+namespace stamp {
+
+// One batch's failures, and which of the programs' own problems (the settings file's, a name
+// without a stamp) it has shown in a box. Each problem is shown once a batch, for the first path
+// that meets it; each later path that meets it is listed with it as its reason, so that a batch
+// of any size asks the user once. The report lists the first path too, in its place, so that
+// it holds every path the batch left unchanged.
+class Batch {
+ public:
+  FailureList failures;
+  // The paths renamed with the date source's fallback (a file without a capture time); they
+  // count as done.
+  PathList fellBack;
+
+  // path meets problem (an own reason): true the first time in this batch, when the caller
+  // shows its box. Either way the path is listed with the problem as its reason.
+  bool MeetsFirst(TextView path, std::uint32_t problem);
+  // Every path of the batch was done: none failed and none was shown in a box.
+  bool allDone() const { return failures.empty() && shown_.empty(); }
+
+ private:
+  std::vector<std::uint32_t> shown_;
+};
+
+// How a program's start ends: with its window shown, or at once, and the exit code it gives
+// when it ends (non-zero when any path was left unchanged).
+struct StartResult {
+  bool showWindow;
+  int exitCode;
+};
+
+// The platform's rename: 0 when done, else the system's error code. It never replaces an
+// existing item.
+class Renamer {
+ public:
+  virtual std::uint32_t Rename(TextView from, TextView to) = 0;
+
+ protected:
+  ~Renamer() = default;
+};
+
+// The platform's long-name lookup: the long form of a path, the path unchanged when the system
+// has none. When the long form cannot be had for a path that may hold a short name, error is
+// set to the system's reason and the path is not to be used.
+class LongNames {
+ public:
+  virtual Text LongName(TextView path, std::uint32_t& error) = 0;
+
+ protected:
+  ~LongNames() = default;
+};
+
+// Where a batch's paths come from, which decides the path it works on for a path it was given
+// (ItemPath): on the command line and a paste its long form, which spells each name as the item
+// bears it (pasted text may be typed in any case); on a drop its long form only when a name may
+// be a short one, so that other paths do not pay for the lookup (the shell's are exact).
+enum class PathSource { kCommandLine, kDrop, kPaste };
+
+// Which paths of a batch are folders that hold other paths of it, found from the texts alone,
+// with case folded as the file system folds it: each path looks up the folders above it in a
+// hash set of the batch's texts, in time linear in the texts' length, so that a batch of plain
+// files pays one hash a path for finding that nothing holds anything.
+class Nesting {
+ public:
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+
+  explicit Nesting(std::span<const TextView> paths);
+  bool any() const { return !holder_.empty(); }
+  // The nearest path of the batch that holds paths[i], or kNone.
+  std::uint32_t Holder(std::size_t i) const { return any() ? holder_[i] : kNone; }
+  bool HoldsOthers(std::size_t i) const { return any() && holds_[i]; }
+
+ private:
+  std::vector<std::uint32_t> holder_;  // empty when no path holds another
+  std::vector<bool> holds_;
+};
+
+// One path's turn in a batch.
+struct Turn {
+  std::size_t index;  // in the batch's list
+  const Text& path;   // where the item stands now, in the form the route works on
+  TextView shown;     // the path as the report and the boxes name it
+};
+
+// What a route does in a batch. Before the first rename the batch hands the route all its paths
+// in the form the file system reads them (Snapshot), so that the platform may read their facts
+// ahead in fewer calls than one a path; they stay valid until the batch ends, when it hands an
+// empty list. Then each folder that holds other paths of it goes to Prepare, so that what the
+// route reads of it (its time) is its own and not a consequence of the batch's renames inside
+// it. Take handles one path completely and gives the path the item was renamed to, which the
+// later paths inside it follow, or nullptr when it was not renamed; the route keeps that text
+// until its next Take, so that a batch's paths reuse one buffer.
+class BatchRoute {
+ public:
+  virtual void Snapshot(std::span<const TextView> items) = 0;
+  virtual void Prepare(std::size_t index, const Text& path) = 0;
+  virtual const Text* Take(const Turn& turn) = 0;
+
+ protected:
+  ~BatchRoute() = default;
+};
+
+// Runs a batch over the paths as they were given, in their order, each completely before the
+// next. A path inside a folder that the batch has renamed already is taken under the folder's
+// new name, and named in the report as it was given. An empty or blank path names nothing and
+// is reported as such. With progress, the batch counts its paths there; when it is asked to
+// stop, the paths not yet taken are counted as left by the close, the path in hand always being
+// finished, so that no rename is cut. With a log, each rename is kept there, in turn.
+//
+// Before the first rename each path is taken to its long form where the source asks for it, and
+// the batch leaves: a path that names an item given before (merged into it, not listed), the
+// program's own files of ownFiles (its exe, its settings file) and every folder holding them,
+// and on a drop or a paste a path that is not a full path (both listed with their reasons).
+void RunBatch(std::span<const TextView> given, PathSource source, LongNames& longNames,
+              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log = nullptr,
+              std::span<const Text> ownFiles = {});
+
+// Turns a window's last batch: a take-back renames each item of the record that bears the name
+// the batch gave it back to its old name, the last first; a put-back gives the names back to
+// those that were taken back, in the batch's order. Each item is taken where it stands now: an
+// item inside a folder of the record follows that folder, at its old name or its new one as the
+// record says, so that nothing outside the record is touched. The platform's rename never
+// replaces an item; a rename that fails keeps its state, marked as failed, so that the next try
+// that way retries exactly it, and is kept in batch's failures by the item's present path, in
+// the batch's order. progress as for RunBatch.
+void TakeBack(TakeBackRecord& record, Reversal how, Renamer& renamer, BatchProgress* progress,
+              Batch& batch);
+
+// Each item the reversal would turn, by its present path, listed with error: for a reversal that
+// could not start.
+FailureList RefusedReversal(const TakeBackRecord& record, Reversal how, std::uint32_t error);
+
+// Renames through the platform to the new path with its name trimmed as the system trims it
+// (the extended form of a path, which reaches names that end in a dot or a space, would
+// otherwise create one), and only when that keeps the item in its folder with a name of its
+// own, not a device's. 0 when done, else the error code or own reason.
+std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to);
+
+}  // namespace stamp

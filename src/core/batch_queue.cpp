@@ -1,0 +1,225 @@
+// Every event comes here on the window's thread, some of them from inside a box that is up (a box
+// is modal, and the window answers messages meanwhile): whatever must wait for the box is left to
+// the call that showed it, which looks again once it is answered.
+#include "core/batch_queue.h"
+
+#include <utility>
+
+#include "core/batch.h"
+#include "core/decimal.h"
+#include "core/texts.h"
+
+namespace stamp {
+
+void BatchQueue::Add(std::unique_ptr<QueuedWork> work) {
+  if (sessionEnded_ || quitting_) return;
+  // Save would end the program, which no batch may outlive; a close's message counts what
+  // came before it and no more.
+  if (settingsOpen_ || (closing_ && finalShown_)) return window_.Refuse();
+  if (closing_) {
+    leftByClose_ += work->size();
+    return;
+  }
+  waiting_.push_back(std::move(work));
+  Settle();
+}
+
+void BatchQueue::Reverse(Reversal how) {
+  if (MayReverse(how) == 0) return window_.Refuse();
+  ShowBusy(true);
+  if (const std::uint32_t error = window_.StartReversal(record_, how); error != 0) {
+    // The record stays, to be tried again.
+    Report(RefusedReversal(record_, how, error),
+           how == Reversal::kTakeBack ? ReportKind::kTakeBack : ReportKind::kPutBack);
+  } else {
+    job_ = how == Reversal::kTakeBack ? Job::kTakeBack : Job::kPutBack;
+  }
+  Settle();
+}
+
+void BatchQueue::Poll() {
+  if (endBlocked_ && busy()) {
+    std::size_t waiting = 0;
+    for (const auto& work : waiting_) waiting += work->size();
+    window_.BlockEnd(waiting);
+  }
+  Settle();
+}
+
+void BatchQueue::BoxAnswered() {
+  --boxes_;
+  Settle();
+}
+
+void BatchQueue::SettingsClosed() {
+  settingsOpen_ = false;
+  Settle();
+}
+
+bool BatchQueue::Close() {
+  if (closed_) return false;
+  if (!busy() && boxes_ == 0 && !settingsOpen_) {
+    closed_ = true;
+    return true;
+  }
+  if (!closing_) {
+    closing_ = true;
+    leftByClose_ += ReleaseWaiting();
+    if (job_ != Job::kNone) window_.StopJob();
+  }
+  Settle();
+  return false;
+}
+
+void BatchQueue::Quit() {
+  quitting_ = true;
+  ReleaseWaiting();
+}
+
+bool BatchQueue::QueryEndSession() {
+  if (!busy()) return true;
+  std::size_t waiting = 0;
+  for (const auto& work : waiting_) waiting += work->size();
+  window_.BlockEnd(waiting);
+  endBlocked_ = true;
+  return false;
+}
+
+void BatchQueue::EndSession(bool ending) {
+  if (!ending) {
+    if (std::exchange(endBlocked_, false)) window_.UnblockEnd();
+    return;
+  }
+  sessionEnded_ = true;
+  ReleaseWaiting();
+  EndProgram();
+  window_.Quit();
+}
+
+void BatchQueue::EndProgram() {
+  quitting_ = true;
+  ReleaseWaiting();
+  if (job_ == Job::kNone) return;
+  window_.StopJob();
+  window_.AbandonJob();
+  window_.JoinJob();
+  job_ = Job::kNone;
+}
+
+std::size_t BatchQueue::MayReverse(Reversal how) const {
+  if (settingsOpen_ || boxes_ > 0 || busy() || closing_ || quitting_ || sessionEnded_) return 0;
+  return record_.Count(how);
+}
+
+// Does whatever can be done now, until something is to be waited for: the job's thread, a box,
+// or nothing left.
+void BatchQueue::Settle() {
+  if (settling_) return;
+  settling_ = true;
+  while (boxes_ == 0 && !sessionEnded_) {
+    if (job_ != Job::kNone) {
+      const JobState state = window_.PollJob();
+      if (state == JobState::kRunning) break;
+      if (state == JobState::kAsksBox) {
+        ShowJobBox();
+      } else {
+        EndJob();
+      }
+      continue;
+    }
+    if (settingsOpen_) break;
+    if (closing_) {
+      if (leftByClose_ > 0 && !finalShown_) {
+        finalShown_ = true;
+        FailureList left;
+        left.LeaveUnchanged(std::exchange(leftByClose_, 0));
+        Report(left, ReportKind::kRename);
+        continue;
+      }
+      if (!closed_) {
+        closed_ = true;
+        window_.Close();
+      }
+      break;
+    }
+    if (quitting_ || waiting_.empty()) break;
+    StartNext();
+  }
+  if (!closed_ && !busy() && boxes_ == 0) ShowBusy(false);
+  settling_ = false;
+}
+
+void BatchQueue::StartNext() {
+  std::unique_ptr<QueuedWork> work = std::move(waiting_.front());
+  waiting_.pop_front();
+  ShowBusy(true);
+  if (std::optional<FailureList> refused = window_.StartBatch(std::move(work))) {
+    Report(*refused, ReportKind::kRename);
+  } else {
+    job_ = Job::kBatch;
+  }
+}
+
+void BatchQueue::EndJob() {
+  JobEnd end = window_.JoinJob();
+  const Job was = std::exchange(job_, Job::kNone);
+  if (endBlocked_ && waiting_.empty()) {
+    endBlocked_ = false;
+    window_.UnblockEnd();
+  }
+  ReportKind kind = ReportKind::kRename;
+  if (end.record) {
+    record_ = std::move(*end.record);
+    kind = was == Job::kTakeBack ? ReportKind::kTakeBack : ReportKind::kPutBack;
+  } else if (!end.renames.empty()) {
+    // A batch that renamed nothing leaves the record of the one before it.
+    record_ = TakeBackRecord(std::move(end.renames));
+  }
+  if (closing_) {
+    end.failures.LeaveUnchanged(std::exchange(leftByClose_, 0));
+    finalShown_ = true;
+  }
+  Report(end.failures, kind, end.fellBack);
+}
+
+void BatchQueue::ShowJobBox() {
+  ++boxes_;
+  window_.ShowJobBox();
+  --boxes_;
+}
+
+void BatchQueue::Report(const FailureList& failures, ReportKind kind, const PathList& fellBack) {
+  if ((failures.empty() && fellBack.empty()) || sessionEnded_) return;
+  ++boxes_;
+  window_.ShowReport(failures, fellBack, kind);
+  --boxes_;
+}
+
+std::size_t BatchQueue::ReleaseWaiting() {
+  std::size_t paths = 0;
+  for (const auto& work : waiting_) paths += work->size();
+  waiting_.clear();
+  return paths;
+}
+
+void BatchQueue::ShowBusy(bool busy) {
+  if (busyShown_ == busy) return;
+  busyShown_ = busy;
+  window_.SetBusy(busy);
+}
+
+Text ReversalItem(const TakeBackRecord& record, Reversal how) {
+  const bool back = how == Reversal::kTakeBack;
+  Text item = back ? texts::kMenuUndo : texts::kMenuRedo;
+  if (const std::size_t count = record.Count(how); count > 0) {
+    const bool retry = record.Retries(how);
+    item += retry ? (back ? texts::kMenuUndoRetryBefore : texts::kMenuRedoRetryBefore)
+                  : texts::kMenuRenamesBefore;
+    item += GroupedDecimal(count);
+    item += texts::kMenuCountAfter;
+  }
+  item += back ? texts::kMenuUndoKey : texts::kMenuRedoKey;
+  return item;
+}
+
+}  // namespace stamp

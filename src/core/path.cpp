@@ -1,0 +1,122 @@
+// The pieces of a path, cut at the last "." and the last "\" of the text itself.
+#include "core/path.h"
+
+#include <algorithm>
+
+#include "core/upcase_table.h"
+
+namespace stamp {
+
+std::size_t LastPos(TextView text, char16_t c) {
+  const std::size_t at = text.rfind(c);
+  return at == TextView::npos ? 0 : at + 1;
+}
+
+TextView NameOf(TextView path) { return path.substr(LastPos(path, u'\\')); }
+
+PathPieces Pieces(TextView path) {
+  PathPieces pieces;
+  if (const std::size_t dot = LastPos(path, u'.'); dot != 0) {
+    pieces.head = Text(path.substr(0, dot - 1));
+    pieces.extension = Text(path.substr(dot - 1));
+  }
+  pieces.name = Text(NameOf(path));
+  return pieces;
+}
+
+namespace {
+
+// A name the rename may take or give: not empty, not "." or "..", and without ":", which
+// would name a drive or a stream rather than an item in the folder.
+bool IsItemName(TextView name) {
+  return !name.empty() && name != u"." && name != u".." &&
+         name.find_first_of(u"\\/:") == TextView::npos;
+}
+
+// "\\server\share" (or "\\?\UNC\server\share"), or less of it: the root of a share.
+bool IsShareRoot(TextView path) {
+  TextView rest;
+  if (path.starts_with(u"\\\\?\\UNC\\")) {
+    rest = path.substr(8);
+  } else if (path.starts_with(u"\\\\")) {
+    rest = path.substr(2);
+  } else {
+    return false;
+  }
+  return std::count(rest.begin(), rest.end(), u'\\') <= 1;
+}
+
+}  // namespace
+
+char16_t FoldedCase(char16_t c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+  // The last run of c's block that starts at or before c.
+  const std::uint8_t* const page = kUpcasePages[c >> 8];
+  const UpcaseRun* const first = kUpcaseRuns + page[0];
+  const UpcaseRun* const after =
+      std::upper_bound(first, kUpcaseRuns + page[1], c,
+                       [](char16_t x, const UpcaseRun& run) { return x < run.first; });
+  if (after == first) return c;
+  const UpcaseRun& run = *(after - 1);
+  if (c > run.last || (c - run.first) % run.stride != 0) return c;
+  return static_cast<char16_t>(c + run.delta);
+}
+
+Text ItemPath(TextView given) {
+  Text path(given);
+  std::replace(path.begin(), path.end(), u'/', u'\\');
+  std::size_t end = path.size();
+  while (end > 0 && path[end - 1] == u'\\') --end;
+  const TextView rest = TextView(path).substr(0, end);
+  if (end < path.size() && IsItemName(NameOf(rest)) && !IsShareRoot(rest)) path.resize(end);
+  return path;
+}
+
+bool IsFullPath(TextView path) {
+  const auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  if (path.size() >= 3 &&
+      ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
+      path[1] == u':' && separator(path[2])) {
+    return true;
+  }
+  if (path.size() < 3 || !separator(path[0]) || !separator(path[1])) return false;
+  if (path.size() >= 4 && path[2] == u'?' && separator(path[3])) return true;
+  std::size_t server = 2;
+  while (server < path.size() && !separator(path[server])) ++server;
+  return server > 2 && server + 1 < path.size() && !separator(path[server + 1]);
+}
+
+bool MayHoldShortName(TextView path) { return path.find(u'~') != TextView::npos; }
+
+bool HoldsUndecodable(TextView path) { return path.find(u'\uFFFD') != TextView::npos; }
+
+TextView TrimmedView(TextView path) {
+  const std::size_t name = LastPos(path, u'\\');
+  std::size_t end = path.size();
+  while (end > name && (path[end - 1] == u' ' || path[end - 1] == u'.')) --end;
+  return path.substr(0, end);
+}
+
+Text TrimmedName(TextView path) { return Text(TrimmedView(path)); }
+
+bool SameName(TextView a, TextView b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char16_t x, char16_t y) { return FoldedCase(x) == FoldedCase(y); });
+}
+
+std::uint64_t FoldedHashOf(TextView text) {
+  FoldedHash hash;
+  for (const char16_t c : text) hash.Add(c);
+  return hash.value();
+}
+
+bool StaysInFolder(TextView oldPath, TextView newPath) {
+  const TextView folder = oldPath.substr(0, LastPos(oldPath, u'\\'));
+  if (!IsItemName(oldPath.substr(folder.size()))) return false;
+  if (newPath.size() <= folder.size() || newPath.substr(0, folder.size()) != folder) return false;
+  // "/" separates folders on Windows as well as "\".
+  return IsItemName(newPath.substr(folder.size()));
+}
+
+}  // namespace stamp

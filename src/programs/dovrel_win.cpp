@@ -1,0 +1,15 @@
+// Dovrel: the stamp is the item's own last-modification date-time.
+#include "programs/program_win.h"
+#include "core/texts.h"
+#include "win/stamp_platform_win.h"
+
+namespace stamp {
+
+const char16_t* const kProgramName = texts::kDovrel;
+
+Read<ItemTime> StampTimeOf(TextView, const ItemFacts& facts) {
+  const Read<DateTime> time = ModifiedTimeOf(facts);
+  return {time.error, {time.value}};
+}
+
+}  // namespace stamp

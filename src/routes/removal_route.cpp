@@ -1,0 +1,67 @@
+// Both routes check the name before the rule, so that a path without a stamp is never emptied,
+// cut short or moved into another folder. The first such path of a batch is shown in a box at
+// once, later ones go in the failures' report when the batch ends.
+#include "routes/removal_route.h"
+
+#include "stamps/strip.h"
+
+namespace stamp {
+namespace {
+
+class StripRoute final : public BatchRoute {
+ public:
+  StripRoute(RemovalPlatform& platform, Batch& batch) : platform_(platform), batch_(batch) {}
+
+  // Nothing is read of an item but what its rename needs, which the platform may read ahead.
+  void Snapshot(std::span<const TextView> items) override { platform_.Snapshot(items); }
+  void Prepare(std::size_t, const Text&) override {}
+
+  const Text* Take(const Turn& turn) override {
+    const Text& path = turn.path;
+    if (HoldsUndecodable(path)) return Fail(turn, kErrorNoUnicodeTranslation);
+    const TextView name = NameOf(path);
+    if (!CarriesStamp(name)) {
+      if (batch_.MeetsFirst(turn.shown, kReasonNoDate)) platform_.ShowNoStamp(name);
+      return nullptr;
+    }
+    StripPath(path, stripped_);
+    if (const std::uint32_t error = RenameInFolder(platform_, path, stripped_); error != 0) {
+      return Fail(turn, error);
+    }
+    stripped_.resize(TrimmedView(stripped_).size());
+    return &stripped_;
+  }
+
+ private:
+  const Text* Fail(const Turn& turn, std::uint32_t error) {
+    batch_.failures.Add(turn.shown, error);
+    return nullptr;
+  }
+
+  RemovalPlatform& platform_;
+  Batch& batch_;
+  Text stripped_;  // the new path of the path in hand
+};
+
+}  // namespace
+
+StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<Text>& args) {
+  if (args.empty()) return {true, 0};
+  Batch batch;
+  StripRoute route(platform, batch);
+  const std::vector<TextView> given(args.begin(), args.end());
+  RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route, nullptr,
+           platform.OwnFiles());
+  if (!batch.failures.empty()) platform.ShowFailures(batch.failures);
+  return {false, batch.allDone() ? 0 : 1};
+}
+
+Batch RunRemovalDrop(RemovalPlatform& platform, std::span<const TextView> paths,
+                     BatchProgress* progress, RenameLog* log, PathSource source) {
+  Batch batch;
+  StripRoute route(platform, batch);
+  RunBatch(paths, source, platform, progress, batch, route, log, platform.OwnFiles());
+  return batch;
+}
+
+}  // namespace stamp

@@ -1,0 +1,124 @@
+// The per-path order is fixed: facts, then (on a drop) the settings, then the date-time, the new
+// path, and the rename. A failing path is kept for the report and the batch goes on. A folder
+// that holds other paths of the batch has its facts read before the first rename, so that its
+// stamp is its own time and not that of the renames inside it.
+#include "routes/stamp_route.h"
+
+#include <map>
+
+namespace stamp {
+
+PatternRead ReadPattern(StampPlatform& platform) {
+  const std::optional<std::string> bytes = platform.LoadSettings();
+  if (!bytes) return {};
+  return DecodeSettings(*bytes, platform.Ansi());
+}
+
+namespace {
+
+std::uint32_t ProblemOf(PatternStatus status) {
+  return status == PatternStatus::kForbidden ? kReasonSettingsForbidden : kReasonSettingsMissing;
+}
+
+// Stamps each path with a pattern in hand (command line) or read for this path (drop).
+class StampRoute final : public BatchRoute {
+ public:
+  StampRoute(StampPlatform& platform, const Text* pattern, Batch& batch)
+      : platform_(platform), pattern_(pattern), batch_(batch) {}
+
+  void Snapshot(std::span<const TextView> items) override { platform_.Snapshot(items); }
+
+  void Prepare(std::size_t index, const Text& path) override {
+    if (!HoldsUndecodable(path)) prepared_[index] = platform_.Facts(path);
+  }
+
+  const Text* Take(const Turn& turn) override {
+    const Text& path = turn.path;
+    if (HoldsUndecodable(path)) return Fail(turn, kErrorNoUnicodeTranslation);
+    const auto kept = prepared_.find(turn.index);
+    const Read<ItemFacts> facts = kept != prepared_.end() ? kept->second : platform_.Facts(path);
+    if (facts.error != 0) return Fail(turn, facts.error);
+    const Text* pattern = pattern_;
+    if (!pattern) {
+      const PatternRead& read = ReadSettings();
+      if (read.status != PatternStatus::kOk) {
+        if (batch_.MeetsFirst(turn.shown, ProblemOf(read.status))) {
+          platform_.ShowSettingsProblem(read.status);
+        }
+        return nullptr;
+      }
+      pattern = &read.pattern;
+    }
+    const Read<ItemTime> time = platform_.StampTime(path, facts.value);
+    if (time.error != 0) return Fail(turn, time.error);
+    WriteDate(time.value.time, *pattern, stamp_);
+    InsertStamp(path, IsFolder(facts.value.attributes), stamp_, renamed_);
+    if (const std::uint32_t error = RenameInFolder(platform_, path, renamed_); error != 0) {
+      return Fail(turn, error);
+    }
+    if (time.value.fellBack) batch_.fellBack.Add(turn.shown);
+    renamed_.resize(TrimmedView(renamed_).size());
+    return &renamed_;
+  }
+
+ private:
+  const Text* Fail(const Turn& turn, std::uint32_t error) {
+    batch_.failures.Add(turn.shown, error);
+    return nullptr;
+  }
+
+  // The settings as the platform gives them for this path, decoded anew only when their bytes
+  // differ from the last path's.
+  const PatternRead& ReadSettings() {
+    std::optional<std::string> bytes = platform_.LoadSettings();
+    if (!bytes) {
+      settings_.reset();
+      read_ = {};
+    } else if (!settings_ || *settings_ != *bytes) {
+      read_ = DecodeSettings(*bytes, platform_.Ansi());
+      settings_ = std::move(bytes);
+    }
+    return read_;
+  }
+
+  StampPlatform& platform_;
+  const Text* pattern_;
+  Batch& batch_;
+  std::map<std::size_t, Read<ItemFacts>> prepared_;
+  // Buffers every path reuses: the settings last read and their pattern, the stamp and the new
+  // path of the path in hand.
+  std::optional<std::string> settings_;
+  PatternRead read_;
+  Text stamp_, renamed_;
+};
+
+}  // namespace
+
+StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& args) {
+  if (args.empty()) return {true, 0};
+  const PatternRead read = ReadPattern(platform);
+  if (read.status != PatternStatus::kOk) {
+    // Nothing is renamed: the window shows, and the exit code tells a script so when it closes.
+    platform.ShowSettingsProblem(read.status);
+    return {true, 1};
+  }
+  Batch batch;
+  StampRoute route(platform, &read.pattern, batch);
+  const std::vector<TextView> given(args.begin(), args.end());
+  RunBatch(given, PathSource::kCommandLine, platform, nullptr, batch, route, nullptr,
+           platform.OwnFiles());
+  if (!batch.failures.empty() || !batch.fellBack.empty()) {
+    platform.ShowFailures(batch.failures, batch.fellBack);
+  }
+  return {false, batch.allDone() ? 0 : 1};
+}
+
+Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths, BatchProgress* progress,
+              RenameLog* log, PathSource source) {
+  Batch batch;
+  StampRoute route(platform, nullptr, batch);
+  RunBatch(paths, source, platform, progress, batch, route, log, platform.OwnFiles());
+  return batch;
+}
+
+}  // namespace stamp

@@ -1,0 +1,49 @@
+// The date-time a photo or video was taken, read from the file's own metadata by a bounded
+// reader: a few positional reads, every length and offset checked against the file's size and
+// what was read before it is followed, and every answer a value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "stamps/stamp.h"
+
+namespace stamp {
+
+// Positional reads of one open file.
+class PositionalFile {
+ public:
+  // Reads up to into.size() bytes at offset into into; got is how many were read (fewer only at
+  // the file's end). 0 when done, else the system's error code.
+  virtual std::uint32_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into,
+                               std::size_t& got) = 0;
+
+ protected:
+  ~PositionalFile() = default;
+};
+
+// What the file says of when it was taken.
+struct CaptureTime {
+  enum class Kind {
+    kNone,       // no source counts (or an unknown format): the caller falls back
+    kWallClock,  // a photo's time, or a video's creation date, as its clock wrote it
+    kUtc,        // a video's time in UTC (mvhd, or a creation date ending in Z)
+  };
+  Kind kind = Kind::kNone;
+  DateTime wallClock;             // kWallClock
+  std::uint64_t utcFileTime = 0;  // kUtc: 100 ns since 1601-01-01 UTC, as a FILETIME counts
+  std::uint32_t error = 0;        // a read failed: the system's reason (kind is kNone)
+};
+
+// The latest values that count: later ones are a camera's clock gone wrong. The caller takes
+// both from the PC's clock (tomorrow).
+struct CaptureLimits {
+  DateTime latestWallClock;
+  std::uint64_t latestUtcFileTime = 0;
+};
+
+// Reads the capture time of a file of size bytes.
+CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const CaptureLimits& limits);
+
+}  // namespace stamp

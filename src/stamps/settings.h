@@ -1,0 +1,39 @@
+// The settings file: one date pattern as the whole text of the file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/path.h"
+
+namespace stamp {
+
+enum class PatternStatus {
+  kOk,
+  kUnreadable,  // missing, unreadable, or in no encoding the reader knows
+  kForbidden,   // holds a character that file names cannot hold
+};
+
+struct PatternRead {
+  PatternStatus status = PatternStatus::kUnreadable;
+  Text pattern;
+};
+
+// Decodes bytes in the system's ANSI code page; false when they are not valid there.
+using AnsiDecoder = bool (*)(std::string_view bytes, Text& out);
+
+// Takes UTF-8 with or without a byte-order mark, UTF-16 with one, and for bytes that are not
+// UTF-8 the ANSI code page, as older files were written. One trailing CRLF or LF, as an editor
+// adds, is ignored; an empty text gives the fallback pattern.
+PatternRead DecodeSettings(std::string_view bytes, AnsiDecoder ansi);
+
+// The settings file, beside the program.
+inline constexpr char16_t kSettingsFileName[] = u"hidukekeisiki";
+
+// What Save writes: UTF-8 without a byte-order mark or line terminator.
+std::string EncodeSettings(TextView pattern);
+
+// A control character, or one of < > : " / \ | ? *.
+bool HoldsForbiddenCharacter(TextView pattern);
+
+}  // namespace stamp

@@ -1,0 +1,68 @@
+// The facts of a batch's items read ahead: where the batch holds many items of one folder, from
+// one listing of that folder, made when the batch reaches the first of them, instead of one read
+// an item.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/path.h"
+
+namespace stamp {
+
+// What the programs take of an item: its attributes, its last-write time and its size.
+struct ItemState {
+  std::uint32_t error = 0;  // the system's error code, 0 when read
+  std::uint32_t attributes = 0;
+  FILETIME lastWrite{};
+  std::uint64_t size = 0;
+};
+
+// One batch's listings. The paths handed to List stay the batch's own, valid until the next
+// List; what a listing gives is kept for the batch's items, 24 bytes each. A folder is listed when
+// its first item is read, not before: List itself only counts each folder's items, in one pass over
+// the texts.
+class FolderListings {
+ public:
+  // Takes the batch's paths: each folder that holds enough of them for its listing to cost
+  // fewer calls than the reads of those items would is listed when the first of them is read.
+  // An empty list lets go of the last.
+  void List(std::span<const TextView> paths);
+
+  // What path's folder's listing gave of it, when it gave something not taken yet (the folder
+  // is listed now when it was not yet).
+  std::optional<ItemState> Listed(TextView path);
+  // path's facts: from the listing, once (a second item of the same text is read anew, as it
+  // would be without a listing); else from the item's own read.
+  ItemState Read(TextView path);
+
+ private:
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  struct Folder {
+    TextView text;  // with its final "\"
+    FoldedHash hash;
+    std::uint32_t items = 0;  // the batch's distinct listable texts in it
+    bool listed = false;
+  };
+  // The item of path's text, or kNone when it is not one a listing can give.
+  std::uint32_t ItemOf(TextView path) const;
+  std::uint32_t FolderOf(TextView folder, std::uint64_t hash) const;
+  void ListFolder(Folder& folder);
+  std::optional<ItemState> Take(TextView path, bool take);
+
+  std::span<const TextView> paths_;
+  std::vector<Folder> folders_;
+  // Open addressing, by the folded hash of the text: folders into folders_, items into paths_
+  // (the first of each text), kNone where empty.
+  std::vector<std::uint32_t> folderSlots_, itemSlots_;
+  // What the listing gave of each item; kNotGiven where it gave nothing or it was taken.
+  std::vector<std::uint32_t> attributes_;
+  std::vector<std::uint64_t> lastWrite_;
+  std::vector<std::uint64_t> size_;
+};
+
+}  // namespace stamp

@@ -1,0 +1,73 @@
+// The file system as the programs use it.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "core/path.h"
+
+namespace stamp {
+
+// A full path that the Win32 calls take whatever its length: from 260 characters on, the
+// extended form \\?\ (or \\?\UNC\) that lifts the old limit.
+Text SystemPath(TextView path);
+
+// A full path ("C:\..." or "\\server\...") whose every name is an item's own: no "." or ".."
+// step, no "/" and no doubled "\" for the system to resolve, so that every form of it names the
+// same item.
+bool IsPlainFullPath(TextView path);
+
+// What one read of an item gives: its attributes, its times, whichever a date source takes, and
+// its size.
+struct FileFacts {
+  std::uint32_t error = 0;  // the system's error code, 0 when read
+  std::uint32_t attributes = 0;
+  std::uint64_t size = 0;
+  FILETIME creation{};
+  FILETIME lastWrite{};
+  FILETIME lastAccess{};
+};
+FileFacts ReadFacts(TextView path);
+
+struct LongForm {
+  std::uint32_t error = 0;  // the system's reason when the path must not be used
+  Text path;
+};
+// The long form of a path, with "/", ".", ".." and doubled "\" resolved as the system resolves
+// them and its last name spelled as the item bears it; the path so resolved when the system has
+// no long form for it, unless a name in it may be a short one ("~"): that path is refused with
+// the system's reason.
+LongForm LongName(TextView path);
+// The same as the routes ask for it (LongNames): the path, and the reason in error.
+Text LongName(TextView path, std::uint32_t& error);
+
+// Renames in place; never replaces an existing item, never copies and never gives a device's
+// name. attributes are the item's own, as read before: a link is renamed only where the system
+// renames the link itself. 0 or the error code.
+std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes);
+
+// The folder that holds the running program, without a final "\".
+Text ProgramDirectory();
+// The running program's own file, in its long form (the program may have been started by a short
+// name), looked up once.
+const Text& ProgramFile();
+
+std::optional<std::string> ReadWholeFile(TextView path);
+// Writes beside the target first and then replaces it, so that a failed write never leaves a
+// half-written file behind. 0 or the error code. write is the system's WriteFile; a test gives
+// one that fails as a full disk does.
+using WriteCall = decltype(&WriteFile);
+std::uint32_t ReplaceWholeFile(TextView path, const std::string& bytes,
+                               WriteCall write = WriteFile);
+
+bool DecodeAnsi(std::string_view bytes, Text& out);
+// bytes in the system's code page with U+FFFD in place of each byte that starts no character
+// of it, as the system lists a name it cannot decode: such a name is then known for one.
+Text DecodeAnsiMarked(std::string_view bytes);
+
+// The system's reason for an error code, in the user's language.
+Text ErrorText(std::uint32_t code);
+
+}  // namespace stamp

@@ -1,0 +1,32 @@
+// Each path costs one rename, and one read of its attributes unless its folder's listing gave
+// them; a command-line path also one lookup of its long form.
+#include "win/removal_platform_win.h"
+
+#include "win/fs_win.h"
+#include "core/program_name.h"
+#include "win/report_win.h"
+#include "core/texts.h"
+
+namespace stamp {
+
+Text WinRemovalPlatform::LongName(TextView path, std::uint32_t& error) {
+  return stamp::LongName(path, error);
+}
+
+void WinRemovalPlatform::Snapshot(std::span<const TextView> items) { listings_.List(items); }
+
+std::span<const Text> WinRemovalPlatform::OwnFiles() { return {&ProgramFile(), 1}; }
+
+// The item's attributes tell a link that the rename must not follow.
+std::uint32_t WinRemovalPlatform::Rename(TextView from, TextView to) {
+  return RenameItem(from, to, listings_.Read(from).attributes);
+}
+
+void WinRemovalPlatform::ShowNoStamp(TextView name) { boxes_.Show(texts::kNoDate, name, 0); }
+
+void WinRemovalPlatform::ShowFailures(const FailureList& failures) {
+  // The command line's report: no window yet, the primary monitor holds it.
+  ShowReport(nullptr, BatchReport(failures, ErrorText));
+}
+
+}  // namespace stamp

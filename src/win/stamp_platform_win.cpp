@@ -1,0 +1,141 @@
+// Each path costs one read of the settings file's facts and one rename, and one read of its own
+// facts unless its folder's listing gave them; the settings file is read whole again only when it
+// has changed.
+#include "win/stamp_platform_win.h"
+
+#include "core/program_name.h"
+#include "win/report_win.h"
+#include "core/texts.h"
+#include "win/ui_win.h"
+#include "win/wide_win.h"
+#include "win/time_win.h"
+
+namespace stamp {
+
+const Text& SettingsPath() {
+  static const Text path = ProgramDirectory() + u"\\" + kSettingsFileName;
+  return path;
+}
+
+Text WinStampPlatform::LongName(TextView path, std::uint32_t& error) {
+  return stamp::LongName(path, error);
+}
+
+void WinStampPlatform::Snapshot(std::span<const TextView> items) { listings_.List(items); }
+
+// The settings file beside the program's own file in its long form: the settings path as the
+// program reads it may spell the folder by its short name.
+std::span<const Text> WinStampPlatform::OwnFiles() {
+  static const Text files[] = {
+      ProgramFile(),
+      ProgramFile().substr(0, LastPos(ProgramFile(), u'\\')) + kSettingsFileName,
+  };
+  return files;
+}
+
+Read<ItemFacts> WinStampPlatform::Facts(TextView path) {
+  const ItemState facts = listings_.Read(path);
+  factsPath_ = path;
+  attributes_ = facts.error == 0 ? facts.attributes : INVALID_FILE_ATTRIBUTES;
+  if (facts.error != 0) return {facts.error, {}};
+  const std::uint64_t lastWrite = static_cast<std::uint64_t>(facts.lastWrite.dwHighDateTime) << 32 |
+                                  facts.lastWrite.dwLowDateTime;
+  return {0, {facts.attributes, lastWrite, facts.size}};
+}
+
+namespace {
+
+bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
+  const auto same = [](const FILETIME& x, const FILETIME& y) {
+    return x.dwLowDateTime == y.dwLowDateTime && x.dwHighDateTime == y.dwHighDateTime;
+  };
+  return a.dwFileAttributes == b.dwFileAttributes && a.nFileSizeLow == b.nFileSizeLow &&
+         a.nFileSizeHigh == b.nFileSizeHigh && same(a.ftLastWriteTime, b.ftLastWriteTime) &&
+         same(a.ftCreationTime, b.ftCreationTime);
+}
+
+}  // namespace
+
+// Looked at anew for every path: a file written, replaced or removed meanwhile counts from the
+// next path on. Only its facts are read while it stays the same file; opening and reading it
+// costs several times a rename under Wine.
+std::optional<std::string> WinStampPlatform::LoadSettings() {
+  WIN32_FILE_ATTRIBUTE_DATA facts;
+  // The form the system reads it in, made once: it is looked at for every path.
+  static const Text systemPath = SystemPath(SettingsPath());
+  if (!GetFileAttributesExW(W(systemPath), GetFileExInfoStandard, &facts) ||
+      (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    settings_.reset();
+    return std::nullopt;
+  }
+  if (!settings_ || !SameFile(facts, settingsFacts_)) {
+    settings_ = ReadWholeFile(SettingsPath());
+    settingsFacts_ = facts;
+  }
+  return settings_;
+}
+
+AnsiDecoder WinStampPlatform::Ansi() { return DecodeAnsi; }
+
+Read<ItemTime> WinStampPlatform::StampTime(TextView path, const ItemFacts& facts) {
+  return StampTimeOf(path, facts);
+}
+
+Read<DateTime> ModifiedTimeOf(const ItemFacts& facts) {
+  const FILETIME time{static_cast<DWORD>(facts.lastWrite),
+                      static_cast<DWORD>(facts.lastWrite >> 32)};
+  return LocalTimeOf(time);
+}
+
+ReadOnlyFile::ReadOnlyFile(TextView path) {
+  handle_ = CreateFileW(W(SystemPath(path)), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) error_ = GetLastError();
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+// One ReadFile at the offset, which the OVERLAPPED carries (more only for a read beyond 1 GiB);
+// reads past the end give what there is.
+std::uint32_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into,
+                                   std::size_t& got) {
+  got = 0;
+  if (handle_ == INVALID_HANDLE_VALUE) return error_;
+  while (got < into.size()) {
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + got;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    const std::size_t left = into.size() - got;
+    const DWORD ask = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD read = 0;
+    if (!ReadFile(handle_, into.data() + got, ask, &read, &at)) {
+      const DWORD error = GetLastError();
+      return error == ERROR_HANDLE_EOF ? 0 : error;
+    }
+    got += read;
+    // A file gives fewer bytes than asked only at its end: no second call to learn it.
+    if (read < ask) break;
+  }
+  return 0;
+}
+
+std::uint32_t WinStampPlatform::Rename(TextView from, TextView to) {
+  return RenameItem(from, to, from == factsPath_ ? attributes_ : ReadFacts(from).attributes);
+}
+
+void WinStampPlatform::ShowSettingsProblem(PatternStatus status) {
+  boxes_.Show(
+      status == PatternStatus::kForbidden ? texts::kSettingsForbidden : texts::kSettingsMissing,
+      kProgramName, 0);
+}
+
+void WinStampPlatform::ShowFailures(const FailureList& failures, const PathList& fellBack) {
+  // The command line's report: no window yet, the primary monitor holds it.
+  ShowReport(nullptr, BatchReport(failures, ErrorText, fellBack));
+}
+
+}  // namespace stamp

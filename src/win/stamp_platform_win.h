@@ -1,0 +1,71 @@
+// The stamp programs' routes on Windows: files, the settings file beside the program, the
+// build's date source, and message boxes.
+#pragma once
+
+#include "win/folder_facts_win.h"
+#include "win/fs_win.h"
+#include "win/ui_win.h"
+#include "stamps/capture_time.h"
+#include "routes/stamp_route.h"
+
+namespace stamp {
+
+// program directory + "\hidukekeisiki"; in a drive's root that is X:\hidukekeisiki.
+const Text& SettingsPath();
+
+// The build's date source over the item: its path and its facts as the batch read them
+// (attributes, last-write time as a FILETIME's 100 ns since 1601, size), which it may open for
+// reading (ReadOnlyFile). The program's own source file defines it.
+Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts);
+
+// The item's last-write time in local time, as the modification time is stamped.
+Read<DateTime> ModifiedTimeOf(const ItemFacts& facts);
+
+// A file opened once for positional reads, with every other opener let in to read, write or
+// delete it meanwhile; closed when it goes.
+class ReadOnlyFile final : public PositionalFile {
+ public:
+  explicit ReadOnlyFile(TextView path);
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  // 0 when open, else the system's error code.
+  std::uint32_t error() const { return error_; }
+  std::uint32_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into,
+                       std::size_t& got) override;
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  std::uint32_t error_ = 0;
+};
+
+// One batch's platform: made for a command line, or on a drop's thread for that drop alone, so
+// that what it keeps between paths is the batch's own.
+class WinStampPlatform final : public StampPlatform {
+ public:
+  explicit WinStampPlatform(MessageBoxes& boxes) : boxes_(boxes) {}
+
+  Text LongName(TextView path, std::uint32_t& error) override;
+  void Snapshot(std::span<const TextView> items) override;
+  std::span<const Text> OwnFiles() override;
+  Read<ItemFacts> Facts(TextView path) override;
+  std::optional<std::string> LoadSettings() override;
+  AnsiDecoder Ansi() override;
+  Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) override;
+  std::uint32_t Rename(TextView from, TextView to) override;
+  void ShowSettingsProblem(PatternStatus status) override;
+  void ShowFailures(const FailureList& failures, const PathList& fellBack) override;
+
+ private:
+  MessageBoxes& boxes_;
+  FolderListings listings_;
+  // The attributes of the item last read, which its rename takes.
+  Text factsPath_;
+  std::uint32_t attributes_ = 0;
+  // The settings file as last read, and what told it apart: it is read again as soon as any of
+  // these changes.
+  std::optional<std::string> settings_;
+  WIN32_FILE_ATTRIBUTE_DATA settingsFacts_{};
+};
+
+}  // namespace stamp

@@ -1,0 +1,87 @@
+// Local time for a date uses that year's rules of the time zone, not today's offset: a summer
+// file keeps its summer hour when it is stamped in winter.
+#include "win/time_win.h"
+
+#include <iterator>
+
+namespace stamp {
+namespace {
+
+DateTime FromSystemTime(const SYSTEMTIME& t) {
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+// The zone's rules for a year, kept for a moment: reading them costs more than a rename under
+// Wine, and a drop of many files asks for the same few years again and again. A change of the
+// system's zone counts from the next moment on. The last conversion is kept as long: a batch's
+// paths mostly fall in one second (files written together, or the clock's second when the stamp
+// is the current time), and a conversion costs several of the system's time computations.
+class Zone {
+ public:
+  // time's second in local time; false when the system cannot convert it.
+  bool Local(const FILETIME& time, DateTime& local) {
+    const ULONGLONG now = GetTickCount64();
+    if (now - readAt_ > kKeptMs) count_ = 0, readAt_ = now, converted_ = false;
+    const ULONGLONG second =
+        ((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / kPerSecond;
+    if (converted_ && second == second_) return local = local_, true;
+    SYSTEMTIME utc;
+    SYSTEMTIME converted;
+    TIME_ZONE_INFORMATION zone;
+    if (!FileTimeToSystemTime(&time, &utc) || !ForYear(utc.wYear, zone) ||
+        !SystemTimeToTzSpecificLocalTime(&zone, &utc, &converted)) {
+      return false;
+    }
+    local_ = local = FromSystemTime(converted);
+    second_ = second;
+    converted_ = true;
+    return true;
+  }
+
+ private:
+  static constexpr ULONGLONG kKeptMs = 2000;
+  static constexpr ULONGLONG kPerSecond = 10000000;  // file-time units
+
+  bool ForYear(WORD year, TIME_ZONE_INFORMATION& zone) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (kept_[i].year == year) return zone = kept_[i].zone, true;
+    }
+    if (!GetTimeZoneInformationForYear(year, nullptr, &zone)) return false;
+    if (count_ < std::size(kept_)) kept_[count_++] = {year, zone};
+    return true;
+  }
+
+  struct Kept {
+    WORD year;
+    TIME_ZONE_INFORMATION zone;
+  };
+  Kept kept_[8];
+  std::size_t count_ = 0;
+  ULONGLONG readAt_ = 0;
+  bool converted_ = false;
+  ULONGLONG second_ = 0;
+  DateTime local_{};
+};
+
+// One a thread: the window's and a batch's may both ask.
+thread_local Zone zone;
+
+}  // namespace
+
+Read<DateTime> LocalTimeOf(const FILETIME& time) {
+  DateTime local;
+  if (!zone.Local(time, local)) return {GetLastError(), {}};
+  return {0, local};
+}
+
+DateTime Now() {
+  FILETIME time;
+  GetSystemTimeAsFileTime(&time);
+  DateTime local;
+  if (zone.Local(time, local)) return local;
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return FromSystemTime(t);
+}
+
+}  // namespace stamp
