@@ -43,7 +43,13 @@ struct CaptureLimits {
   std::uint64_t latestUtcFileTime = 0;
 };
 
-// Reads the capture time of a file of size bytes.
+// Reads the capture time of a file of size bytes. An XMP sidecar (a file that is an XMP packet)
+// gives its packet's dates, as XmpCaptureTime reads them.
 CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const CaptureLimits& limits);
+
+// The best date of an XMP packet's bytes (a sidecar's, or a packet taken from a photo): its
+// exif:DateTimeOriginal, else photoshop:DateCreated, else xmp:CreateDate, each counting only
+// with a time; as its clock wrote it, a zone after it not applied, one ending in Z in UTC.
+CaptureTime XmpCaptureTime(std::span<const std::uint8_t> packet, const CaptureLimits& limits);
 
 }  // namespace stamp

@@ -192,7 +192,7 @@ TEST(CaptureTime, AValueCountsOnlyInItsFormAndRanges) {
       {"2003-03-14T16:42:08", kShotSeen},
       {"2003-03-14 16:42:08", kShotSeen},
       {"2003:03:14 16:42:08.123+09:00", kShotSeen},  // fraction and zone after it, not applied
-      {"2003:03:14 16:42:08Z", kShotSeen},           // a photo's Z is taken as written
+      {"2003:03:14 16:42:08Z", "utc 126921337280000000"},  // Z is UTC, whatever holds it
       {"2003:03:14 16:42:081", "none"},
       {"2003:03:14 16:42", "none"},
       {"2003/03/14 16:42:08", "none"},
@@ -246,6 +246,59 @@ TEST(CaptureTime, TheOriginalBeforeTheDigitizedAndTheExifIfdBeforeIfd0) {
     for (const bool le : {true, false}) {
       EXPECT_EQ(Read(MakeTiff(le, k.ifd0, k.exif)), k.expected) << k.expected << " le=" << le;
       EXPECT_EQ(Read(MakeJpeg(MakeTiff(le, k.ifd0, k.exif))), k.expected) << k.expected;
+    }
+  }
+}
+
+// --- XMP ---
+
+std::string ReadXmp(std::string_view packet) {
+  const Buf bytes = Str(packet);
+  return Describe(XmpCaptureTime(bytes, kLimits));
+}
+
+TEST(CaptureTime, XmpDatesByRankAsAttributesOrElements) {
+  const std::string original = "exif:DateTimeOriginal=\"2003-03-14T16:42:08.25+09:00\"";
+  const std::string created = "photoshop:DateCreated=\"2004-04-04T04:04:04\"";
+  const std::string create = "xmp:CreateDate='2005-05-05T05:05:05-05:00'";
+  const auto description = [](const std::string& attributes, const std::string& elements = "") {
+    return "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+           "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF><rdf:Description rdf:about=''\n " +
+           attributes + ">" + elements + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+  };
+  struct Case {
+    std::string packet;
+    const char* expected;
+  } cases[] = {
+      {description(create + "\n " + created + " " + original), kShotSeen},
+      {description(create + " " + created), "2004-04-04 04:04:04"},
+      {description(create), "2005-05-05 05:05:05"},
+      {description("", "<xmp:CreateDate>2005-05-05T05:05:05</xmp:CreateDate>"
+                       "<exif:DateTimeOriginal rdf:parseType='Literal'>\n  "
+                       "2003-03-14T16:42:08\n</exif:DateTimeOriginal>"),
+       kShotSeen},
+      {description("", "<exif:DateTimeOriginal>2003-03-14T16:42:08Z</exif:DateTimeOriginal>"),
+       "utc 126921337280000000"},
+      // A date alone, or a time without seconds, does not count: the next source does.
+      {description("photoshop:DateCreated='2004-04-04' " + create), "2005-05-05 05:05:05"},
+      {description("exif:DateTimeOriginal='2003-03-14T16:42' " + create), "2005-05-05 05:05:05"},
+      {description("exif:DateTimeOriginal='2099-01-01T00:00:00' " + created),
+       "2004-04-04 04:04:04"},
+      {description("", "<exif:DateTimeOriginal/>" + std::string("<xmp:CreateDate>") +
+                           "2005-05-05T05:05:05</xmp:CreateDate>"),
+       "2005-05-05 05:05:05"},
+      // Only the names themselves: another property that ends the same, or a cut value, never.
+      {description("myxmp:CreateDate='2005-05-05T05:05:05' xmp:CreateDates='2005-05-05T05:05:05'"),
+       "none"},
+      {"<x:xmpmeta><rdf:Description exif:DateTimeOriginal=\"2003-03-14T16:42:08", "none"},
+      {"<exif:DateTimeOriginal>2003-03-14T16:42:08", "none"},
+      {"", "none"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadXmp(c.packet), c.expected) << c.packet;
+    // A sidecar: the file is the packet.
+    if (c.packet.starts_with("<?xpacket")) {
+      EXPECT_EQ(Read(Str(c.packet)), c.expected) << c.packet;
     }
   }
 }
