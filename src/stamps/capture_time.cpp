@@ -34,9 +34,15 @@ struct Tiff {
   }
 };
 
-// Offers the dates of the IFD at offset; its Exif IFD pointer, when asked for, goes to exifIfd.
+// Where an IFD's XMP packet (tag 700) lies, from the TIFF's base.
+struct Packet {
+  std::uint64_t at = 0, n = 0;
+};
+
+// Offers the best two dates of the IFD at offset, whatever their order in it; its Exif IFD
+// pointer and its XMP packet, when asked for, go to exifIfd and xmp.
 void ScanIfd(const Tiff& tiff, std::uint64_t offset, bool isExifIfd, Best& best,
-             std::uint64_t* exifIfd) {
+             std::uint64_t* exifIfd, Packet* xmp) {
   const std::uint64_t count = std::min<std::uint64_t>(tiff.Number(tiff.At(offset, 2), 0, 2), 1024);
   struct Date {
     int rank;
@@ -51,11 +57,17 @@ void ScanIfd(const Tiff& tiff, std::uint64_t offset, bool isExifIfd, Best& best,
       const auto n = tiff.Number(entries, i + 4, 4);
       const auto value = tiff.Number(entries, i + 8, 4);
       if (tag == 0x8769 && exifIfd != nullptr) *exifIfd = value;
+      if (tag == 700 && xmp != nullptr && n > 4) *xmp = {value, n};
       // A date's 20 bytes never fit in the entry itself: value is their offset.
-      if ((tag == 0x9003 || tag == 0x9004) && n > 4 && found < 2) {
+      if ((tag == 0x9003 || tag == 0x9004) && n > 4) {
         const int rank = tag == 0x9003 ? (isExifIfd ? kExifOriginal : kIfd0Original)
                                        : (isExifIfd ? kExifDigitized : kIfd0Digitized);
-        dates[found++] = {rank, value, std::min<std::uint64_t>(n, 32)};
+        const Date date{rank, value, std::min<std::uint64_t>(n, 32)};
+        if (found < 2) {
+          dates[found++] = date;
+        } else if (Date& worse = dates[dates[0].rank > dates[1].rank ? 0 : 1]; rank < worse.rank) {
+          worse = date;  // of equal ranks the earlier is kept
+        }
       }
     }
   }  // the entries are read before the values, which may take the held block's place
@@ -64,7 +76,8 @@ void ScanIfd(const Tiff& tiff, std::uint64_t offset, bool isExifIfd, Best& best,
 }
 
 // IFD0 and the Exif IFD it points to; a CR3's CMT2 holds the Exif tags in its IFD0. Only these
-// two IFDs are visited, so no loop of IFD offsets can hold the reader.
+// two IFDs are visited, so no loop of IFD offsets can hold the reader. IFD0's XMP packet is read
+// only when neither gave an Exif date: it may lie far into a raw file.
 void ScanTiff(Tiff tiff, bool ifd0IsExif, Best& best) {
   const Bytes header = tiff.At(0, 8);
   if (Is(header, 0, "II")) {
@@ -76,37 +89,52 @@ void ScanTiff(Tiff tiff, bool ifd0IsExif, Best& best) {
   }
   const std::uint64_t ifd0 = tiff.Number(header, 4, 4);
   std::uint64_t exifIfd = 0;
-  ScanIfd(tiff, ifd0, ifd0IsExif, best, ifd0IsExif ? nullptr : &exifIfd);
-  if (exifIfd != 0 && exifIfd != ifd0) ScanIfd(tiff, exifIfd, true, best, nullptr);
+  Packet xmp;
+  ScanIfd(tiff, ifd0, ifd0IsExif, best, ifd0IsExif ? nullptr : &exifIfd, &xmp);
+  if (exifIfd != 0 && exifIfd != ifd0) ScanIfd(tiff, exifIfd, true, best, nullptr, nullptr);
+  if (xmp.n != 0 && best.Rank() > kIfd0Digitized) {
+    const std::uint64_t room = tiff.file != nullptr ? tiff.end - tiff.base : tiff.memory.size();
+    if (xmp.at < room) ScanXmp(tiff.At(xmp.at, std::min({xmp.n, room - xmp.at, kMaxTaken})), best);
+  }
 }
 
 Tiff InFile(Source& s, std::uint64_t base, std::uint64_t end) { return {&s, base, end, {}, true}; }
 
-// The Exif APP1 segment of the JPEG from at to end; the walk stops at the scan's start.
+// The Exif APP1 segment of the JPEG from at to end, and its XMP APP1 when the Exif has no date;
+// the walk stops at the scan's start, and at the Exif segment when it gave a date.
 void ScanJpeg(Source& s, std::uint64_t at, std::uint64_t end, Best& best) {
+  static constexpr std::string_view kXmp("http://ns.adobe.com/xap/1.0/\0", 29);
   if (!Is(s.Get(at, 2, end), 0, "\xFF\xD8")) return;
   std::uint64_t pos = at + 2;
+  Packet xmp;
   for (int step = 0; step < kMaxSteps; ++step) {
     const Bytes m = s.Get(pos, 4, end);
-    if (m.size() < 4 || m[0] != 0xFF) return;
+    if (m.size() < 4 || m[0] != 0xFF) break;
     const std::uint8_t marker = m[1];
     if (marker == 0xFF) {  // a fill byte before the marker
       ++pos;
       continue;
     }
-    if (marker == 0xDA || marker == 0xD9) return;
+    if (marker == 0xDA || marker == 0xD9) break;
     if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
       pos += 2;
       continue;
     }
     const std::uint64_t length = Num(m, 2, 2);
-    if (length < 2 || length > end - pos - 2) return;
+    if (length < 2 || length > end - pos - 2) break;
     const std::uint64_t segmentEnd = pos + 2 + length;
-    if (marker == 0xE1 && Is(s.Get(pos + 4, 6, segmentEnd), 0, std::string_view("Exif\0\0", 6))) {
-      return ScanTiff(InFile(s, pos + 10, segmentEnd), false, best);
+    if (marker == 0xE1) {
+      const Bytes id = s.Get(pos + 4, std::min<std::uint64_t>(length - 2, kXmp.size()), segmentEnd);
+      if (Is(id, 0, std::string_view("Exif\0\0", 6))) {
+        ScanTiff(InFile(s, pos + 10, segmentEnd), false, best);
+        if (best.Rank() <= kIfd0Digitized) return;
+      } else if (Is(id, 0, kXmp) && xmp.n == 0) {
+        xmp = {pos + 4 + kXmp.size(), segmentEnd - pos - 4 - kXmp.size()};
+      }
     }
     pos = segmentEnd;
   }
+  if (xmp.n != 0 && best.Rank() > kIfd0Digitized) ScanXmp(s.Get(xmp.at, xmp.n, end), best);
 }
 
 // --- ISO base media files: HEIF and AVIF, MP4 and MOV, CR3 ---
@@ -175,38 +203,10 @@ std::uint64_t MetaChildren(Source& s, const Box& meta) {
   return Num(s.Get(meta.payload, 4, meta.end), 0, 4) == 0 ? meta.payload + 4 : meta.payload;
 }
 
-// HEIF: the Exif item named in iinf, found by iloc in the file or in idat, extents joined.
-void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
-  Box iinf, iloc, idat;
-  ForEachBox(s, MetaChildren(s, meta), meta.end, [&](const Box& b) {
-    if (b.type == Type("iinf")) iinf = b;
-    if (b.type == Type("iloc")) iloc = b;
-    if (b.type == Type("idat")) idat = b;
-    return true;
-  });
-  if (iinf.end == 0 || iloc.end == 0) return;
-  const std::uint64_t entriesAt =
-      iinf.payload + (Num(s.Get(iinf.payload, 1, iinf.end), 0, 1) == 0 ? 6 : 8);
-  std::uint64_t exifId = 0;
-  bool haveExif = false;
-  const auto findExif = [&](const Box& infe) {
-    if (infe.type != Type("infe")) return true;
-    Cursor c{s, infe.payload, infe.end};
-    const std::uint64_t version = c.Take(1);
-    c.Take(3);
-    if (version < 2) return true;
-    const std::uint64_t id = c.Take(version == 2 ? 2 : 4);
-    c.Take(2);
-    if (c.Take(4) == Type("Exif") && c.ok) {
-      exifId = id;
-      haveExif = true;
-      return false;
-    }
-    return true;
-  };
-  ForEachBox(s, entriesAt, iinf.end, findExif, kMaxItems);
-  if (!haveExif) return;
-
+// The bytes of item `wanted` of a HEIF, found by iloc in the file or in idat, extents joined (at
+// most 1 MiB of them); false when it cannot be read whole.
+bool ReadItem(Source& s, const Box& iloc, const Box& idat, std::uint64_t wanted,
+              std::vector<std::uint8_t>& item) {
   Cursor c{s, iloc.payload, iloc.end};
   const std::uint64_t version = c.Take(1);
   c.Take(3);
@@ -214,9 +214,9 @@ void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
   const std::uint64_t offsetSize = sizes >> 12, lengthSize = (sizes >> 8) & 15,
                       baseSize = (sizes >> 4) & 15, indexSize = version > 0 ? sizes & 15 : 0;
   for (const std::uint64_t n : {offsetSize, lengthSize, baseSize, indexSize}) {
-    if (n != 0 && n != 4 && n != 8) return;
+    if (n != 0 && n != 4 && n != 8) return false;
   }
-  if (version > 2) return;
+  if (version > 2) return false;
   const std::uint64_t items = std::min<std::uint64_t>(c.Take(version < 2 ? 2 : 4), kMaxItems);
   for (std::uint64_t i = 0; i < items && c.ok; ++i) {
     const std::uint64_t id = c.Take(version < 2 ? 2 : 4);
@@ -224,12 +224,12 @@ void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
     c.Take(2);  // data reference index
     const std::uint64_t baseOffset = c.Take(baseSize);
     const std::uint64_t extents = c.Take(2);
-    if (id != exifId) {
+    if (id != wanted) {
       c.at += extents * (indexSize + offsetSize + lengthSize);
       continue;
     }
     // Construction method 0 counts in the file, 1 in idat's payload; no other is read.
-    if (method > 1 || (method == 1 && idat.end == 0)) return;
+    if (method > 1 || (method == 1 && idat.end == 0)) return false;
     const std::uint64_t origin = method == 1 ? idat.payload : 0;
     const std::uint64_t limit = method == 1 ? idat.end : s.Size();
     struct Extent {
@@ -242,24 +242,75 @@ void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
       const std::uint64_t length = c.Take(lengthSize);
       parts.push_back({offset, length});
     }
-    if (!c.ok) return;
-    std::vector<std::uint8_t> item;
+    if (!c.ok) return false;
+    item.clear();
     for (const Extent& part : parts) {
-      if (baseOffset > limit - origin || part.at > limit - origin - baseOffset) return;
+      if (baseOffset > limit - origin || part.at > limit - origin - baseOffset) return false;
       const std::uint64_t at = origin + baseOffset + part.at;
       const std::uint64_t left = kMaxTaken - item.size();
       // A length of 0 is the rest of the file (or of idat).
       const std::uint64_t n = std::min(part.n == 0 ? limit - at : part.n, left);
       const Bytes got = s.Get(at, n, limit);
-      if (got.size() != n) return;
+      if (got.size() != n) return false;
       item.insert(item.end(), got.begin(), got.end());
     }
+    return true;
+  }
+  return false;
+}
+
+// HEIF: the Exif item named in iinf, else the XMP packet of its mime item.
+void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
+  Box iinf, iloc, idat;
+  ForEachBox(s, MetaChildren(s, meta), meta.end, [&](const Box& b) {
+    if (b.type == Type("iinf")) iinf = b;
+    if (b.type == Type("iloc")) iloc = b;
+    if (b.type == Type("idat")) idat = b;
+    return true;
+  });
+  if (iinf.end == 0 || iloc.end == 0) return;
+  const std::uint64_t entriesAt =
+      iinf.payload + (Num(s.Get(iinf.payload, 1, iinf.end), 0, 1) == 0 ? 6 : 8);
+  std::uint64_t exifId = 0, xmpId = 0;
+  bool haveExif = false, haveXmp = false;
+  const auto findItems = [&](const Box& infe) {
+    if (infe.type != Type("infe")) return true;
+    const Bytes e = s.Get(infe.payload, std::min<std::uint64_t>(infe.end - infe.payload, 256),
+                          infe.end);
+    const std::uint64_t version = Num(e, 0, 1);
+    if (version < 2 || e.size() < 12) return true;
+    const std::size_t idSize = version == 2 ? 2 : 4;
+    const std::uint64_t id = Num(e, 4, idSize);
+    const std::size_t typeAt = 4 + idSize + 2;
+    if (Is(e, typeAt, "Exif")) {
+      exifId = id;
+      haveExif = true;
+    } else if (Is(e, typeAt, "mime") && !haveXmp) {
+      // The item's name, then its content type.
+      const std::string_view rest(reinterpret_cast<const char*>(e.data()) + typeAt + 4,
+                                  e.size() - typeAt - 4);
+      const std::size_t nameEnd = rest.find('\0');
+      if (nameEnd != std::string_view::npos &&
+          rest.substr(nameEnd + 1).starts_with(std::string_view("application/rdf+xml\0", 20))) {
+        xmpId = id;
+        haveXmp = true;
+      }
+    }
+    return !(haveExif && haveXmp);
+  };
+  ForEachBox(s, entriesAt, iinf.end, findItems, kMaxItems);
+  std::vector<std::uint8_t> item;
+  if (haveExif && ReadItem(s, iloc, idat, exifId, item)) {
     // The item starts with the offset of the TIFF header from the end of that field.
     const Bytes whole(item);
     const std::uint64_t tiffAt = Num(whole, 0, 4);
-    if (whole.size() < 4 || tiffAt > whole.size() - 4) return;
-    return ScanTiff({nullptr, 0, 0, whole.subspan(static_cast<std::size_t>(4 + tiffAt)), true},
-                    false, best);
+    if (whole.size() >= 4 && tiffAt <= whole.size() - 4) {
+      ScanTiff({nullptr, 0, 0, whole.subspan(static_cast<std::size_t>(4 + tiffAt)), true}, false,
+               best);
+    }
+  }
+  if (haveXmp && best.Rank() > kIfd0Digitized && ReadItem(s, iloc, idat, xmpId, item)) {
+    ScanXmp(item, best);
   }
 }
 
@@ -348,6 +399,46 @@ void ScanIsoFile(Source& s, Best& best) {
 
 bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// A date-time in the form of RFC 1123, which the PNG specification suggests for Creation Time:
+// "Sat, 04 May 2019 13:22:10 +0000", the day's name optional. GMT, UT and Z name UTC; a numeric
+// zone is not applied, as with any other form.
+bool ParseRfc1123(Bytes raw, DateTime& t, bool& utc) {
+  std::string_view s(reinterpret_cast<const char*>(raw.data()), raw.size());
+  s = s.substr(0, s.find('\0'));
+  if (s.size() > 5 && s[3] == ',' && s[4] == ' ') s.remove_prefix(5);
+  const auto digits = [&](std::size_t n, int& v) {
+    if (s.size() < n) return false;
+    v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      v = v * 10 + (s[i] - '0');
+    }
+    s.remove_prefix(n);
+    return true;
+  };
+  const auto take = [&](std::string_view text) {
+    if (!s.starts_with(text)) return false;
+    s.remove_prefix(text.size());
+    return true;
+  };
+  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  if (!digits(2, t.day) && !digits(1, t.day)) return false;
+  if (!take(" ") || s.size() < 4) return false;
+  const std::size_t month = kMonths.find(s.substr(0, 3));
+  if (month == std::string_view::npos || month % 3 != 0) return false;
+  t.month = static_cast<int>(month / 3) + 1;
+  s.remove_prefix(3);
+  if (!take(" ") || !digits(4, t.year) || !take(" ") || !digits(2, t.hour) || !take(":") ||
+      !digits(2, t.minute) || !take(":") || !digits(2, t.second)) {
+    return false;
+  }
+  int zone = 0;
+  utc = take(" GMT") || take(" UTC") || take(" UT") || take(" Z");
+  if (!utc && (take(" +") || take(" -")) && !digits(4, zone)) return false;
+  return s.empty() && t.year >= 1800 && t.month >= 1 && t.day >= 1 &&
+         t.day <= DaysInMonth(t.year, t.month) && t.hour <= 23 && t.minute <= 59 && t.second <= 59;
+}
+
 // A tEXt or iTXt chunk's Creation Time, when it is one and not compressed.
 void OfferPngText(bool international, Bytes data, Best& best) {
   static constexpr std::string_view kKeyword("Creation Time\0", 14);
@@ -362,7 +453,25 @@ void OfferPngText(bool international, Bytes data, Best& best) {
     }
     if (at > data.size()) return;
   }
+  DateTime t;
+  bool utc = false;
+  if (best.Rank() > kPngText && ParseRfc1123(data.subspan(at), t, utc)) {
+    return utc ? best.OfferUtc(kPngText, FileTimeOf(t)) : best.OfferWallClock(kPngText, t);
+  }
   best.OfferText(kPngText, data.subspan(at));
+}
+
+// The XMP packet of an iTXt chunk's data, when it holds one uncompressed: its keyword, the
+// compression flag and method, and the empty language and translated keyword come first.
+Bytes PngXmp(Bytes data) {
+  static constexpr std::string_view kKeyword("XML:com.adobe.xmp\0", 18);
+  if (!Is(data, 0, kKeyword) || Num(data, kKeyword.size(), 1) != 0) return {};
+  std::size_t at = kKeyword.size() + 2;
+  for (int field = 0; field < 2; ++field) {
+    while (at < data.size() && data[at] != 0) ++at;
+    ++at;
+  }
+  return at > data.size() ? Bytes{} : data.subspan(at);
 }
 
 // Offers the chunk at pos (its length field) of the PNG; false when there is none.
@@ -377,8 +486,13 @@ bool OfferPngChunk(Source& s, std::uint64_t pos, Best& best, std::uint64_t& next
   const std::uint64_t data = pos + 8, dataEnd = data + length;
   if (type == Type("eXIf")) ScanTiff(InFile(s, data, dataEnd), false, best);
   if (type == Type("tEXt") || type == Type("iTXt")) {
-    OfferPngText(type == Type("iTXt"), s.Get(data, std::min<std::uint64_t>(length, 256), dataEnd),
-                 best);
+    const Bytes text = s.Get(data, std::min<std::uint64_t>(length, 256), dataEnd);
+    if (type == Type("iTXt") && !PngXmp(text).empty() && best.Rank() > kXmpOriginal) {
+      // The whole chunk, at most 1 MiB of it: a packet is usually a few KiB.
+      ScanXmp(PngXmp(s.Get(data, std::min(length, kMaxTaken), dataEnd)), best);
+    } else {
+      OfferPngText(type == Type("iTXt"), text, best);
+    }
   }
   return type != Type("IEND");
 }
@@ -419,18 +533,23 @@ void ScanPng(Source& s, Best& best) {
   }
 }
 
+// WebP: its EXIF chunk, and its XMP chunk (which writers put after it) when the Exif has no date.
+// The walk keeps to the RIFF size and the file, 256 chunks at most.
 void ScanWebp(Source& s, std::uint64_t riffSize, Best& best) {
   const std::uint64_t end = std::min(s.Size(), riffSize + 8);
   std::uint64_t pos = 12;
   for (int step = 0; step < kMaxSteps && pos < end; ++step) {
     const Bytes h = s.Get(pos, 8, end);
     if (h.size() < 8) return;
-    const bool exif = Is(h, 0, "EXIF");
+    const bool exif = Is(h, 0, "EXIF"), xmp = Is(h, 0, "XMP ");
     const std::uint64_t length = Num(h, 4, 4, true);
     if (length > end - pos - 8) return;
     if (exif) {
       const bool prefixed = Is(s.Get(pos + 8, 6, end), 0, std::string_view("Exif\0\0", 6));
-      return ScanTiff(InFile(s, pos + 8 + (prefixed ? 6 : 0), pos + 8 + length), false, best);
+      ScanTiff(InFile(s, pos + 8 + (prefixed ? 6 : 0), pos + 8 + length), false, best);
+      if (best.Rank() <= kIfd0Digitized) return;
+    } else if (xmp) {
+      return ScanXmp(s.Get(pos + 8, std::min(length, kMaxTaken), end), best);
     }
     pos += 8 + length + (length & 1);
   }
