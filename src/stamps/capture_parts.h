@@ -151,9 +151,10 @@ class Best {
     if (rank >= rank_ || After(t, limits_.latestWallClock)) return;
     Take(rank, {CaptureTime::Kind::kWallClock, t, 0, 0});
   }
-  void OfferUtc(int rank, std::uint64_t fileTime) {
+  void OfferUtc(int rank, std::uint64_t fileTime, bool zoneless = false,
+                std::uint64_t lengthTicks = 0) {
     if (rank >= rank_ || fileTime > limits_.latestUtcFileTime) return;
-    Take(rank, {CaptureTime::Kind::kUtc, {}, fileTime, 0});
+    Take(rank, {CaptureTime::Kind::kUtc, {}, fileTime, 0, zoneless, lengthTicks});
   }
 
  private:

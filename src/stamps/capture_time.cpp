@@ -360,10 +360,18 @@ void ScanMoov(Source& s, const Box& moov, Best& best) {
       Cursor c{s, b.payload, b.end};
       const std::uint64_t version = c.Take(1);
       c.Take(3);
-      const std::uint64_t seconds = c.Take(version == 1 ? 8 : 4);
+      const std::size_t field = version == 1 ? 8 : 4;
+      const std::uint64_t seconds = c.Take(field);
+      c.Take(field);  // modification time
+      const std::uint64_t scale = c.Take(4), length = c.Take(field);
+      // A length unknown (all ones) or beyond a day is taken as none: it only widens the window
+      // in which the header is compared with the file's modification time.
+      const std::uint64_t lengthSeconds =
+          scale == 0 || length / scale > 86400 ? 0 : (length + scale - 1) / scale;
       // 0 is unset; the bound keeps the conversion from overflowing (about 58,000 years).
-      if (c.ok && seconds != 0 && seconds < (1ull << 40)) {
-        best.OfferUtc(1, (seconds + kSeconds1601To1904) * kTicksPerSecond);
+      if (seconds != 0 && seconds < (1ull << 40)) {
+        best.OfferUtc(1, (seconds + kSeconds1601To1904) * kTicksPerSecond, true,
+                      lengthSeconds * kTicksPerSecond);
       }
     } else if (b.type == Type("meta")) {
       ScanQuickTimeMeta(s, b, best);
@@ -387,12 +395,31 @@ void ScanMoov(Source& s, const Box& moov, Best& best) {
   });
 }
 
+// The top-level boxes, each read by its header (256 at most): media data and a fragmented
+// video's fragments are stepped over, and the walk ends at the box that gave the file's dates: a
+// video's moov holds all it has, a photo's meta its Exif; a JPEG XL keeps its Exif in a box of
+// its own and its XMP in an xml box (a Brotli-compressed brob box of either is not read).
 void ScanIsoFile(Source& s, Best& best) {
+  Box xml;
   ForEachBox(s, 0, s.Size(), [&](const Box& b) {
+    if (b.type == Type("moov")) {
+      ScanMoov(s, b, best);
+      return false;
+    }
     if (b.type == Type("meta")) ScanHeifMeta(s, b, best);
-    if (b.type == Type("moov")) ScanMoov(s, b, best);
-    return true;
+    if (b.type == Type("Exif")) {
+      // The offset of the TIFF header from the end of that field comes first.
+      const std::uint64_t tiffAt = Num(s.Get(b.payload, 4, b.end), 0, 4);
+      if (b.end - b.payload >= 4 && tiffAt <= b.end - b.payload - 4) {
+        ScanTiff(InFile(s, b.payload + 4 + tiffAt, b.end), false, best);
+      }
+    }
+    if (b.type == Type("xml ") && xml.end == 0) xml = b;
+    return best.Rank() > kIfd0Digitized;
   });
+  if (xml.end != 0 && best.Rank() > kXmpOriginal) {
+    ScanXmp(s.Get(xml.payload, std::min(xml.end - xml.payload, kMaxTaken), xml.end), best);
+  }
 }
 
 // --- PNG and WebP ---
@@ -562,7 +589,54 @@ bool IsXmpPacket(Bytes h) {
   return Is(h, at, "<?xpacket") || Is(h, at, "<x:xmpmeta") || Is(h, at, "<?xml");
 }
 
+// Civil date of days since 1970-01-01.
+DateTime CivilFromDays(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t m = mp + (mp < 10 ? 3 : -9);
+  DateTime t;
+  t.year = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+  t.month = static_cast<int>(m);
+  t.day = static_cast<int>(d);
+  return t;
+}
+
 }  // namespace
+
+std::uint64_t TicksOf(const DateTime& t) { return FileTimeOf(t); }
+
+DateTime DateTimeOfTicks(std::uint64_t ticks) {
+  const std::uint64_t seconds = ticks / kTicksPerSecond;
+  DateTime t = CivilFromDays(static_cast<std::int64_t>(seconds / 86400) + kDays1601);
+  t.hour = static_cast<int>(seconds % 86400 / 3600);
+  t.minute = static_cast<int>(seconds % 3600 / 60);
+  t.second = static_cast<int>(seconds % 60);
+  return t;
+}
+
+CaptureTime CameraClockOf(const CaptureTime& video, std::uint64_t modifiedUtc,
+                          std::int64_t localOffset, const CaptureLimits& limits) {
+  if (video.kind != CaptureTime::Kind::kUtc || !video.zoneless || modifiedUtc == 0) return video;
+  constexpr std::uint64_t kMinute = 60 * kTicksPerSecond;
+  const std::uint64_t header = video.utcFileTime;
+  const std::uint64_t before = video.lengthTicks + 10 * kMinute;
+  const std::uint64_t low = modifiedUtc > before ? modifiedUtc - before : 0;
+  const std::uint64_t high = modifiedUtc + kMinute;
+  const auto inWindow = [&](std::uint64_t t) { return t >= low && t <= high; };
+  // The header's digits read as the PC's local time, as UTC.
+  const std::int64_t asLocal = static_cast<std::int64_t>(header) - localOffset;
+  if (asLocal < 0 || !inWindow(static_cast<std::uint64_t>(asLocal)) || inWindow(header)) {
+    return video;
+  }
+  const DateTime wall = DateTimeOfTicks(header);
+  if (After(wall, limits.latestWallClock)) return video;
+  return {CaptureTime::Kind::kWallClock, wall, 0, 0};
+}
 
 CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const CaptureLimits& limits) {
   Source s(file, size);
@@ -587,7 +661,7 @@ CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const Capt
   } else if (Is(h, 0, "II") || Is(h, 0, "MM")) {
     ScanTiff(InFile(s, 0, size), false, best);
   } else if (Is(h, 4, "ftyp") || Is(h, 4, "moov") || Is(h, 4, "mdat") || Is(h, 4, "wide") ||
-             Is(h, 4, "free") || Is(h, 4, "skip")) {
+             Is(h, 4, "free") || Is(h, 4, "skip") || Is(h, 0, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12))) {
     ScanIsoFile(s, best);
   } else if (IsXmpPacket(h)) {
     // A sidecar: its first MiB, in one read beyond the first when it is larger than 64 KiB.
