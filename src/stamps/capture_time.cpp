@@ -71,8 +71,7 @@ void ScanIfd(const Tiff& tiff, std::uint64_t offset, bool isExifIfd, Best& best,
       }
     }
   }  // the entries are read before the values, which may take the held block's place
-  for (int i = 0; i < found; ++i)
-    best.OfferText(dates[i].rank, tiff.At(dates[i].at, dates[i].n));
+  for (int i = 0; i < found; ++i) best.OfferText(dates[i].rank, tiff.At(dates[i].at, dates[i].n));
 }
 
 // IFD0 and the Exif IFD it points to; a CR3's CMT2 holds the Exif tags in its IFD0. Only these
@@ -275,8 +274,8 @@ void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
   bool haveExif = false, haveXmp = false;
   const auto findItems = [&](const Box& infe) {
     if (infe.type != Type("infe")) return true;
-    const Bytes e = s.Get(infe.payload, std::min<std::uint64_t>(infe.end - infe.payload, 256),
-                          infe.end);
+    const Bytes e =
+        s.Get(infe.payload, std::min<std::uint64_t>(infe.end - infe.payload, 256), infe.end);
     const std::uint64_t version = Num(e, 0, 1);
     if (version < 2 || e.size() < 12) return true;
     const std::size_t idSize = version == 2 ? 2 : 4;
@@ -342,9 +341,8 @@ void ScanQuickTimeMeta(Source& s, const Box& meta, Best& best) {
     if (item.type != index) return true;
     ForEachBox(s, item.payload, item.end, [&](const Box& data) {
       if (data.type != Type("data") || data.end - data.payload < 8) return true;
-      best.OfferText(0,
-                     s.Get(data.payload + 8,
-                           std::min<std::uint64_t>(data.end - data.payload - 8, 64), data.end));
+      best.OfferText(0, s.Get(data.payload + 8,
+                              std::min<std::uint64_t>(data.end - data.payload - 8, 64), data.end));
       return false;
     });
     return false;
@@ -661,7 +659,8 @@ CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const Capt
   } else if (Is(h, 0, "II") || Is(h, 0, "MM")) {
     ScanTiff(InFile(s, 0, size), false, best);
   } else if (Is(h, 4, "ftyp") || Is(h, 4, "moov") || Is(h, 4, "mdat") || Is(h, 4, "wide") ||
-             Is(h, 4, "free") || Is(h, 4, "skip") || Is(h, 0, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12))) {
+             Is(h, 4, "free") || Is(h, 4, "skip") ||
+             Is(h, 0, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12))) {
     ScanIsoFile(s, best);
   } else if (IsXmpPacket(h)) {
     // A sidecar: its first MiB, in one read beyond the first when it is larger than 64 KiB.
