@@ -37,8 +37,19 @@ Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts) {
     // Opened once; the size is the one the batch read with the item's facts.
     ReadOnlyFile file(path);
     if (file.error() != 0) return {file.error(), {}};
-    const CaptureTime taken = ReadCaptureTime(file, facts.size, Limits());
+    const CaptureLimits limits = Limits();
+    CaptureTime taken = ReadCaptureTime(file, facts.size, limits);
     if (taken.error != 0) return {taken.error, {}};
+    if (taken.zoneless) {
+      // A video's header time: the file's modification time, in the PC's local time then, tells
+      // whether its camera wrote local time there.
+      const Read<DateTime> modified = ModifiedTimeOf(facts);
+      if (modified.error == 0) {
+        const auto offset = static_cast<std::int64_t>(TicksOf(modified.value)) -
+                            static_cast<std::int64_t>(facts.lastWrite / 10'000'000 * 10'000'000);
+        taken = CameraClockOf(taken, facts.lastWrite, offset, limits);
+      }
+    }
     if (taken.kind == CaptureTime::Kind::kWallClock) return {0, {taken.wallClock}};
     if (taken.kind == CaptureTime::Kind::kUtc) {
       // As Dovrel turns a file time into local time: the rule in force on that date.

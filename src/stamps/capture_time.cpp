@@ -9,168 +9,12 @@
 // them: a video's media data past the first read is stepped over by its box header.
 #include "stamps/capture_time.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string_view>
-#include <vector>
+#include "stamps/capture_parts.h"
 
 namespace stamp {
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
-
-constexpr std::uint64_t kBlock = 64 * 1024;       // the first read, and the least of a later one
-constexpr std::uint64_t kMaxTaken = 1024 * 1024;  // the most taken of one box, item or IFD
-constexpr int kMaxSteps = 256;                    // boxes, segments or chunks walked at one level
-// Items of one HEIF: a photo of many tiles has a few hundred, each with its infe box.
-constexpr int kMaxItems = 4096;
-
-std::uint64_t Num(Bytes b, std::size_t at, std::size_t n, bool littleEndian = false) {
-  if (at > b.size() || n > b.size() - at) return 0;
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t k = littleEndian ? at + n - 1 - i : at + i;
-    v = (v << 8) | b[k];
-  }
-  return v;
-}
-
-bool Is(Bytes b, std::size_t at, std::string_view text) {
-  return at <= b.size() && text.size() <= b.size() - at &&
-         std::memcmp(b.data() + at, text.data(), text.size()) == 0;
-}
-
-// The file, read through one held block: a request inside the block costs no read.
-class Source {
- public:
-  Source(PositionalFile& file, std::uint64_t size) : file_(file), size_(size) {}
-  std::uint64_t Size() const { return size_; }
-  std::uint32_t Error() const { return error_; }
-
-  // The n bytes at `at` when they lie before end and inside the file, else none. They stay valid
-  // until the next call.
-  Bytes Get(std::uint64_t at, std::uint64_t n, std::uint64_t end) {
-    end = std::min(end, size_);
-    if (n == 0 || error_ != 0 || at > end || n > end - at || n > kMaxTaken) return {};
-    if (at >= heldAt_ && at - heldAt_ <= held_.size() && n <= held_.size() - (at - heldAt_)) {
-      return Bytes(held_).subspan(static_cast<std::size_t>(at - heldAt_),
-                                  static_cast<std::size_t>(n));
-    }
-    held_.resize(static_cast<std::size_t>(std::max(n, std::min(kBlock, end - at))));
-    heldAt_ = at;
-    std::size_t got = 0;
-    error_ = file_.ReadAt(at, held_, got);
-    held_.resize(error_ != 0 ? 0 : std::min(got, held_.size()));
-    if (held_.size() < n) return {};  // the file is shorter than its size said
-    return Bytes(held_).first(static_cast<std::size_t>(n));
-  }
-
- private:
-  PositionalFile& file_;
-  std::uint64_t size_;
-  std::uint32_t error_ = 0;
-  std::vector<std::uint8_t> held_;
-  std::uint64_t heldAt_ = 0;
-};
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-constexpr std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
-constexpr std::int64_t kDays1601 = DaysFromCivil(1601, 1, 1);
-constexpr std::uint64_t kTicksPerSecond = 10'000'000;
-constexpr std::uint64_t kSeconds1601To1904 =
-    static_cast<std::uint64_t>(DaysFromCivil(1904, 1, 1) - kDays1601) * 86400;
-
-std::uint64_t FileTimeOf(const DateTime& t) {
-  const std::int64_t days = DaysFromCivil(t.year, t.month, t.day) - kDays1601;
-  const std::int64_t seconds = days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
-  return static_cast<std::uint64_t>(seconds) * kTicksPerSecond;
-}
-
-bool After(const DateTime& a, const DateTime& b) {
-  const int fa[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
-  const int fb[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
-  return std::lexicographical_compare(fb, fb + 6, fa, fa + 6);
-}
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-// A date-time written dddd[:-]dd[:-]dd[ T]dd:dd:dd, up to its first NUL, with at most a
-// fraction, a zone or blanks after it; utc when it ends in Z. False for any other text and for a
-// field out of its range (all zeros and blanks among them) or a year before 1800.
-bool ParseDate(Bytes raw, DateTime& t, bool& utc) {
-  const auto* chars = reinterpret_cast<const char*>(raw.data());
-  std::string_view s(chars, raw.size());
-  s = s.substr(0, s.find('\0'));
-  if (s.size() < 19) return false;
-  static constexpr std::string_view kForm = "dddd:dd:dd dd:dd:dd";
-  for (std::size_t i = 0; i < kForm.size(); ++i) {
-    const char c = s[i];
-    const bool ok = kForm[i] == 'd'    ? c >= '0' && c <= '9'
-                    : i == 4 || i == 7 ? c == ':' || c == '-'
-                    : i == 10          ? c == ' ' || c == 'T'
-                                       : c == ':';
-    if (!ok) return false;
-  }
-  const std::string_view rest = s.substr(19);
-  if (!rest.empty() && std::string_view(".+-Z ").find(rest[0]) == std::string_view::npos) {
-    return false;
-  }
-  const auto field = [&](std::size_t at, std::size_t n) {
-    int v = 0;
-    for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
-    return v;
-  };
-  t = {field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2), field(17, 2)};
-  utc = !rest.empty() && rest.back() == 'Z';
-  return t.year >= 1800 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= DaysInMonth(t.year, t.month) && t.hour <= 23 && t.minute <= 59 && t.second <= 59;
-}
-
-// The source that counts, of those offered: the lowest rank wins.
-class Best {
- public:
-  explicit Best(const CaptureLimits& limits) : limits_(limits) {}
-  int Rank() const { return rank_; }
-  const CaptureTime& Time() const { return time_; }
-
-  // A date-time as text. A video's value ending in Z is UTC (zoneAware); a photo's time is
-  // taken as its clock wrote it, whatever zone follows.
-  void OfferText(int rank, Bytes text, bool zoneAware) {
-    DateTime t;
-    bool utc = false;
-    if (rank >= rank_ || !ParseDate(text, t, utc)) return;
-    if (zoneAware && utc) return OfferUtc(rank, FileTimeOf(t));
-    if (After(t, limits_.latestWallClock)) return;
-    Take(rank, {CaptureTime::Kind::kWallClock, t, 0, 0});
-  }
-  void OfferUtc(int rank, std::uint64_t fileTime) {
-    if (rank >= rank_ || fileTime > limits_.latestUtcFileTime) return;
-    Take(rank, {CaptureTime::Kind::kUtc, {}, fileTime, 0});
-  }
-
- private:
-  void Take(int rank, const CaptureTime& time) {
-    rank_ = rank;
-    time_ = time;
-  }
-  const CaptureLimits& limits_;
-  int rank_ = 1000;
-  CaptureTime time_;
-};
-
-// Ranks of the Exif dates: the original before the digitized, the Exif IFD's before IFD0's.
-constexpr int kExifOriginal = 0, kIfd0Original = 1, kExifDigitized = 2, kIfd0Digitized = 3;
-constexpr int kPngText = 4;
+using namespace capture;
 
 // A TIFF structure, in the file from base up to end or in memory; its offsets count from base.
 struct Tiff {
@@ -190,9 +34,15 @@ struct Tiff {
   }
 };
 
-// Offers the dates of the IFD at offset; its Exif IFD pointer, when asked for, goes to exifIfd.
+// Where an IFD's XMP packet (tag 700) lies, from the TIFF's base.
+struct Packet {
+  std::uint64_t at = 0, n = 0;
+};
+
+// Offers the best two dates of the IFD at offset, whatever their order in it; its Exif IFD
+// pointer and its XMP packet, when asked for, go to exifIfd and xmp.
 void ScanIfd(const Tiff& tiff, std::uint64_t offset, bool isExifIfd, Best& best,
-             std::uint64_t* exifIfd) {
+             std::uint64_t* exifIfd, Packet* xmp) {
   const std::uint64_t count = std::min<std::uint64_t>(tiff.Number(tiff.At(offset, 2), 0, 2), 1024);
   struct Date {
     int rank;
@@ -207,20 +57,26 @@ void ScanIfd(const Tiff& tiff, std::uint64_t offset, bool isExifIfd, Best& best,
       const auto n = tiff.Number(entries, i + 4, 4);
       const auto value = tiff.Number(entries, i + 8, 4);
       if (tag == 0x8769 && exifIfd != nullptr) *exifIfd = value;
+      if (tag == 700 && xmp != nullptr && n > 4) *xmp = {value, n};
       // A date's 20 bytes never fit in the entry itself: value is their offset.
-      if ((tag == 0x9003 || tag == 0x9004) && n > 4 && found < 2) {
+      if ((tag == 0x9003 || tag == 0x9004) && n > 4) {
         const int rank = tag == 0x9003 ? (isExifIfd ? kExifOriginal : kIfd0Original)
                                        : (isExifIfd ? kExifDigitized : kIfd0Digitized);
-        dates[found++] = {rank, value, std::min<std::uint64_t>(n, 32)};
+        const Date date{rank, value, std::min<std::uint64_t>(n, 32)};
+        if (found < 2) {
+          dates[found++] = date;
+        } else if (Date& worse = dates[dates[0].rank > dates[1].rank ? 0 : 1]; rank < worse.rank) {
+          worse = date;  // of equal ranks the earlier is kept
+        }
       }
     }
   }  // the entries are read before the values, which may take the held block's place
-  for (int i = 0; i < found; ++i)
-    best.OfferText(dates[i].rank, tiff.At(dates[i].at, dates[i].n), false);
+  for (int i = 0; i < found; ++i) best.OfferText(dates[i].rank, tiff.At(dates[i].at, dates[i].n));
 }
 
 // IFD0 and the Exif IFD it points to; a CR3's CMT2 holds the Exif tags in its IFD0. Only these
-// two IFDs are visited, so no loop of IFD offsets can hold the reader.
+// two IFDs are visited, so no loop of IFD offsets can hold the reader. IFD0's XMP packet is read
+// only when neither gave an Exif date: it may lie far into a raw file.
 void ScanTiff(Tiff tiff, bool ifd0IsExif, Best& best) {
   const Bytes header = tiff.At(0, 8);
   if (Is(header, 0, "II")) {
@@ -232,37 +88,52 @@ void ScanTiff(Tiff tiff, bool ifd0IsExif, Best& best) {
   }
   const std::uint64_t ifd0 = tiff.Number(header, 4, 4);
   std::uint64_t exifIfd = 0;
-  ScanIfd(tiff, ifd0, ifd0IsExif, best, ifd0IsExif ? nullptr : &exifIfd);
-  if (exifIfd != 0 && exifIfd != ifd0) ScanIfd(tiff, exifIfd, true, best, nullptr);
+  Packet xmp;
+  ScanIfd(tiff, ifd0, ifd0IsExif, best, ifd0IsExif ? nullptr : &exifIfd, &xmp);
+  if (exifIfd != 0 && exifIfd != ifd0) ScanIfd(tiff, exifIfd, true, best, nullptr, nullptr);
+  if (xmp.n != 0 && best.Rank() > kIfd0Digitized) {
+    const std::uint64_t room = tiff.file != nullptr ? tiff.end - tiff.base : tiff.memory.size();
+    if (xmp.at < room) ScanXmp(tiff.At(xmp.at, std::min({xmp.n, room - xmp.at, kMaxTaken})), best);
+  }
 }
 
 Tiff InFile(Source& s, std::uint64_t base, std::uint64_t end) { return {&s, base, end, {}, true}; }
 
-// The Exif APP1 segment of the JPEG from at to end; the walk stops at the scan's start.
+// The Exif APP1 segment of the JPEG from at to end, and its XMP APP1 when the Exif has no date;
+// the walk stops at the scan's start, and at the Exif segment when it gave a date.
 void ScanJpeg(Source& s, std::uint64_t at, std::uint64_t end, Best& best) {
+  static constexpr std::string_view kXmp("http://ns.adobe.com/xap/1.0/\0", 29);
   if (!Is(s.Get(at, 2, end), 0, "\xFF\xD8")) return;
   std::uint64_t pos = at + 2;
+  Packet xmp;
   for (int step = 0; step < kMaxSteps; ++step) {
     const Bytes m = s.Get(pos, 4, end);
-    if (m.size() < 4 || m[0] != 0xFF) return;
+    if (m.size() < 4 || m[0] != 0xFF) break;
     const std::uint8_t marker = m[1];
     if (marker == 0xFF) {  // a fill byte before the marker
       ++pos;
       continue;
     }
-    if (marker == 0xDA || marker == 0xD9) return;
+    if (marker == 0xDA || marker == 0xD9) break;
     if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
       pos += 2;
       continue;
     }
     const std::uint64_t length = Num(m, 2, 2);
-    if (length < 2 || length > end - pos - 2) return;
+    if (length < 2 || length > end - pos - 2) break;
     const std::uint64_t segmentEnd = pos + 2 + length;
-    if (marker == 0xE1 && Is(s.Get(pos + 4, 6, segmentEnd), 0, std::string_view("Exif\0\0", 6))) {
-      return ScanTiff(InFile(s, pos + 10, segmentEnd), false, best);
+    if (marker == 0xE1) {
+      const Bytes id = s.Get(pos + 4, std::min<std::uint64_t>(length - 2, kXmp.size()), segmentEnd);
+      if (Is(id, 0, std::string_view("Exif\0\0", 6))) {
+        ScanTiff(InFile(s, pos + 10, segmentEnd), false, best);
+        if (best.Rank() <= kIfd0Digitized) return;
+      } else if (Is(id, 0, kXmp) && xmp.n == 0) {
+        xmp = {pos + 4 + kXmp.size(), segmentEnd - pos - 4 - kXmp.size()};
+      }
     }
     pos = segmentEnd;
   }
+  if (xmp.n != 0 && best.Rank() > kIfd0Digitized) ScanXmp(s.Get(xmp.at, xmp.n, end), best);
 }
 
 // --- ISO base media files: HEIF and AVIF, MP4 and MOV, CR3 ---
@@ -331,38 +202,10 @@ std::uint64_t MetaChildren(Source& s, const Box& meta) {
   return Num(s.Get(meta.payload, 4, meta.end), 0, 4) == 0 ? meta.payload + 4 : meta.payload;
 }
 
-// HEIF: the Exif item named in iinf, found by iloc in the file or in idat, extents joined.
-void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
-  Box iinf, iloc, idat;
-  ForEachBox(s, MetaChildren(s, meta), meta.end, [&](const Box& b) {
-    if (b.type == Type("iinf")) iinf = b;
-    if (b.type == Type("iloc")) iloc = b;
-    if (b.type == Type("idat")) idat = b;
-    return true;
-  });
-  if (iinf.end == 0 || iloc.end == 0) return;
-  const std::uint64_t entriesAt =
-      iinf.payload + (Num(s.Get(iinf.payload, 1, iinf.end), 0, 1) == 0 ? 6 : 8);
-  std::uint64_t exifId = 0;
-  bool haveExif = false;
-  const auto findExif = [&](const Box& infe) {
-    if (infe.type != Type("infe")) return true;
-    Cursor c{s, infe.payload, infe.end};
-    const std::uint64_t version = c.Take(1);
-    c.Take(3);
-    if (version < 2) return true;
-    const std::uint64_t id = c.Take(version == 2 ? 2 : 4);
-    c.Take(2);
-    if (c.Take(4) == Type("Exif") && c.ok) {
-      exifId = id;
-      haveExif = true;
-      return false;
-    }
-    return true;
-  };
-  ForEachBox(s, entriesAt, iinf.end, findExif, kMaxItems);
-  if (!haveExif) return;
-
+// The bytes of item `wanted` of a HEIF, found by iloc in the file or in idat, extents joined (at
+// most 1 MiB of them); false when it cannot be read whole.
+bool ReadItem(Source& s, const Box& iloc, const Box& idat, std::uint64_t wanted,
+              std::vector<std::uint8_t>& item) {
   Cursor c{s, iloc.payload, iloc.end};
   const std::uint64_t version = c.Take(1);
   c.Take(3);
@@ -370,9 +213,9 @@ void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
   const std::uint64_t offsetSize = sizes >> 12, lengthSize = (sizes >> 8) & 15,
                       baseSize = (sizes >> 4) & 15, indexSize = version > 0 ? sizes & 15 : 0;
   for (const std::uint64_t n : {offsetSize, lengthSize, baseSize, indexSize}) {
-    if (n != 0 && n != 4 && n != 8) return;
+    if (n != 0 && n != 4 && n != 8) return false;
   }
-  if (version > 2) return;
+  if (version > 2) return false;
   const std::uint64_t items = std::min<std::uint64_t>(c.Take(version < 2 ? 2 : 4), kMaxItems);
   for (std::uint64_t i = 0; i < items && c.ok; ++i) {
     const std::uint64_t id = c.Take(version < 2 ? 2 : 4);
@@ -380,12 +223,12 @@ void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
     c.Take(2);  // data reference index
     const std::uint64_t baseOffset = c.Take(baseSize);
     const std::uint64_t extents = c.Take(2);
-    if (id != exifId) {
+    if (id != wanted) {
       c.at += extents * (indexSize + offsetSize + lengthSize);
       continue;
     }
     // Construction method 0 counts in the file, 1 in idat's payload; no other is read.
-    if (method > 1 || (method == 1 && idat.end == 0)) return;
+    if (method > 1 || (method == 1 && idat.end == 0)) return false;
     const std::uint64_t origin = method == 1 ? idat.payload : 0;
     const std::uint64_t limit = method == 1 ? idat.end : s.Size();
     struct Extent {
@@ -398,24 +241,75 @@ void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
       const std::uint64_t length = c.Take(lengthSize);
       parts.push_back({offset, length});
     }
-    if (!c.ok) return;
-    std::vector<std::uint8_t> item;
+    if (!c.ok) return false;
+    item.clear();
     for (const Extent& part : parts) {
-      if (baseOffset > limit - origin || part.at > limit - origin - baseOffset) return;
+      if (baseOffset > limit - origin || part.at > limit - origin - baseOffset) return false;
       const std::uint64_t at = origin + baseOffset + part.at;
       const std::uint64_t left = kMaxTaken - item.size();
       // A length of 0 is the rest of the file (or of idat).
       const std::uint64_t n = std::min(part.n == 0 ? limit - at : part.n, left);
       const Bytes got = s.Get(at, n, limit);
-      if (got.size() != n) return;
+      if (got.size() != n) return false;
       item.insert(item.end(), got.begin(), got.end());
     }
+    return true;
+  }
+  return false;
+}
+
+// HEIF: the Exif item named in iinf, else the XMP packet of its mime item.
+void ScanHeifMeta(Source& s, const Box& meta, Best& best) {
+  Box iinf, iloc, idat;
+  ForEachBox(s, MetaChildren(s, meta), meta.end, [&](const Box& b) {
+    if (b.type == Type("iinf")) iinf = b;
+    if (b.type == Type("iloc")) iloc = b;
+    if (b.type == Type("idat")) idat = b;
+    return true;
+  });
+  if (iinf.end == 0 || iloc.end == 0) return;
+  const std::uint64_t entriesAt =
+      iinf.payload + (Num(s.Get(iinf.payload, 1, iinf.end), 0, 1) == 0 ? 6 : 8);
+  std::uint64_t exifId = 0, xmpId = 0;
+  bool haveExif = false, haveXmp = false;
+  const auto findItems = [&](const Box& infe) {
+    if (infe.type != Type("infe")) return true;
+    const Bytes e =
+        s.Get(infe.payload, std::min<std::uint64_t>(infe.end - infe.payload, 256), infe.end);
+    const std::uint64_t version = Num(e, 0, 1);
+    if (version < 2 || e.size() < 12) return true;
+    const std::size_t idSize = version == 2 ? 2 : 4;
+    const std::uint64_t id = Num(e, 4, idSize);
+    const std::size_t typeAt = 4 + idSize + 2;
+    if (Is(e, typeAt, "Exif")) {
+      exifId = id;
+      haveExif = true;
+    } else if (Is(e, typeAt, "mime") && !haveXmp) {
+      // The item's name, then its content type.
+      const std::string_view rest(reinterpret_cast<const char*>(e.data()) + typeAt + 4,
+                                  e.size() - typeAt - 4);
+      const std::size_t nameEnd = rest.find('\0');
+      if (nameEnd != std::string_view::npos &&
+          rest.substr(nameEnd + 1).starts_with(std::string_view("application/rdf+xml\0", 20))) {
+        xmpId = id;
+        haveXmp = true;
+      }
+    }
+    return !(haveExif && haveXmp);
+  };
+  ForEachBox(s, entriesAt, iinf.end, findItems, kMaxItems);
+  std::vector<std::uint8_t> item;
+  if (haveExif && ReadItem(s, iloc, idat, exifId, item)) {
     // The item starts with the offset of the TIFF header from the end of that field.
     const Bytes whole(item);
     const std::uint64_t tiffAt = Num(whole, 0, 4);
-    if (whole.size() < 4 || tiffAt > whole.size() - 4) return;
-    return ScanTiff({nullptr, 0, 0, whole.subspan(static_cast<std::size_t>(4 + tiffAt)), true},
-                    false, best);
+    if (whole.size() >= 4 && tiffAt <= whole.size() - 4) {
+      ScanTiff({nullptr, 0, 0, whole.subspan(static_cast<std::size_t>(4 + tiffAt)), true}, false,
+               best);
+    }
+  }
+  if (haveXmp && best.Rank() > kIfd0Digitized && ReadItem(s, iloc, idat, xmpId, item)) {
+    ScanXmp(item, best);
   }
 }
 
@@ -447,10 +341,8 @@ void ScanQuickTimeMeta(Source& s, const Box& meta, Best& best) {
     if (item.type != index) return true;
     ForEachBox(s, item.payload, item.end, [&](const Box& data) {
       if (data.type != Type("data") || data.end - data.payload < 8) return true;
-      best.OfferText(0,
-                     s.Get(data.payload + 8,
-                           std::min<std::uint64_t>(data.end - data.payload - 8, 64), data.end),
-                     true);
+      best.OfferText(0, s.Get(data.payload + 8,
+                              std::min<std::uint64_t>(data.end - data.payload - 8, 64), data.end));
       return false;
     });
     return false;
@@ -466,10 +358,18 @@ void ScanMoov(Source& s, const Box& moov, Best& best) {
       Cursor c{s, b.payload, b.end};
       const std::uint64_t version = c.Take(1);
       c.Take(3);
-      const std::uint64_t seconds = c.Take(version == 1 ? 8 : 4);
+      const std::size_t field = version == 1 ? 8 : 4;
+      const std::uint64_t seconds = c.Take(field);
+      c.Take(field);  // modification time
+      const std::uint64_t scale = c.Take(4), length = c.Take(field);
+      // A length unknown (all ones) or beyond a day is taken as none: it only widens the window
+      // in which the header is compared with the file's modification time.
+      const std::uint64_t lengthSeconds =
+          scale == 0 || length / scale > 86400 ? 0 : (length + scale - 1) / scale;
       // 0 is unset; the bound keeps the conversion from overflowing (about 58,000 years).
-      if (c.ok && seconds != 0 && seconds < (1ull << 40)) {
-        best.OfferUtc(1, (seconds + kSeconds1601To1904) * kTicksPerSecond);
+      if (seconds != 0 && seconds < (1ull << 40)) {
+        best.OfferUtc(1, (seconds + kSeconds1601To1904) * kTicksPerSecond, true,
+                      lengthSeconds * kTicksPerSecond);
       }
     } else if (b.type == Type("meta")) {
       ScanQuickTimeMeta(s, b, best);
@@ -493,17 +393,76 @@ void ScanMoov(Source& s, const Box& moov, Best& best) {
   });
 }
 
+// The top-level boxes, each read by its header (256 at most): media data and a fragmented
+// video's fragments are stepped over, and the walk ends at the box that gave the file's dates: a
+// video's moov holds all it has, a photo's meta its Exif; a JPEG XL keeps its Exif in a box of
+// its own and its XMP in an xml box (a Brotli-compressed brob box of either is not read).
 void ScanIsoFile(Source& s, Best& best) {
+  Box xml;
   ForEachBox(s, 0, s.Size(), [&](const Box& b) {
+    if (b.type == Type("moov")) {
+      ScanMoov(s, b, best);
+      return false;
+    }
     if (b.type == Type("meta")) ScanHeifMeta(s, b, best);
-    if (b.type == Type("moov")) ScanMoov(s, b, best);
-    return true;
+    if (b.type == Type("Exif")) {
+      // The offset of the TIFF header from the end of that field comes first.
+      const std::uint64_t tiffAt = Num(s.Get(b.payload, 4, b.end), 0, 4);
+      if (b.end - b.payload >= 4 && tiffAt <= b.end - b.payload - 4) {
+        ScanTiff(InFile(s, b.payload + 4 + tiffAt, b.end), false, best);
+      }
+    }
+    if (b.type == Type("xml ") && xml.end == 0) xml = b;
+    return best.Rank() > kIfd0Digitized;
   });
+  if (xml.end != 0 && best.Rank() > kXmpOriginal) {
+    ScanXmp(s.Get(xml.payload, std::min(xml.end - xml.payload, kMaxTaken), xml.end), best);
+  }
 }
 
 // --- PNG and WebP ---
 
 bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A date-time in the form of RFC 1123, which the PNG specification suggests for Creation Time:
+// "Sat, 04 May 2019 13:22:10 +0000", the day's name optional. GMT, UT and Z name UTC; a numeric
+// zone is not applied, as with any other form.
+bool ParseRfc1123(Bytes raw, DateTime& t, bool& utc) {
+  std::string_view s(reinterpret_cast<const char*>(raw.data()), raw.size());
+  s = s.substr(0, s.find('\0'));
+  if (s.size() > 5 && s[3] == ',' && s[4] == ' ') s.remove_prefix(5);
+  const auto digits = [&](std::size_t n, int& v) {
+    if (s.size() < n) return false;
+    v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      v = v * 10 + (s[i] - '0');
+    }
+    s.remove_prefix(n);
+    return true;
+  };
+  const auto take = [&](std::string_view text) {
+    if (!s.starts_with(text)) return false;
+    s.remove_prefix(text.size());
+    return true;
+  };
+  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  if (!digits(2, t.day) && !digits(1, t.day)) return false;
+  if (!take(" ") || s.size() < 4) return false;
+  const std::size_t month = kMonths.find(s.substr(0, 3));
+  if (month == std::string_view::npos || month % 3 != 0) return false;
+  t.month = static_cast<int>(month / 3) + 1;
+  s.remove_prefix(3);
+  if (!take(" ") || !digits(4, t.year) || !take(" ") || !digits(2, t.hour) || !take(":") ||
+      !digits(2, t.minute) || !take(":") || !digits(2, t.second)) {
+    return false;
+  }
+  int zone = 0;
+  utc = take(" GMT") || take(" UTC") || take(" UT") || take(" Z");
+  if (!utc && (take(" +") || take(" -")) && !digits(4, zone)) return false;
+  return s.empty() && t.year >= 1800 && t.month >= 1 && t.day >= 1 &&
+         t.day <= DaysInMonth(t.year, t.month) && t.hour <= 23 && t.minute <= 59 && t.second <= 59;
+}
 
 // A tEXt or iTXt chunk's Creation Time, when it is one and not compressed.
 void OfferPngText(bool international, Bytes data, Best& best) {
@@ -519,7 +478,25 @@ void OfferPngText(bool international, Bytes data, Best& best) {
     }
     if (at > data.size()) return;
   }
-  best.OfferText(kPngText, data.subspan(at), false);
+  DateTime t;
+  bool utc = false;
+  if (best.Rank() > kPngText && ParseRfc1123(data.subspan(at), t, utc)) {
+    return utc ? best.OfferUtc(kPngText, FileTimeOf(t)) : best.OfferWallClock(kPngText, t);
+  }
+  best.OfferText(kPngText, data.subspan(at));
+}
+
+// The XMP packet of an iTXt chunk's data, when it holds one uncompressed: its keyword, the
+// compression flag and method, and the empty language and translated keyword come first.
+Bytes PngXmp(Bytes data) {
+  static constexpr std::string_view kKeyword("XML:com.adobe.xmp\0", 18);
+  if (!Is(data, 0, kKeyword) || Num(data, kKeyword.size(), 1) != 0) return {};
+  std::size_t at = kKeyword.size() + 2;
+  for (int field = 0; field < 2; ++field) {
+    while (at < data.size() && data[at] != 0) ++at;
+    ++at;
+  }
+  return at > data.size() ? Bytes{} : data.subspan(at);
 }
 
 // Offers the chunk at pos (its length field) of the PNG; false when there is none.
@@ -534,8 +511,13 @@ bool OfferPngChunk(Source& s, std::uint64_t pos, Best& best, std::uint64_t& next
   const std::uint64_t data = pos + 8, dataEnd = data + length;
   if (type == Type("eXIf")) ScanTiff(InFile(s, data, dataEnd), false, best);
   if (type == Type("tEXt") || type == Type("iTXt")) {
-    OfferPngText(type == Type("iTXt"), s.Get(data, std::min<std::uint64_t>(length, 256), dataEnd),
-                 best);
+    const Bytes text = s.Get(data, std::min<std::uint64_t>(length, 256), dataEnd);
+    if (type == Type("iTXt") && !PngXmp(text).empty() && best.Rank() > kXmpOriginal) {
+      // The whole chunk, at most 1 MiB of it: a packet is usually a few KiB.
+      ScanXmp(PngXmp(s.Get(data, std::min(length, kMaxTaken), dataEnd)), best);
+    } else {
+      OfferPngText(type == Type("iTXt"), text, best);
+    }
   }
   return type != Type("IEND");
 }
@@ -576,24 +558,83 @@ void ScanPng(Source& s, Best& best) {
   }
 }
 
+// WebP: its EXIF chunk, and its XMP chunk (which writers put after it) when the Exif has no date.
+// The walk keeps to the RIFF size and the file, 256 chunks at most.
 void ScanWebp(Source& s, std::uint64_t riffSize, Best& best) {
   const std::uint64_t end = std::min(s.Size(), riffSize + 8);
   std::uint64_t pos = 12;
   for (int step = 0; step < kMaxSteps && pos < end; ++step) {
     const Bytes h = s.Get(pos, 8, end);
     if (h.size() < 8) return;
-    const bool exif = Is(h, 0, "EXIF");
+    const bool exif = Is(h, 0, "EXIF"), xmp = Is(h, 0, "XMP ");
     const std::uint64_t length = Num(h, 4, 4, true);
     if (length > end - pos - 8) return;
     if (exif) {
       const bool prefixed = Is(s.Get(pos + 8, 6, end), 0, std::string_view("Exif\0\0", 6));
-      return ScanTiff(InFile(s, pos + 8 + (prefixed ? 6 : 0), pos + 8 + length), false, best);
+      ScanTiff(InFile(s, pos + 8 + (prefixed ? 6 : 0), pos + 8 + length), false, best);
+      if (best.Rank() <= kIfd0Digitized) return;
+    } else if (xmp) {
+      return ScanXmp(s.Get(pos + 8, std::min(length, kMaxTaken), end), best);
     }
     pos += 8 + length + (length & 1);
   }
 }
 
+// A file that is an XMP packet starts with its packet wrapper, its xmpmeta element or an XML
+// declaration, after a UTF-8 byte-order mark if it has one.
+bool IsXmpPacket(Bytes h) {
+  const std::size_t at = Is(h, 0, "\xEF\xBB\xBF") ? 3 : 0;
+  return Is(h, at, "<?xpacket") || Is(h, at, "<x:xmpmeta") || Is(h, at, "<?xml");
+}
+
+// Civil date of days since 1970-01-01.
+DateTime CivilFromDays(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t m = mp + (mp < 10 ? 3 : -9);
+  DateTime t;
+  t.year = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+  t.month = static_cast<int>(m);
+  t.day = static_cast<int>(d);
+  return t;
+}
+
 }  // namespace
+
+std::uint64_t TicksOf(const DateTime& t) { return FileTimeOf(t); }
+
+DateTime DateTimeOfTicks(std::uint64_t ticks) {
+  const std::uint64_t seconds = ticks / kTicksPerSecond;
+  DateTime t = CivilFromDays(static_cast<std::int64_t>(seconds / 86400) + kDays1601);
+  t.hour = static_cast<int>(seconds % 86400 / 3600);
+  t.minute = static_cast<int>(seconds % 3600 / 60);
+  t.second = static_cast<int>(seconds % 60);
+  return t;
+}
+
+CaptureTime CameraClockOf(const CaptureTime& video, std::uint64_t modifiedUtc,
+                          std::int64_t localOffset, const CaptureLimits& limits) {
+  if (video.kind != CaptureTime::Kind::kUtc || !video.zoneless || modifiedUtc == 0) return video;
+  constexpr std::uint64_t kMinute = 60 * kTicksPerSecond;
+  const std::uint64_t header = video.utcFileTime;
+  const std::uint64_t before = video.lengthTicks + 10 * kMinute;
+  const std::uint64_t low = modifiedUtc > before ? modifiedUtc - before : 0;
+  const std::uint64_t high = modifiedUtc + kMinute;
+  const auto inWindow = [&](std::uint64_t t) { return t >= low && t <= high; };
+  // The header's digits read as the PC's local time, as UTC.
+  const std::int64_t asLocal = static_cast<std::int64_t>(header) - localOffset;
+  if (asLocal < 0 || !inWindow(static_cast<std::uint64_t>(asLocal)) || inWindow(header)) {
+    return video;
+  }
+  const DateTime wall = DateTimeOfTicks(header);
+  if (After(wall, limits.latestWallClock)) return video;
+  return {CaptureTime::Kind::kWallClock, wall, 0, 0};
+}
 
 CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const CaptureLimits& limits) {
   Source s(file, size);
@@ -618,8 +659,12 @@ CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const Capt
   } else if (Is(h, 0, "II") || Is(h, 0, "MM")) {
     ScanTiff(InFile(s, 0, size), false, best);
   } else if (Is(h, 4, "ftyp") || Is(h, 4, "moov") || Is(h, 4, "mdat") || Is(h, 4, "wide") ||
-             Is(h, 4, "free") || Is(h, 4, "skip")) {
+             Is(h, 4, "free") || Is(h, 4, "skip") ||
+             Is(h, 0, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12))) {
     ScanIsoFile(s, best);
+  } else if (IsXmpPacket(h)) {
+    // A sidecar: its first MiB, in one read beyond the first when it is larger than 64 KiB.
+    ScanXmp(s.Get(0, std::min(size, kMaxTaken), size), best);
   }
   if (s.Error() != 0) return {CaptureTime::Kind::kNone, {}, 0, s.Error()};
   return best.Time();

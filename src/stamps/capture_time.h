@@ -34,6 +34,10 @@ struct CaptureTime {
   DateTime wallClock;             // kWallClock
   std::uint64_t utcFileTime = 0;  // kUtc: 100 ns since 1601-01-01 UTC, as a FILETIME counts
   std::uint32_t error = 0;        // a read failed: the system's reason (kind is kNone)
+  // kUtc from a video's header (mvhd), which names no zone: the camera may have written its
+  // local clock there (CameraClockOf tells). lengthTicks is the video's length, in 100 ns.
+  bool zoneless = false;
+  std::uint64_t lengthTicks = 0;
 };
 
 // The latest values that count: later ones are a camera's clock gone wrong. The caller takes
@@ -43,7 +47,27 @@ struct CaptureLimits {
   std::uint64_t latestUtcFileTime = 0;
 };
 
-// Reads the capture time of a file of size bytes.
+// Reads the capture time of a file of size bytes. An XMP sidecar (a file that is an XMP packet)
+// gives its packet's dates, as XmpCaptureTime reads them.
 CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const CaptureLimits& limits);
+
+// A video's header time (zoneless) taken as the wall clock its camera wrote when the file's
+// modification time shows a camera that wrote local time: read as the PC's local time, the header
+// lies between the modification time less the video's length less 10 minutes and the
+// modification time plus 1 minute, and read as UTC it does not. Any other time is returned as it
+// is. modifiedUtc counts as a FILETIME; localOffset is the PC's local time less UTC at the
+// modification time, in 100 ns.
+CaptureTime CameraClockOf(const CaptureTime& video, std::uint64_t modifiedUtc,
+                          std::int64_t localOffset, const CaptureLimits& limits);
+
+// A wall-clock date-time counted as a FILETIME counts (100 ns since 1601-01-01), and back: how a
+// local time and its UTC differ.
+std::uint64_t TicksOf(const DateTime& t);
+DateTime DateTimeOfTicks(std::uint64_t ticks);
+
+// The best date of an XMP packet's bytes (a sidecar's, or a packet taken from a photo): its
+// exif:DateTimeOriginal, else photoshop:DateCreated, else xmp:CreateDate, each counting only
+// with a time; as its clock wrote it, a zone after it not applied, one ending in Z in UTC.
+CaptureTime XmpCaptureTime(std::span<const std::uint8_t> packet, const CaptureLimits& limits);
 
 }  // namespace stamp

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "property.h"
@@ -27,6 +28,7 @@ Property kAnswerValid{
     "to the limit, or none"};
 Property kOneReadForSmall{"a file of at most 64 KiB is read once"};
 Property kFewReads{"a file of 5 GiB is read at most 64 times"};
+Property kMoovEndsTheWalk{"a fragmented video whose moov is the bytes is read no further than it"};
 Property kErrorPassedOn{"a failed read gives its code and no date-time; a good file no code"};
 
 constexpr CaptureLimits kLimits{{2030, 12, 31, 23, 59, 59},
@@ -49,6 +51,8 @@ class FuzzFile final : public stamp::PositionalFile {
   std::uint32_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into,
                        std::size_t& got) override {
     ++reads;
+    // The furthest a read starts: a walk that ends at moov starts none past it.
+    if (offset > furthest) furthest = offset;
     Check(kReadsInside,
           offset <= size_ && into.size() <= size_ - offset && into.size() <= 1024 * 1024);
     got = 0;
@@ -60,6 +64,7 @@ class FuzzFile final : public stamp::PositionalFile {
     return 0;
   }
   int reads = 0;
+  std::uint64_t furthest = 0;
 
  private:
   std::string_view bytes_;
@@ -112,6 +117,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CaptureTime big = stamp::ReadCaptureTime(large, huge, kLimits);
   Check(kAnswerValid, Valid(big));
   Check(kFewReads, large.reads <= 64);
+
+  // The bytes as the moov of a fragmented video: fragments of 4 GiB follow it.
+  {
+    std::string fragmented(
+        "\0\0\0\x10"
+        "ftypisom\0\0\0\0",
+        16);
+    const std::uint64_t moovSize = size + 8;
+    if (moovSize <= 0xFFFFFFFF) {
+      for (int i = 3; i >= 0; --i) fragmented.push_back(static_cast<char>(moovSize >> (8 * i)));
+      fragmented += "moov";
+      fragmented.append(input);
+      const std::uint64_t moovEnd = fragmented.size();
+      fragmented += std::string("\0\0\0\x01mdat\0\0\0\x01\0\0\0\0", 16);
+      FuzzFile video(fragmented, moovEnd + (4ull << 30) + 16, 0);
+      const CaptureTime t = stamp::ReadCaptureTime(video, moovEnd + (4ull << 30) + 16, kLimits);
+      Check(kAnswerValid, Valid(t));
+      Check(kMoovEndsTheWalk, video.furthest < moovEnd);
+    }
+  }
 
   const int failRead = size > 0 ? 1 + data[0] % 4 : 1;
   FuzzFile failing(input, size, failRead);

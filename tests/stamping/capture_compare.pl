@@ -1,8 +1,9 @@
 #!/usr/bin/perl
 # Compares the capture time the reader found in each file (capture_probe's lines, "file<TAB>
 # answer") with ExifTool's reading of the same file under the reader's rules: the Exif
-# DateTimeOriginal, else DateTimeDigitized (the Exif IFD's before IFD0's), else a PNG's Creation
-# Time, as written; a video's QuickTime creation date as its wall clock (in UTC when it ends in
+# DateTimeOriginal, else DateTimeDigitized (the Exif IFD's before IFD0's), else XMP's
+# DateTimeOriginal, DateCreated and CreateDate, else a PNG's Creation Time, as written (in UTC
+# when it ends in Z); a video's QuickTime creation date as its wall clock (in UTC when it ends in
 # Z), else mvhd's time read in UTC (ExifTool's QuickTimeUTC) and shown in local time. A value
 # counts only in the form dddd[:-]dd[:-]dd[ T]dd:dd:dd with each field in range, from 1800 to
 # tomorrow by this machine's clock. Files given as FILE=ANSWER are checked against the value
@@ -65,7 +66,7 @@ sub ExifToolValues {
   for my $utc (0, 1) {
     my $et = Image::ExifTool->new;
     $et->Options(QuickTimeUTC => $utc, Duplicates => 1);
-    my $info = $et->ImageInfo($file, qw(DateTimeOriginal CreateDate CreationTime CreationDate));
+    my $info = $et->ImageInfo($file, qw(DateTimeOriginal CreateDate DateCreated CreationTime CreationDate));
     for my $key (sort keys %$info) {
       my $name = "$utc:" . $et->GetGroup($key, 1) . ':' . Image::ExifTool::GetTagName($key);
       $v{$name} //= $info->{$key};
@@ -77,9 +78,17 @@ sub ExifToolValues {
 # The answer the rules give from ExifTool's reading, and the value it came from.
 sub Expected {
   my %v = ExifToolValues($_[0]);
-  for my $tag (qw(ExifIFD:DateTimeOriginal IFD0:DateTimeOriginal ExifIFD:CreateDate IFD0:CreateDate PNG:CreationTime)) {
-    my ($wall) = Counts($v{"0:$tag"});
-    return ("wall $wall", "$tag $v{qq(0:$tag)}") if defined $wall && $wall le $latestWall;
+  # XMP's dates below Exif's; a value ending in Z is UTC, shown in local time.
+  for my $tag (qw(ExifIFD:DateTimeOriginal IFD0:DateTimeOriginal ExifIFD:CreateDate IFD0:CreateDate
+                  XMP-exif:DateTimeOriginal XMP-photoshop:DateCreated XMP-xmp:CreateDate PNG:CreationTime)) {
+    my ($wall, $rest, @f) = Counts($v{"0:$tag"});
+    next unless defined $wall;
+    if ($rest =~ /Z$/) {
+      my $t = timegm($f[5], $f[4], $f[3], $f[2], $f[1] - 1, $f[0]);
+      return ('utc ' . strftime('%Y:%m:%d %H:%M:%S', localtime $t), "$tag $v{qq(0:$tag)}") if $t <= $tomorrow;
+      next;
+    }
+    return ("wall $wall", "$tag $v{qq(0:$tag)}") if $wall le $latestWall;
   }
   my $keys = $v{'0:Keys:CreationDate'};
   if (my ($wall, $rest, @f) = Counts($keys)) {

@@ -55,11 +55,28 @@ et '-DateTimeOriginal=2003:03:14 16:42:08' photo.png
 cp converted.png text.png
 et '-PNG:CreationTime=2005:05:05 05:05:05' text.png
 
+# XMP alone, as editors write it: the original's date, else the date created, else the create
+# date; a date without a time does not count.
+cp nodate.jpg xmp_only.jpg
+et '-XMP-exif:DateTimeOriginal=2006:06:06 06:06:06+09:00' '-XMP-xmp:CreateDate=2007:07:07 07:07:07' xmp_only.jpg
+cp nodate.jpg xmp_created.jpg
+et '-XMP-photoshop:DateCreated=2008:08:08 08:08:08' '-XMP-xmp:CreateDate=2009:09:09 09:09:09' xmp_created.jpg
+cp nodate.jpg xmp_date_alone.jpg
+et '-XMP-photoshop:DateCreated=2008:08:08' '-XMP-xmp:CreateDate=2009:09:09 09:09:09Z' xmp_date_alone.jpg
+cp converted.png xmp.png
+et '-XMP-xmp:CreateDate=2010:10:10 10:10:10-05:00' xmp.png
+cwebp -quiet nodate.jpg -o xmp.webp
+et '-XMP-exif:DateTimeOriginal=2012:02:02 02:02:02' xmp.webp
+cp photo.tif xmp.tif
+et -EXIF:all= '-XMP-xmp:CreateDate=2013:03:03 03:03:03' xmp.tif
+exiftool -o xmp.xmp '-XMP-exif:DateTimeOriginal=2014:04:04 04:04:04' nodate.jpg >/dev/null
+
 # Videos: mvhd in UTC, with moov after mdat and before it; none at all; QuickTime's creation
 # date with a zone (its wall clock) and in UTC.
 video -metadata creation_time=2019-07-04T12:00:00Z video.mp4
 video -metadata creation_time=2019-01-15T23:30:00Z -movflags +faststart faststart.mp4
 video nodate.mp4
+video -metadata creation_time=2020-02-02T20:20:20Z -movflags +frag_keyframe+empty_moov fragmented.mp4
 video -metadata creation_time=2019-07-04T12:00:00Z keys.mov
 et '-Keys:CreationDate=2003:03:14 16:42:08+09:00' keys.mov
 video keys_utc.mov
@@ -70,6 +87,6 @@ et '-Keys:CreationDate=2018:12:31 23:30:00Z' keys_utc.mov
 exiftool -b -EXIF photo_mm.jpg >photo_mm.exif
 perl "$here/capture_compare.pl" --idat-heif photo_mm.exif idat.heic
 
-files=(*.jpg *.tif *.heic *.avif *.webp *.png *.mp4 *.mov)
+files=(*.jpg *.tif *.heic *.avif *.webp *.png *.mp4 *.mov *.xmp)
 "$probe" "${files[@]}" >reader.txt
 perl "$here/capture_compare.pl" reader.txt "idat.heic=wall 2011:11:11 11:11:11"

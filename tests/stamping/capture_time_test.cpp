@@ -192,7 +192,7 @@ TEST(CaptureTime, AValueCountsOnlyInItsFormAndRanges) {
       {"2003-03-14T16:42:08", kShotSeen},
       {"2003-03-14 16:42:08", kShotSeen},
       {"2003:03:14 16:42:08.123+09:00", kShotSeen},  // fraction and zone after it, not applied
-      {"2003:03:14 16:42:08Z", kShotSeen},           // a photo's Z is taken as written
+      {"2003:03:14 16:42:08Z", "utc 126921337280000000"},  // Z is UTC, whatever holds it
       {"2003:03:14 16:42:081", "none"},
       {"2003:03:14 16:42", "none"},
       {"2003/03/14 16:42:08", "none"},
@@ -246,6 +246,60 @@ TEST(CaptureTime, TheOriginalBeforeTheDigitizedAndTheExifIfdBeforeIfd0) {
     for (const bool le : {true, false}) {
       EXPECT_EQ(Read(MakeTiff(le, k.ifd0, k.exif)), k.expected) << k.expected << " le=" << le;
       EXPECT_EQ(Read(MakeJpeg(MakeTiff(le, k.ifd0, k.exif))), k.expected) << k.expected;
+    }
+  }
+}
+
+// --- XMP ---
+
+std::string ReadXmp(std::string_view packet) {
+  const Buf bytes = Str(packet);
+  return Describe(XmpCaptureTime(bytes, kLimits));
+}
+
+TEST(CaptureTime, XmpDatesByRankAsAttributesOrElements) {
+  const std::string original = "exif:DateTimeOriginal=\"2003-03-14T16:42:08.25+09:00\"";
+  const std::string created = "photoshop:DateCreated=\"2004-04-04T04:04:04\"";
+  const std::string create = "xmp:CreateDate='2005-05-05T05:05:05-05:00'";
+  const auto description = [](const std::string& attributes, const std::string& elements = "") {
+    return "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+           "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF><rdf:Description rdf:about=''\n " +
+           attributes + ">" + elements + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+  };
+  struct Case {
+    std::string packet;
+    const char* expected;
+  } cases[] = {
+      {description(create + "\n " + created + " " + original), kShotSeen},
+      {description(create + " " + created), "2004-04-04 04:04:04"},
+      {description(create), "2005-05-05 05:05:05"},
+      {description("",
+                   "<xmp:CreateDate>2005-05-05T05:05:05</xmp:CreateDate>"
+                   "<exif:DateTimeOriginal rdf:parseType='Literal'>\n  "
+                   "2003-03-14T16:42:08\n</exif:DateTimeOriginal>"),
+       kShotSeen},
+      {description("", "<exif:DateTimeOriginal>2003-03-14T16:42:08Z</exif:DateTimeOriginal>"),
+       "utc 126921337280000000"},
+      // A date alone, or a time without seconds, does not count: the next source does.
+      {description("photoshop:DateCreated='2004-04-04' " + create), "2005-05-05 05:05:05"},
+      {description("exif:DateTimeOriginal='2003-03-14T16:42' " + create), "2005-05-05 05:05:05"},
+      {description("exif:DateTimeOriginal='2099-01-01T00:00:00' " + created),
+       "2004-04-04 04:04:04"},
+      {description("", "<exif:DateTimeOriginal/>" + std::string("<xmp:CreateDate>") +
+                           "2005-05-05T05:05:05</xmp:CreateDate>"),
+       "2005-05-05 05:05:05"},
+      // Only the names themselves: another property that ends the same, or a cut value, never.
+      {description("myxmp:CreateDate='2005-05-05T05:05:05' xmp:CreateDates='2005-05-05T05:05:05'"),
+       "none"},
+      {"<x:xmpmeta><rdf:Description exif:DateTimeOriginal=\"2003-03-14T16:42:08", "none"},
+      {"<exif:DateTimeOriginal>2003-03-14T16:42:08", "none"},
+      {"", "none"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadXmp(c.packet), c.expected) << c.packet;
+    // A sidecar: the file is the packet.
+    if (c.packet.starts_with("<?xpacket")) {
+      EXPECT_EQ(Read(Str(c.packet)), c.expected) << c.packet;
     }
   }
 }
@@ -312,10 +366,10 @@ Buf QuickTimeMeta(bool full, std::string_view date) {
   const Buf children = Cat({hdlr, keys, ilst});
   return full ? FullBox("meta", 0, children) : Box("meta", children);
 }
-Buf Mvhd(int version, std::uint64_t seconds) {
+Buf Mvhd(int version, std::uint64_t seconds, std::uint64_t length600 = 0) {
   return FullBox("mvhd", static_cast<std::uint8_t>(version),
                  Cat({Num(seconds, version == 1 ? 8 : 4), Num(seconds, version == 1 ? 8 : 4),
-                      Num(600, 4), Num(0, version == 1 ? 8 : 4), Buf(80, 0)}));
+                      Num(600, 4), Num(length600, version == 1 ? 8 : 4), Buf(80, 0)}));
 }
 Buf Mp4(const Buf& moovChildren, bool mdatFirst) {
   const Buf moov = Box("moov", moovChildren), mdat = Box("mdat", Buf(2000, 0x77));
@@ -345,6 +399,17 @@ Buf Raf(const Buf& jpeg) {
   Put(header, at, 4), Put(header, jpeg.size(), 4);
   header.resize(at, 0);
   return Cat({header, jpeg, Buf(500, 0)});
+}
+
+constexpr const char* kXmpPacket =
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF><rdf:Description "
+    "exif:DateTimeOriginal='2003-03-14T16:42:08+09:00'/></rdf:RDF></x:xmpmeta>";
+
+// A JPEG XL in its container: signature, ftyp, the given boxes, then the codestream.
+Buf MakeJxl(const Buf& boxes) {
+  return Cat({Box("JXL ", Str("\r\n\x87\n")),
+              Box("ftyp", Cat({Str("jxl "), Num(0, 4), Str("jxl ")})), boxes,
+              Box("jxlc", Buf(200, 0x42))});
 }
 
 TEST(CaptureTime, EachFormatWhereItKeepsTheDate) {
@@ -417,8 +482,15 @@ TEST(CaptureTime, EachFormatWhereItKeepsTheDate) {
       {"png eXIf wins over the text",
        MakePng(PngText("Creation Time", later), 100, Chunk("eXIf", ExifTiff(true, kShotText))),
        kShotSeen},
+      {"png Creation Time, RFC 1123, its zone not applied",
+       MakePng(PngText("Creation Time", "Fri, 14 Mar 2003 16:42:08 +0100"), 100, {}), kShotSeen},
+      {"png Creation Time, RFC 1123 in GMT, no day's name",
+       MakePng(PngText("Creation Time", "14 Mar 2003 16:42:08 GMT"), 100, {}),
+       "utc 126921337280000000"},
       {"png, free text does not count",
-       MakePng(PngText("Creation Time", "Fri, 14 Mar 2003 16:42:08 +0100"), 100, {}), "none"},
+       MakePng(PngText("Creation Time", "Fri, 14 Mar 2003 16:42:08 CET"), 100, {}), "none"},
+      {"png, RFC 1123 out of range", MakePng(PngText("Creation Time", "31 Feb 2003 16:42:08"), 100, {}),
+       "none"},
       {"png, tIME and a converter's dates never",
        MakePng(Cat({Chunk("tIME", {0x07, 0xD3, 3, 14, 16, 42, 8}),
                     PngText("date:create", "2003-03-14T16:42:08+00:00"),
@@ -460,10 +532,105 @@ TEST(CaptureTime, EachFormatWhereItKeepsTheDate) {
        kShotSeen},
       {"cr3 never CMT1's 0x0132", Cr3(MakeTiff(true, {{0x0132, later}}), MakeTiff(true, {})),
        "none"},
+      {"jpeg XMP alone", Cat({{0xFF, 0xD8}, Segment(0xE1, Cat({Str(std::string("http://ns.adobe.com/xap/1.0/\0", 29)), Str(kXmpPacket)}))}),
+       kShotSeen},
+      {"jpeg Exif without a date, then XMP",
+       Cat({{0xFF, 0xD8}, Segment(0xE1, Cat({Str(std::string("Exif\0\0", 6)), MakeTiff(true, {})})),
+            Segment(0xE1, Cat({Str(std::string("http://ns.adobe.com/xap/1.0/\0", 29)), Str(kXmpPacket)}))}),
+       kShotSeen},
+      {"jpeg Exif before XMP",
+       Cat({{0xFF, 0xD8}, Segment(0xE1, Cat({Str(std::string("http://ns.adobe.com/xap/1.0/\0", 29)), Str(kXmpPacket)})),
+            Segment(0xE1, Cat({Str(std::string("Exif\0\0", 6)), ExifTiff(false, later)}))}),
+       "2019-07-04 12:00:00"},
+      {"png iTXt XMP", MakePng(Chunk("iTXt", Cat({Str("XML:com.adobe.xmp"), {0, 0, 0, 0, 0}, Str(kXmpPacket)})), 100, {}),
+       kShotSeen},
+      {"png XMP ranks above a Creation Time",
+       MakePng(Cat({PngText("Creation Time", later), Chunk("iTXt", Cat({Str("XML:com.adobe.xmp"), {0, 0, 0, 0, 0}, Str(kXmpPacket)}))}), 100, {}),
+       kShotSeen},
+      {"webp XMP chunk after an Exif without a date",
+       [] {
+         const Buf tiff = MakeTiff(false, {});
+         const Buf xmp = Str(kXmpPacket);
+         const Buf chunks = Cat({Str("VP8X"), Num(10, 4, true), Buf(10, 0), Str("EXIF"), Num(tiff.size(), 4, true), tiff,
+                                 Str("XMP "), Num(xmp.size(), 4, true), xmp});
+         return Cat({Str("RIFF"), Num(chunks.size() + 4, 4, true), Str("WEBP"), chunks});
+       }(),
+       kShotSeen},
+      {"tiff XMP tag 700, II", MakeTiff(true, {{700, kXmpPacket}}), kShotSeen},
+      {"tiff XMP tag 700, MM", MakeTiff(false, {{700, kXmpPacket}}), kShotSeen},
+      {"tiff Exif before its XMP", MakeTiff(false, {{700, kXmpPacket}}, {{0x9004, later}}),
+       "2019-07-04 12:00:00"},
+      {"jxl Exif box", MakeJxl(Box("Exif", Cat({Num(0, 4), ExifTiff(true, kShotText)}))), kShotSeen},
+      {"jxl Exif box after a header", MakeJxl(Box("Exif", Cat({Num(6, 4), Str(std::string("Exif\0\0", 6)), ExifTiff(false, kShotText)}))),
+       kShotSeen},
+      {"jxl xml box", MakeJxl(Box("xml ", Str(kXmpPacket))), kShotSeen},
+      {"jxl Brotli-compressed Exif is not read", MakeJxl(Box("brob", Cat({Str("Exif"), Buf(40, 0x5A)}))), "none"},
       {"unknown format", Str("just some text, long enough to be sniffed"), "none"},
       {"empty", {}, "none"},
   };
   for (const Case& c : cases) EXPECT_EQ(Read(c.file), c.expected) << c.name;
+}
+
+// --- a camera's video in local time ---
+
+TEST(CaptureTime, AVideoHeaderIsTheCamerasWallClockWhenTheFileTimeSaysSo) {
+  // Five minutes recorded, the header's digits 2019-07-04 12:00:00; the PC 9 hours ahead of UTC
+  // reads them as 03:00:00Z.
+  constexpr std::uint64_t kMinute = 600'000'000, kHour = 60 * kMinute;
+  constexpr std::uint64_t kHeader = 132067152000000000;  // 12:00:00Z
+  const std::uint64_t asTokyo = kHeader - 9 * kHour, length = 5 * kMinute;
+  const Buf video = Mp4(Mvhd(0, k2019Mvhd, 5 * 60 * 600), false);
+  const Buf keys = Mp4(
+      Cat({Mvhd(0, k2019Mvhd, 5 * 60 * 600), QuickTimeMeta(false, "2019-07-04T03:00:00Z")}), false);
+  struct Case {
+    const char* name;
+    const Buf& file;
+    std::uint64_t modified;
+    std::int64_t offset;
+    const char* expected;
+  } cases[] = {
+      {"recorded in local time, copied at its end", video, asTokyo + length, 9 * kHour,
+       "2019-07-04 12:00:00"},
+      {"the window's start: the length and 10 minutes before", video,
+       asTokyo + length + 10 * kMinute, 9 * kHour, "2019-07-04 12:00:00"},
+      {"a second before it", video, asTokyo + length + 10 * kMinute + 10'000'000, 9 * kHour,
+       k2019Utc},
+      {"the window's end: a minute after", video, asTokyo - kMinute, 9 * kHour,
+       "2019-07-04 12:00:00"},
+      {"a second after it", video, asTokyo - kMinute - 10'000'000, 9 * kHour, k2019Utc},
+      {"a camera that wrote UTC", video, kHeader + length, 9 * kHour, k2019Utc},
+      {"the PC in UTC: both readings agree, UTC kept", video, kHeader + length, 0, k2019Utc},
+      {"west of UTC", video, kHeader + 5 * kHour + length, -5 * static_cast<std::int64_t>(kHour),
+       "2019-07-04 12:00:00"},
+      {"no modification time", video, 0, 9 * kHour, k2019Utc},
+      {"a date that carries its zone is never moved", keys, asTokyo + length, 9 * kHour,
+       "utc 132066828000000000"},
+  };
+  for (const Case& c : cases) {
+    FakeFile file(c.file);
+    const CaptureTime read = ReadCaptureTime(file, file.size, kLimits);
+    EXPECT_EQ(Describe(CameraClockOf(read, c.modified, c.offset, kLimits)), c.expected) << c.name;
+  }
+  // A header of 0 is no date, whatever the file's time.
+  FakeFile unset(Mp4(Mvhd(0, 0, 600), false));
+  const CaptureTime none = ReadCaptureTime(unset, unset.size, kLimits);
+  EXPECT_EQ(Describe(CameraClockOf(none, 3 * kMinute, 9 * kHour, kLimits)), "none");
+  // The wall clock found is held to the limit as any other.
+  const CaptureLimits early{{2019, 7, 4, 11, 0, 0}, kLimits.latestUtcFileTime};
+  FakeFile late(video);
+  EXPECT_EQ(Describe(CameraClockOf(ReadCaptureTime(late, late.size, early), asTokyo + length,
+                                   9 * kHour, early)),
+            k2019Utc);
+}
+
+TEST(CaptureTime, AFragmentedVideoIsReadNoFurtherThanItsMoov) {
+  // moov first, then fragments over 4 GiB: the walk ends at moov, in the first read.
+  const Buf head = Cat({Ftyp("isom"), Box("moov", Mvhd(0, k2019Mvhd)),
+                        Cat({Num(1, 4), Str("mdat"), Num(4ull << 30, 8)})});
+  FakeFile file({{0, head}, {head.size() - 16 + (4ull << 30), Box("moof", Buf(100, 0))}},
+                (5ull << 30));
+  EXPECT_EQ(Describe(ReadCaptureTime(file, file.size, kLimits)), k2019Utc);
+  EXPECT_EQ(file.reads, 1);
 }
 
 // --- malformed files and bounds ---
@@ -480,6 +647,10 @@ TEST(CaptureTime, CutFilesGiveTheDateOrNone) {
       Mp4(Cat({Mvhd(1, 3160943999), QuickTimeMeta(true, kShotText)}), true),
       Cr3(MakeTiff(true, {}), MakeTiff(true, {{0x9003, kShotText}})),
       Raf(MakeJpeg(ExifTiff(false, kShotText))),
+      MakeJxl(Box("Exif", Cat({Num(0, 4), ExifTiff(true, kShotText)}))),
+      MakeTiff(false, {{700, kXmpPacket}}),
+      MakePng(Chunk("iTXt", Cat({Str("XML:com.adobe.xmp"), {0, 0, 0, 0, 0}, Str(kXmpPacket)})), 10,
+              {}),
   };
   for (const Buf& whole : files) {
     const std::string full = Read(whole);
