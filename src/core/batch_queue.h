@@ -89,6 +89,11 @@ class BatchQueue {
   // A box of the window's own that is none of the queue's (Send To): tracked as the others.
   void BoxShown() { ++boxes_; }
   void BoxAnswered();
+  // The settings window may open: nothing runs, waits or is up, the settings window included
+  // (a command posted from outside would open a second one).
+  bool MayOpenSettings() const {
+    return !busy() && boxes_ == 0 && !settingsOpen_ && life_ == Life::kOpen;
+  }
   // The settings window is open: its Save ends the program.
   void SettingsOpened() { settingsOpen_ = true; }
   void SettingsClosed();

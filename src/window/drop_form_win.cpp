@@ -347,7 +347,7 @@ bool OnOwnCommand(DropForm& self, UINT id) {
 // The form's buttons open the settings window, whose Save ends the program: the queue refuses
 // every command meanwhile.
 void OnFormCommand(DropForm& self, int id) {
-  if (self.queue.busy() || self.queue.boxUp()) return;
+  if (!self.queue.MayOpenSettings()) return;
   self.queue.SettingsOpened();
   self.handler->OnCommand(self.form.hwnd, id);
   self.queue.SettingsClosed();
