@@ -34,9 +34,9 @@ enum class Op {
   kNoThread,  // the next job cannot get a thread
 };
 
-const char* const kNames[] = {"kDrop",     "kUndo",     "kRedo",   "kFinish",    "kFinishLost",
-                              "kAsk",      "kTick",     "kSendToBox", "kSettings", "kAnswer",
-                              "kClose",    "kQuit",     "kQuery",  "kEndSession", "kNoThread"};
+const char* const kNames[] = {"kDrop",  "kUndo", "kRedo",      "kFinish",     "kFinishLost",
+                              "kAsk",   "kTick", "kSendToBox", "kSettings",   "kAnswer",
+                              "kClose", "kQuit", "kQuery",     "kEndSession", "kNoThread"};
 
 struct Step {
   Op op;
@@ -148,7 +148,7 @@ class Model final : public QueueWindow {
         if (AtNewName(job.record->state(i)) != back) continue;
         const bool fails = turned++ < failed;
         if (fails) end.failures.Add(u"C:\\d\\f", 32);
-        job.record->Set(i, fails   ? (back ? RenameState::kNotTakenBack : RenameState::kNotPutBack)
+        job.record->Set(i, fails  ? (back ? RenameState::kNotTakenBack : RenameState::kNotPutBack)
                            : back ? RenameState::kTakenBack
                                   : RenameState::kDone);
       }
@@ -294,7 +294,7 @@ class Model final : public QueueWindow {
   std::uint64_t jobs_ = 0, shownFor_ = 0;
   int modals_ = 0;
   bool noThread_ = false, quitPosted_ = false, gone_ = false;
-  bool ended_ = false;  // a quit or the session's end: the paths waiting are let go uncounted
+  bool ended_ = false;      // a quit or the session's end: the paths waiting are let go uncounted
   std::size_t adding_ = 0;  // the paths of the drop being added, until it is refused or taken
   std::size_t in_ = 0, refused_ = 0, done_ = 0, reported_ = 0;
   std::optional<std::string> broken_;
