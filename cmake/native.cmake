@@ -17,6 +17,7 @@ add_executable(core_tests
   tests/shared/batch_items_test.cpp
   tests/shared/rename_log_test.cpp
   tests/shared/batch_queue_test.cpp
+  tests/shared/batch_queue_property_test.cpp
   tests/shared/layout_test.cpp
   tests/stamping/stamp_test.cpp
   tests/stamping/settings_test.cpp

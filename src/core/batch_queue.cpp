@@ -12,11 +12,11 @@
 namespace stamp {
 
 void BatchQueue::Add(std::unique_ptr<QueuedWork> work) {
-  if (sessionEnded_ || quitting_) return;
+  if (ending()) return;
   // Save would end the program, which no batch may outlive; a close's message counts what
   // came before it and no more.
-  if (settingsOpen_ || (closing_ && finalShown_)) return window_.Refuse();
-  if (closing_) {
+  if (settingsOpen_ || life_ >= Life::kFinalShown) return window_.Refuse();
+  if (life_ == Life::kClosing) {
     leftByClose_ += work->size();
     return;
   }
@@ -33,6 +33,7 @@ void BatchQueue::Reverse(Reversal how) {
            how == Reversal::kTakeBack ? ReportKind::kTakeBack : ReportKind::kPutBack);
   } else {
     job_ = how == Reversal::kTakeBack ? Job::kTakeBack : Job::kPutBack;
+    ++jobNumber_;
   }
   Settle();
 }
@@ -57,13 +58,14 @@ void BatchQueue::SettingsClosed() {
 }
 
 bool BatchQueue::Close() {
-  if (closed_) return false;
+  if (life_ == Life::kClosed) return false;
   if (!busy() && boxes_ == 0 && !settingsOpen_) {
-    closed_ = true;
+    Enter(Life::kClosed);
     return true;
   }
-  if (!closing_) {
-    closing_ = true;
+  // A quit or the session's end has let the waiting go already; the job in hand still stops.
+  if (life_ == Life::kOpen || ending()) {
+    Enter(Life::kClosing);
     leftByClose_ += ReleaseWaiting();
     if (job_ != Job::kNone) window_.StopJob();
   }
@@ -72,7 +74,7 @@ bool BatchQueue::Close() {
 }
 
 void BatchQueue::Quit() {
-  quitting_ = true;
+  Enter(Life::kQuitting);
   ReleaseWaiting();
 }
 
@@ -90,14 +92,14 @@ void BatchQueue::EndSession(bool ending) {
     if (std::exchange(endBlocked_, false)) window_.UnblockEnd();
     return;
   }
-  sessionEnded_ = true;
+  Enter(Life::kSessionEnded);
   ReleaseWaiting();
   EndProgram();
   window_.Quit();
 }
 
 void BatchQueue::EndProgram() {
-  quitting_ = true;
+  Enter(Life::kQuitting);
   ReleaseWaiting();
   if (job_ == Job::kNone) return;
   window_.StopJob();
@@ -107,7 +109,7 @@ void BatchQueue::EndProgram() {
 }
 
 std::size_t BatchQueue::MayReverse(Reversal how) const {
-  if (settingsOpen_ || boxes_ > 0 || busy() || closing_ || quitting_ || sessionEnded_) return 0;
+  if (settingsOpen_ || boxes_ > 0 || busy() || life_ != Life::kOpen) return 0;
   return record_.Count(how);
 }
 
@@ -116,7 +118,7 @@ std::size_t BatchQueue::MayReverse(Reversal how) const {
 void BatchQueue::Settle() {
   if (settling_) return;
   settling_ = true;
-  while (boxes_ == 0 && !sessionEnded_) {
+  while (boxes_ == 0 && life_ != Life::kSessionEnded) {
     if (job_ != Job::kNone) {
       const JobState state = window_.PollJob();
       if (state == JobState::kRunning) break;
@@ -128,24 +130,23 @@ void BatchQueue::Settle() {
       continue;
     }
     if (settingsOpen_) break;
-    if (closing_) {
-      if (leftByClose_ > 0 && !finalShown_) {
-        finalShown_ = true;
-        FailureList left;
-        left.LeaveUnchanged(std::exchange(leftByClose_, 0));
-        Report(left, ReportKind::kRename);
-        continue;
-      }
-      if (!closed_) {
-        closed_ = true;
-        window_.Close();
-      }
+    if (life_ == Life::kClosing && leftByClose_ > 0) {
+      Enter(Life::kFinalShown);
+      FailureList left;
+      left.LeaveUnchanged(std::exchange(leftByClose_, 0));
+      Report(left, ReportKind::kRename);
+      continue;
+    }
+    if (life_ == Life::kClosing || life_ == Life::kFinalShown) {
+      Enter(Life::kClosed);
+      busyShown_ = false;  // the window's progress goes with it
+      window_.Close();
       break;
     }
-    if (quitting_ || waiting_.empty()) break;
+    if (life_ != Life::kOpen || waiting_.empty()) break;
     StartNext();
   }
-  if (!closed_ && !busy() && boxes_ == 0) ShowBusy(false);
+  if (!busy() && boxes_ == 0) ShowBusy(false);
   settling_ = false;
 }
 
@@ -157,6 +158,7 @@ void BatchQueue::StartNext() {
     Report(*refused, ReportKind::kRename);
   } else {
     job_ = Job::kBatch;
+    ++jobNumber_;
   }
 }
 
@@ -175,21 +177,25 @@ void BatchQueue::EndJob() {
     // A batch that renamed nothing leaves the record of the one before it.
     record_ = TakeBackRecord(std::move(end.renames));
   }
-  if (closing_) {
+  if (life_ == Life::kClosing) {
     end.failures.LeaveUnchanged(std::exchange(leftByClose_, 0));
-    finalShown_ = true;
+    Enter(Life::kFinalShown);
   }
   Report(end.failures, kind, end.fellBack);
 }
 
+// The box is the queue's while it is up: the session's end may join its job meanwhile, and an
+// answer then has no one to go to.
 void BatchQueue::ShowJobBox() {
+  const std::uint64_t asking = jobNumber_;
   ++boxes_;
   window_.ShowJobBox();
   --boxes_;
+  if (job_ != Job::kNone && jobNumber_ == asking) window_.AnswerJobBox();
 }
 
 void BatchQueue::Report(const FailureList& failures, ReportKind kind, const PathList& fellBack) {
-  if ((failures.empty() && fellBack.empty()) || sessionEnded_) return;
+  if ((failures.empty() && fellBack.empty()) || life_ == Life::kSessionEnded) return;
   ++boxes_;
   window_.ShowReport(failures, fellBack, kind);
   --boxes_;
@@ -208,11 +214,25 @@ void BatchQueue::ShowBusy(bool busy) {
   window_.SetBusy(busy);
 }
 
+namespace {
+
+std::size_t Failed(const TakeBackRecord& record, Reversal how) {
+  const RenameState failed =
+      how == Reversal::kTakeBack ? RenameState::kNotTakenBack : RenameState::kNotPutBack;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < record.size(); ++i) count += record.state(i) == failed;
+  return count;
+}
+
+}  // namespace
+
 Text ReversalItem(const TakeBackRecord& record, Reversal how) {
   const bool back = how == Reversal::kTakeBack;
   Text item = back ? texts::kMenuUndo : texts::kMenuRedo;
-  if (const std::size_t count = record.Count(how); count > 0) {
+  if (std::size_t count = record.Count(how); count > 0) {
+    // A retry names only what failed, though the renames a put-back redid since go with it.
     const bool retry = record.Retries(how);
+    if (retry) count = Failed(record, how);
     item += retry ? (back ? texts::kMenuUndoRetryBefore : texts::kMenuRedoRetryBefore)
                   : texts::kMenuRenamesBefore;
     item += GroupedDecimal(count);

@@ -52,7 +52,10 @@ class QueueWindow {
   // or the system's reason.
   virtual std::uint32_t StartReversal(TakeBackRecord& record, Reversal how) = 0;
   virtual JobState PollJob() = 0;
-  virtual void ShowJobBox() = 0;  // the box the job waits on, answered when this returns
+  // The box the job waits on, up until the user answers it; the job waits on meanwhile.
+  virtual void ShowJobBox() = 0;
+  // The user's answer, handed to the job that asked: only while that job is still in hand.
+  virtual void AnswerJobBox() = 0;
   virtual JobEnd JoinJob() = 0;
   virtual void StopJob() = 0;     // after the path in hand
   virtual void AbandonJob() = 0;  // no box will be shown to it any more
@@ -86,6 +89,11 @@ class BatchQueue {
   // A box of the window's own that is none of the queue's (Send To): tracked as the others.
   void BoxShown() { ++boxes_; }
   void BoxAnswered();
+  // The settings window may open: nothing runs, waits or is up, the settings window included
+  // (a command posted from outside would open a second one).
+  bool MayOpenSettings() const {
+    return !busy() && boxes_ == 0 && !settingsOpen_ && life_ == Life::kOpen;
+  }
   // The settings window is open: its Save ends the program.
   void SettingsOpened() { settingsOpen_ = true; }
   void SettingsClosed();
@@ -103,7 +111,7 @@ class BatchQueue {
   // How many renames a take-back or a put-back would turn now: 0 when its command is grayed.
   std::size_t MayReverse(Reversal how) const;
   // A paste would be taken (now or in its turn).
-  bool MayAdd() const { return !settingsOpen_ && !closing_ && !quitting_ && !sessionEnded_; }
+  bool MayAdd() const { return !settingsOpen_ && life_ == Life::kOpen; }
   // The record the window's reversals act on, for the items' names.
   const TakeBackRecord& record() const { return record_; }
   bool busy() const { return job_ != Job::kNone || !waiting_.empty(); }
@@ -111,6 +119,16 @@ class BatchQueue {
 
  private:
   enum class Job { kNone, kBatch, kTakeBack, kPutBack };
+  // The window's life, in the order it goes through it; it never goes back. A close runs
+  // through closing (the job in hand stops, what waited is counted), its one message, and
+  // closed (the window goes); a quit or the session's end may come at any point of it, and
+  // after them nothing starts again.
+  enum class Life { kOpen, kClosing, kFinalShown, kClosed, kQuitting, kSessionEnded };
+
+  void Enter(Life life) {
+    if (life > life_) life_ = life;
+  }
+  bool ending() const { return life_ >= Life::kQuitting; }
 
   void Settle();
   void StartNext();
@@ -127,12 +145,9 @@ class BatchQueue {
   bool settling_ = false;
   bool busyShown_ = false;
   bool settingsOpen_ = false;
-  bool closing_ = false;
-  bool finalShown_ = false;  // the close's one message is up or was: later work is refused
-  bool closed_ = false;
-  bool quitting_ = false;
-  bool sessionEnded_ = false;
-  bool endBlocked_ = false;
+  Life life_ = Life::kOpen;
+  std::uint64_t jobNumber_ = 0;  // counts the jobs started, so that a box's answer finds its own
+  bool endBlocked_ = false;      // the session's end is held, with the reason the window gave
   std::size_t leftByClose_ = 0;  // paths a close left that no report has counted yet
   TakeBackRecord record_;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "win/fs_win.h"
 
@@ -50,36 +51,68 @@ std::size_t ReadableBytes(HDROP drop, const void* block) {
   return static_cast<std::size_t>(regionEnd - static_cast<const BYTE*>(block));
 }
 
-}  // namespace
+// The list of a drop's block: where its first name starts, where the block ends, and whether
+// the names are UTF-16; nothing when the block is malformed.
+struct NameList {
+  const BYTE* first;
+  const BYTE* end;
+  bool wide;
+};
 
-DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {
-  if (!block_) return;
-  const auto* base = static_cast<const BYTE*>(block_);
-  const std::size_t size = ReadableBytes(drop, block_);
-  if (size < sizeof(DROPFILES)) return;
+std::optional<NameList> FindList(HDROP drop, const void* block) {
+  if (!block) return std::nullopt;
+  const auto* base = static_cast<const BYTE*>(block);
+  const std::size_t size = ReadableBytes(drop, block);
+  if (size < sizeof(DROPFILES)) return std::nullopt;
   DROPFILES header;
   std::memcpy(&header, base, sizeof(header));
   // A list must start after the header and within the block; a UTF-16 one on a character's
   // boundary, as its names are read in place.
-  if (header.pFiles < sizeof(DROPFILES) || header.pFiles >= size) return;
+  if (header.pFiles < sizeof(DROPFILES) || header.pFiles >= size) return std::nullopt;
   const BYTE* first = base + header.pFiles;
-  const BYTE* end = base + size;
-  if (header.fWide) {
-    if (reinterpret_cast<std::uintptr_t>(first) % alignof(char16_t) != 0) return;
+  if (header.fWide && reinterpret_cast<std::uintptr_t>(first) % alignof(char16_t) != 0) {
+    return std::nullopt;
+  }
+  return NameList{first, base + size, header.fWide != FALSE};
+}
+
+std::size_t CountNames(const NameList& list) {
+  std::size_t count = 0;
+  const auto counted = [&count](const auto*, std::size_t) { ++count; };
+  if (list.wide) {
+    WalkNames<char16_t>(list.first, list.end, counted);
+  } else {
+    WalkNames<char>(list.first, list.end, counted);
+  }
+  return count;
+}
+
+}  // namespace
+
+DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {
+  const std::optional<NameList> list = FindList(drop, block_);
+  if (!list) return;
+  if (list->wide) {
     // Counted first, so that the views take one block of their exact size: a list grown by
     // doubling leaves the heap its earlier blocks, as large again as the last.
-    std::size_t count = 0;
-    WalkNames<char16_t>(first, end, [&count](const char16_t*, std::size_t) { ++count; });
-    views_.reserve(count);
-    WalkNames<char16_t>(first, end, [this](const char16_t* name, std::size_t length) {
+    views_.reserve(CountNames(*list));
+    WalkNames<char16_t>(list->first, list->end, [this](const char16_t* name, std::size_t length) {
       views_.emplace_back(name, length);
     });
     return;
   }
-  WalkNames<char>(first, end, [this](const char* name, std::size_t length) {
+  WalkNames<char>(list->first, list->end, [this](const char* name, std::size_t length) {
     converted_.push_back(DecodeAnsiMarked(std::string_view(name, length)));
   });
   for (const Text& path : converted_) views_.emplace_back(path);
+}
+
+std::size_t DroppedPaths::Count(HDROP drop) {
+  const void* block = GlobalLock(drop);
+  const std::optional<NameList> list = FindList(drop, block);
+  const std::size_t count = list ? CountNames(*list) : 0;
+  if (block) GlobalUnlock(drop);
+  return count;
 }
 
 DroppedPaths::~DroppedPaths() {

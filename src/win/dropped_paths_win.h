@@ -22,6 +22,9 @@ class DroppedPaths {
   DroppedPaths(const DroppedPaths&) = delete;
   DroppedPaths& operator=(const DroppedPaths&) = delete;
   const std::vector<TextView>& paths() const { return views_; }
+  // How many paths the constructor would read from the block, read within the same bounds;
+  // the drop is not ended.
+  static std::size_t Count(HDROP drop);
 
  private:
   HDROP drop_;

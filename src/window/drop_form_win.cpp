@@ -1,6 +1,6 @@
 // One window procedure for the programs' main windows: it turns each message into a call of
 // the window's queue (batch_queue.h), which decides what is done and when, and does in Win32
-// what the queue asks: the jobs on threads of their own (drop_job_win.h), the boxes, the
+// what the queue asks: the jobs on threads of their own (job_thread_win.h), the boxes, the
 // progress, the window menu and the session's end.
 #include "window/drop_form_win.h"
 
@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "core/batch_queue.h"
+#include "window/batch_job_win.h"
+#include "window/reversal_job_win.h"
 #include "win/clipboard_win.h"
 #include "win/fs_win.h"
 #include "core/program_name.h"
@@ -52,7 +54,7 @@ constexpr UINT kSendToCommand = 0x0130;
 constexpr UINT kPutBackCommand = 0x0140;
 
 // The main window's state, all of it the window's thread's; the job in hand is the only state
-// its thread shares (drop_job_win.h).
+// its thread shares (job_thread_win.h).
 class DropForm final : public QueueWindow {
  public:
   Form form;
@@ -64,6 +66,9 @@ class DropForm final : public QueueWindow {
   std::uint32_t StartReversal(TakeBackRecord& record, Reversal how) override;
   JobState PollJob() override { return job_ ? job_->state() : JobState::kFinished; }
   void ShowJobBox() override;
+  void AnswerJobBox() override {
+    if (job_) job_->box().Answer();
+  }
   JobEnd JoinJob() override;
   void StopJob() override {
     if (job_) job_->Stop();
@@ -97,10 +102,9 @@ class DropForm final : public QueueWindow {
   // A box's loop ends on a quit and posts it again: the queue starts nothing after it.
   void NoteQuit();
 
-  std::unique_ptr<DropJob> job_;
+  std::unique_ptr<JobThread> job_;
   ULONGLONG started_ = 0;
   bool progressShown_ = false;
-  bool endBlocked_ = false;  // the session's end is held with a reason
   TaskbarProgress taskbar_;
 };
 
@@ -173,20 +177,24 @@ bool DropForm::Started(std::uint32_t& error) {
 std::optional<FailureList> DropForm::StartBatch(std::unique_ptr<QueuedWork> work) {
   // Every work the queue holds is the window's own input.
   std::unique_ptr<BatchInput> input(static_cast<BatchInput*>(work.release()));
-  job_ = std::make_unique<DropJob>(form.hwnd, std::move(input), *handler);
+  auto batch = std::make_unique<BatchJob>(std::move(input), *handler);
+  BatchJob& started = *batch;
+  job_ = std::make_unique<JobThread>(form.hwnd, std::move(batch));
   std::uint32_t error = 0;
   if (Started(error)) return std::nullopt;
   // Without a thread of its own the batch does not run: its paths are left as they are.
-  FailureList refused = job_->RefuseInput(error);
+  FailureList refused = started.Refuse(error);
   job_.reset();
   return refused;
 }
 
 std::uint32_t DropForm::StartReversal(TakeBackRecord& record, Reversal how) {
-  job_ = std::make_unique<DropJob>(form.hwnd, std::move(record), how);
+  auto reversal = std::make_unique<ReversalJob>(std::move(record), how);
+  ReversalJob& started = *reversal;
+  job_ = std::make_unique<JobThread>(form.hwnd, std::move(reversal));
   std::uint32_t error = 0;
   if (Started(error)) return 0;
-  record = job_->TakeRecord();
+  record = started.TakeRecord();
   job_.reset();
   return error;
 }
@@ -198,12 +206,13 @@ JobEnd DropForm::JoinJob() {
   return end;
 }
 
+// The request is the box's own copy: the job may be joined while the box is up (the session's
+// end), and the queue then hands the answer to no one.
 void DropForm::ShowJobBox() {
-  const DropJob::BoxRequest* request = job_ ? job_->TakeBox() : nullptr;
+  const std::optional<JobBox::Request> request = job_ ? job_->box().Take() : std::nullopt;
   if (!request) return;
   ShowMessage(form.hwnd, request->text, request->title, request->icon);
   NoteQuit();
-  job_->AnswerBox();
 }
 
 void DropForm::ShowReport(const FailureList& failures, const PathList& fellBack, ReportKind kind) {
@@ -237,15 +246,14 @@ void DropForm::BlockEnd(std::size_t waiting) {
   static const auto create = SystemFunction<Create>(L"user32.dll", "ShutdownBlockReasonCreate");
   const std::size_t done = job_ ? job_->progress().done.load() : 0;
   const std::size_t total = (job_ ? job_->progress().total.load() : 0) + waiting;
-  if (create && create(form.hwnd, W(EndBlockedReason(done, total)))) endBlocked_ = true;
+  if (create) create(form.hwnd, W(EndBlockedReason(done, total)));
 }
 
+// The queue knows whether the end is held; lifting a hold that the system refused is harmless.
 void DropForm::UnblockEnd() {
-  if (!endBlocked_) return;
   using Destroy = BOOL(WINAPI*)(HWND);
   static const auto destroy = SystemFunction<Destroy>(L"user32.dll", "ShutdownBlockReasonDestroy");
   if (destroy) destroy(form.hwnd);
-  endBlocked_ = false;
 }
 
 void DropForm::UpdateProgress() {
@@ -339,7 +347,7 @@ bool OnOwnCommand(DropForm& self, UINT id) {
 // The form's buttons open the settings window, whose Save ends the program: the queue refuses
 // every command meanwhile.
 void OnFormCommand(DropForm& self, int id) {
-  if (self.queue.busy() || self.queue.boxUp()) return;
+  if (!self.queue.MayOpenSettings()) return;
   self.queue.SettingsOpened();
   self.handler->OnCommand(self.form.hwnd, id);
   self.queue.SettingsClosed();

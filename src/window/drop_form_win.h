@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "window/drop_job_win.h"
+#include "window/batch_input_win.h"
 #include "win/ui_win.h"
 
 namespace stamp {

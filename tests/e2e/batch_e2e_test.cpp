@@ -352,6 +352,29 @@ TEST_F(OmbrastBatch, TheSessionWaitsForADropBehindAReport) {
   EXPECT_EQ(query(), TRUE);
 }
 
+// The session ends as Windows ends it: asked first, then told; the program must be gone soon
+// after, however it ends its work.
+std::optional<DWORD> EndTheSession(Window& w) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(w.form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                      &answer);
+  SendMessageTimeoutW(w.form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                      kRunTimeoutMs, &answer);
+  return driver::WaitExit(w.process, kRunTimeoutMs);
+}
+
+// The session's end joins the batch that waits on its box: the box's answer, when its loop
+// ends, has no batch to go to, and the program ends as a program does.
+TEST_F(OmbrastBatch, TheSessionsEndWithTheBatchsBoxUpEndsTheProgram) {
+  const Text plain = MakeFile(docs_ / u"plain.txt"), other = MakeFile(docs_ / u"other.txt");
+  Drop({plain, other});
+  BoxFor(u"plain.txt");
+  const std::optional<DWORD> code = EndTheSession(w_);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_TRUE(*code == 0 || *code == 1) << std::hex << *code;
+  EXPECT_EQ(NamesIn(docs_.path()), (Names{u"other.txt", u"plain.txt"}));
+}
+
 class DovrelBatch : public testing::Test {
  protected:
   void SetUp() override {
@@ -411,6 +434,21 @@ TEST_F(DovrelBatch, ADropWhileTheSettingsAreOpenRenamesNothing) {
   ASSERT_TRUE(driver::Click(driver::ControlById(form2, stamp::kForm2Save)));
   EXPECT_EQ(driver::WaitExit(w_.process, kRunTimeoutMs), std::optional<DWORD>(0));
   EXPECT_EQ(CountStamped(300), 0u);
+}
+
+// The settings file goes while the window is open: the next drop's batch waits on its box, and
+// the session's end then ends the program as cleanly as with no box up.
+TEST_F(DovrelBatch, TheSessionsEndWithTheSettingsBoxUpEndsTheProgram) {
+  const std::vector<std::wstring> paths = MakeFiles(2);
+  ASSERT_TRUE(DeleteFileW(Wide(dovrel_.settingsPath()).c_str()));
+  ASSERT_EQ(driver::DropOn(w_.frame, paths), driver::Drop::Delivered);
+  const auto box = driver::WaitMessageBox(w_.process.Id(), kRunTimeoutMs);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_NE(FromWide(box->text).find(texts::kSettingsMissing), Text::npos);
+  const std::optional<DWORD> code = EndTheSession(w_);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_TRUE(*code == 0 || *code == 1) << std::hex << *code;
+  EXPECT_EQ(CountStamped(2), 0u);
 }
 
 // A quit from outside and the end of the session during a long batch: the batch stops after

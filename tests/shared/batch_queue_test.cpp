@@ -92,6 +92,9 @@ class Window final : public QueueWindow {
   void ShowJobBox() override {
     Log("job box");
     RunUntilAnswer();
+  }
+  void AnswerJobBox() override {
+    if (!job_ || !job_->asks) return Log("answer to no job");
     job_->asks = false;
   }
   JobEnd JoinJob() override {
@@ -359,6 +362,11 @@ const Row kRows[] = {
      {"busy", "start 10", "block end, 20 waiting", "session waits", "stop", "abandon",
       "program ends"},
      false},
+    // The job was joined while its box was up: the box's answer has no one to go to.
+    {"the session's end while a job's box is up ends the program cleanly",
+     {{kDrop, 2, 2}, {kAsk}, {kEndSession}, {kAnswer}, {kTick}},
+     {"busy", "start 2", "job box", "stop", "abandon", "program ends", "idle"},
+     false},
     {"a session's end that did not come lifts the block",
      {{kDrop, 10}, {kQuery}, {kFinish}, {kQuery}},
      {"busy", "start 10", "block end, 0 waiting", "session waits", "block end, 0 waiting",
@@ -389,6 +397,13 @@ TEST(ReversalItem, NamesWhatItWouldTurn) {
   for (std::size_t i = 1; i < record.size(); ++i) record.Set(i, RenameState::kTakenBack);
   EXPECT_EQ(ReversalItem(record, Reversal::kTakeBack), u"元に戻す: 戻せなかった 1 件(&U)\tCtrl+Z");
   EXPECT_EQ(ReversalItem(record, Reversal::kPutBack), u"やり直し: 名前の変更 1,199 件(&Y)\tCtrl+Y");
+  // One of two could not be taken back, and the other was put back since: the retry names one.
+  RenameLog two;
+  two.Add(u"C:\\d\\a", u"C:\\d\\a[1]");
+  two.Add(u"C:\\d\\b", u"C:\\d\\b[1]");
+  TakeBackRecord partly(std::move(two));
+  partly.Set(0, RenameState::kNotTakenBack);
+  EXPECT_EQ(ReversalItem(partly, Reversal::kTakeBack), u"元に戻す: 戻せなかった 1 件(&U)\tCtrl+Z");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <cwchar>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,88 @@ TEST(DropForm, WindowMenuHoldsItsItemsAboveCloseAndShowsTheirState) {
   MSG quit;
   while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
+}
+
+class RecordedBatches final : public DropFormHandler {
+ public:
+  Batch RunDropBatch(std::span<const TextView> paths, PathSource, BatchProgress&, MessageBoxes&,
+                     RenameLog&) override {
+    std::vector<Text> given(paths.begin(), paths.end());
+    const std::lock_guard<std::mutex> lock(mutex_);
+    batches_.push_back(std::move(given));
+    return {};
+  }
+  void OnCommand(HWND, int) override {}
+  std::vector<std::vector<Text>> batches() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return batches_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<Text>> batches_;
+};
+
+// Runs the thread's messages until done says so or the time is up.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (!done()) {
+    if (GetTickCount64() > end) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) continue;
+      DispatchMessageW(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// A block written from outside: one committed page, the next reserved and unreadable, and a
+// list of names that runs to the page's end with no 0 to end it. The window counts and reads
+// it within the page, lists nothing from it, and takes the next drop as any other.
+TEST(DropForm, AMalformedBlockOfOnePageIsReadWithinItsPage) {
+  static const ControlLayout controls[] = {
+      {ControlKind::kFrame, 101, u"frame", 240, 240, 4095, 2655}};
+  static const DropFormDesign design{L"MalformedDropForm", {u"Test", 4680, 3285, controls}, 101, 0};
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const std::size_t page = system.dwPageSize;
+  auto* block = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE, PAGE_NOACCESS));
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(VirtualAlloc(block, page, MEM_COMMIT, PAGE_READWRITE), nullptr);
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  std::memcpy(block, &header, sizeof(header));
+  for (std::size_t at = sizeof(DROPFILES); at + 1 < page; at += 2) {
+    block[at] = 'a';
+    block[at + 1] = 0;
+  }
+
+  RecordedBatches handler;
+  HWND form = ShowDropForm(design, handler, SW_HIDE);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(PostMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0));
+  EXPECT_TRUE(PumpUntil([&] { return handler.batches().size() == 1; }, 10000));
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0)
+      << "the window answers";
+  HDROP next = GlobalBlock(List(u"C:\\docs\\a.txt\0\0"s));
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(PostMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(next), 0));
+  EXPECT_TRUE(PumpUntil([&] { return handler.batches().size() == 2; }, 10000));
+  const std::vector<std::vector<Text>> batches = handler.batches();
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_EQ(batches[0], std::vector<Text>{}) << "no whole name in the page";
+  EXPECT_EQ(batches[1], std::vector<Text>{u"C:\\docs\\a.txt"});
+  // The progress's controls stay while a batch runs or waits: the window goes when both ended.
+  EXPECT_TRUE(PumpUntil([&] { return GetDlgItem(form, kProgressBarId) == nullptr; }, 10000));
+  DestroyWindow(form);
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  VirtualFree(block, 0, MEM_RELEASE);
 }
 
 }  // namespace
