@@ -57,6 +57,14 @@ inline constexpr char16_t kOwnFile[] = u"このプログラム自身のファイ
 // The files stamped with their modification time because they hold no capture time, listed
 // under their own heading after the paths left unchanged.
 inline constexpr char16_t kFellBack[] = u"次の項目は撮影日時がないため、更新日時を入れました。";
+// Each such file's reason says what was stamped instead: 「更新日時 (2003／03／14 16：42：08)」.
+inline constexpr char16_t kFellBackReasonBefore[] = u"更新日時 (";
+inline constexpr char16_t kFellBackReasonPattern[] = u"yyyy／mm／dd hh：nn：ss";
+inline constexpr char16_t kFellBackReasonAfter[] = u")";
+// A section of two rows or more carries its count after its heading:
+// 「次の項目の名前を変更できませんでした。(300 件)」.
+inline constexpr char16_t kSectionCountBefore[] = u"(";
+inline constexpr char16_t kSectionCountAfter[] = u" 件)";
 // A long batch shows how far it is inside the frame: "123 / 5,000 件".
 inline constexpr char16_t kProgressOf[] = u" / ";
 inline constexpr char16_t kProgressUnit[] = u" 件";

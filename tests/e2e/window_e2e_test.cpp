@@ -357,7 +357,7 @@ TEST(EveryDpi, AReportOfEightWideEntriesFitsTheWorkArea) {
   const Text copy = CopyOfReport(box->hwnd);
   Answer(*box);
   SCOPED_TRACE(testing::Message() << "at " << driver::SessionDpi() << " DPI");
-  Text expectedCopy;
+  Text expectedCopy = stamp::texts::kRenameFailed + Text(u"(8 件)\r\n");
   for (const Text& path : paths) {
     expectedCopy +=
         path + u"\t" + stamp::ReasonText(stamp::kErrorAlreadyExists, stamp::ErrorText) + u"\r\n";
