@@ -90,7 +90,15 @@ inline constexpr char16_t kMenuCountAfter[] = u" 件";
 inline constexpr char16_t kMenuUndoKey[] = u"(&U)\tCtrl+Z";
 inline constexpr char16_t kMenuRedoKey[] = u"(&Y)\tCtrl+Y";
 inline constexpr char16_t kMenuPaste[] = u"貼り付け(&P)\tCtrl+V";
-inline constexpr char16_t kMenuSendTo[] = u"送る に追加(&T)";
+inline constexpr char16_t kMenuSendTo[] = u"「送る」に追加(&T)";
+
+// Each program's description in the Japanese block of its version resource, which Explorer's
+// properties show a Japanese user. The build takes each line by its name, kDescription and the
+// program's (cmake/windows.cmake), so each stays on one line.
+inline constexpr char16_t kDescriptionDovrel[] = u"名前に最終更新日時を入れます";
+inline constexpr char16_t kDescriptionKestrin[] = u"名前に現在の日時を入れます";
+inline constexpr char16_t kDescriptionOmbrast[] = u"名前から日時を取り除きます";
+inline constexpr char16_t kDescriptionFotrel[] = u"名前に写真や動画の撮影日時を入れます";
 // The Send To shortcut could not be made, removed or pointed here; the system's reason follows.
 inline constexpr char16_t kSendToFailed[] = u"「送る」のショートカットを変更できませんでした。";
 
