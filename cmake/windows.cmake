@@ -58,8 +58,17 @@ function(stamp_program name)
   if(NOT arg_DATES)
     set(arg_DATES none)
   endif()
+  # The Japanese description is the program's line of the texts (kDescription<name>), in UTF-8,
+  # which the script reads under its code page 65001.
+  set(texts ${CMAKE_SOURCE_DIR}/src/core/texts.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${texts})
+  file(STRINGS ${texts} line REGEX "kDescription${name}\\[\\] = u\"" ENCODING UTF-8)
+  string(REGEX REPLACE ".* = u\"([^\"]*)\".*" "\\1" description_ja "${line}")
+  if(NOT line OR description_ja STREQUAL line)
+    message(FATAL_ERROR "src/core/texts.h has no line kDescription${name}[] = u\"...\";")
+  endif()
   file(CONFIGURE OUTPUT ${info_dir}/app_info.h CONTENT
-    "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${arg_DESCRIPTION}\"\n#define APP_ICON \"${icon}\"\n")
+    "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${arg_DESCRIPTION}\"\n#define APP_DESCRIPTION_JA \"${description_ja}\"\n#define APP_ICON \"${icon}\"\n")
   set_property(SOURCE src/win/res/app.rc APPEND PROPERTY OBJECT_DEPENDS ${icon})
   target_include_directories(${name} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${info_dir}>)
   target_link_options(${name} PRIVATE -static -municode -Wl,--gc-sections -s)
@@ -81,7 +90,8 @@ stamp_program(Ombrast KIND removal VARIANT src/programs/ombrast_win.cpp
 stamp_program(Fotrel KIND stamping VARIANT src/programs/fotrel_win.cpp DATES capture ICON fotrel
   DESCRIPTION "Stamps names with the date-time a photo or video was taken")
 
-# The same list for the tests' sources: each program's name, whether it stamps and which dates.
+# The same list for the tests' sources: each program's name, whether it stamps, which dates, and
+# the Japanese description its version resource carries.
 set(program_rows "")
 foreach(program kind dates IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS STAMP_PROGRAM_DATES)
   set(stamps false)
@@ -91,11 +101,14 @@ foreach(program kind dates IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS STAMP
   string(SUBSTRING ${dates} 0 1 first)
   string(TOUPPER ${first} first)
   string(SUBSTRING ${dates} 1 -1 rest)
-  string(APPEND program_rows "    {u\"${program}\", ${stamps}, Dates::k${first}${rest}},\n")
+  string(APPEND program_rows
+    "    {u\"${program}\", ${stamps}, Dates::k${first}${rest}, texts::kDescription${program}},\n")
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs/declared_programs.h CONTENT [[
 // The programs the build declares (stamp_program in cmake/windows.cmake), in their order.
 #pragma once
+
+#include "core/texts.h"
 
 namespace stamp {
 
@@ -107,6 +120,7 @@ struct DeclaredProgram {
   const char16_t* name;
   bool stamps;
   Dates dates;
+  const char16_t* descriptionJa;
 };
 
 inline constexpr DeclaredProgram kDeclaredPrograms[] = {
@@ -178,9 +192,10 @@ add_executable(e2e_tests
   tests/e2e/window_e2e_test.cpp
   tests/e2e/capture_e2e_test.cpp
   tests/e2e/controls_e2e_test.cpp
+  tests/e2e/resources_e2e_test.cpp
 )
 target_link_libraries(e2e_tests PRIVATE winlayer declared_programs gtest_main test_options user32
-  gdi32 shell32 comctl32 psapi)
+  gdi32 shell32 comctl32 psapi version)
 # The photos and the video of tests/e2e/fixtures (made by its make.sh) as bytes in a header, so
 # that the tests write them where the programs read them, with nothing to find at run time.
 set(fixture_arrays "")

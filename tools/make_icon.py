@@ -2,14 +2,18 @@
 """Generate the icon the programs share, and the ones of their own colour.
 
 The artwork is a white square with a black outline and a solid red disc
-in the middle. The file carries four images so that every place the shell
-draws an icon gets a native size instead of a rescaled one:
+in the middle. The file carries an image drawn at each size Windows asks for,
+so that no place the shell draws an icon, at any DPI, gets a rescaled one:
 
-  16x16, 32x32  4-bit, 16-colour VGA palette, with AND mask; these are the
-                sizes used in title bars, the taskbar and small lists, and a
-                palette image keeps them crisp and loadable everywhere.
-  48x48         32-bit BGRA with an antialiased disc edge.
-  256x256       PNG-compressed RGBA, the size shown by large icon views.
+  16x16, 32x32  4-bit, 16-colour VGA palette, with AND mask, for a display
+                of 16 colours.
+  16, 20, 24, 32, 40, 48, 64, 256
+                32-bit colour with alpha and an antialiased disc edge: the
+                small icon at 100, 125, 150 and 200 %, the large one at 100,
+                125 and 150 % (48 also the list views' size), 64 the large
+                one at 200 %, 256 the large icon views. Up to 32 they are
+                BGRA bitmaps; from 40 up PNG-compressed RGBA, which Windows
+                reads from Vista on, so that the icon stays small in the exe.
 
 Only the standard library is used so the icon can be rebuilt on any machine
 with a Python 3 interpreter. The output is byte-for-byte deterministic.
@@ -63,8 +67,9 @@ SUPERSAMPLE = 8
 
 
 def border_width(size):
-    """Outline thickness: one pixel up to 48x48, scaled up for 256x256 so the
-    outline keeps the same visual weight when the large image is shown."""
+    """Outline thickness in whole pixels, so that every side is as thick as
+    the others: one pixel up to 48x48, two at 64x64, eight at 256x256, so
+    the outline keeps the same visual weight at every size."""
     return max(1, size // 32)
 
 
@@ -219,14 +224,20 @@ def png_rgba(size):
     )
 
 
+# The sizes drawn in 32-bit colour, and the smallest of them stored as PNG.
+TRUE_COLOUR_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+FIRST_PNG_SIZE = 40
+
+
 def build_icon():
     # (size, colour count for the directory entry, bits per pixel, image data)
     images = [
         (16, 16, 4, bmp_4bit(16)),
         (32, 16, 4, bmp_4bit(32)),
-        (48, 0, 32, bmp_32bit(48)),
-        (256, 0, 32, png_rgba(256)),
     ]
+    for size in TRUE_COLOUR_SIZES:
+        data = png_rgba(size) if size >= FIRST_PNG_SIZE else bmp_32bit(size)
+        images.append((size, 0, 32, data))
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))  # ICONDIR, type 1 = icon
     offset = 6 + 16 * len(images)
     for size, colours, bpp, data in images:
@@ -252,7 +263,7 @@ def main(argv):
         sys.stderr.write("usage: make_icon.py [--disc=COLOUR] [OUTPUT]\n")
         return 2
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    target = argv[1] if len(argv) == 2 else os.path.join(root, "src", "shared", "res", "app.ico")
+    target = argv[1] if len(argv) == 2 else os.path.join(root, "src", "win", "res", "app.ico")
     os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
     data = build_icon()
     with open(target, "wb") as f:

@@ -40,6 +40,17 @@ Text Shown(const Text& path) {
 
 bool LowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// heading, with the count of its rows when there are two or more.
+Text Counted(TextView heading, std::size_t rows) {
+  Text counted(heading);
+  if (rows >= 2 && !heading.empty()) {
+    counted += texts::kSectionCountBefore;
+    counted += GroupedDecimal(rows);
+    counted += texts::kSectionCountAfter;
+  }
+  return counted;
+}
+
 }  // namespace
 
 ReportContent BatchReport(const FailureList& failures, SystemReason systemReason,
@@ -50,7 +61,8 @@ ReportContent BatchReport(const FailureList& failures, SystemReason systemReason
   if (content.failed) {
     ReportSection& section = content.sections.emplace_back();
     if (failures.count() > 0) {
-      section.heading = heading.empty() ? Text(texts::kRenameFailed) : Text(heading);
+      section.heading =
+          Counted(heading.empty() ? TextView(texts::kRenameFailed) : heading, failures.count());
     }
     section.rows.reserve(failures.count());
     for (const Failure& failure : failures.listed()) {
@@ -63,9 +75,10 @@ ReportContent BatchReport(const FailureList& failures, SystemReason systemReason
   }
   if (!fellBack.empty()) {
     ReportSection& section = content.sections.emplace_back();
-    section.heading = texts::kFellBack;
+    section.heading = Counted(texts::kFellBack, fellBack.count());
     section.rows.reserve(fellBack.count());
-    for (const Text& path : fellBack.listed()) section.rows.push_back({Shown(path), Text()});
+    for (const ReportRow& row : fellBack.listed())
+      section.rows.push_back({Shown(row.path), row.reason});
   }
   return content;
 }
@@ -111,6 +124,10 @@ Text FailureReport(const FailureList& failures, SystemReason systemReason, const
 Text ReportCopy(const ReportContent& content) {
   Text copy;
   for (const ReportSection& section : content.sections) {
+    if (!section.heading.empty()) {
+      copy += section.heading;
+      copy += u"\r\n";
+    }
     for (const ReportRow& row : section.rows) {
       copy += row.path;
       copy += u'\t';

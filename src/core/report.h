@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -43,17 +44,24 @@ class FailureList {
   std::size_t leftByClose_ = 0;
 };
 
+// A row of a report: a path and its reason (a row may have none: its heading says it).
+struct ReportRow {
+  Text path;
+  Text reason;
+};
+
 // Paths that were renamed with a stamp other than their own kind's (a file without a capture
-// time, stamped with its modification time): every one kept, in the order it happened.
+// time, stamped with its modification time), each with what was stamped instead: every one
+// kept, in the order it happened.
 class PathList {
  public:
-  void Add(TextView path) { listed_.push_back(Text(path)); }
+  void Add(TextView path, Text reason = {}) { listed_.push_back({Text(path), std::move(reason)}); }
   bool empty() const { return listed_.empty(); }
   std::size_t count() const { return listed_.size(); }
-  const std::vector<Text>& listed() const { return listed_; }
+  const std::vector<ReportRow>& listed() const { return listed_; }
 
  private:
-  std::vector<Text> listed_;
+  std::vector<ReportRow> listed_;
 };
 
 // The system's text for an error code; the Win32 layer gives it.
@@ -63,13 +71,9 @@ using SystemReason = Text (*)(std::uint32_t code);
 Text ReasonText(std::uint32_t code, SystemReason systemReason);
 
 // A report in the terms its window shows it: sections, each a heading (or none) over a list of
-// paths with their reasons (a row may have none: its heading says it) and then lines of its own
-// (the count a close left unchanged). failed: some path was left unchanged, which the report's
-// icon tells from a report that only informs.
-struct ReportRow {
-  Text path;
-  Text reason;
-};
+// paths with their reasons and then lines of its own (the count a close left unchanged).
+// failed: some path was left unchanged, which the report's icon tells from a report that only
+// informs.
 struct ReportSection {
   Text heading;
   std::vector<ReportRow> rows;
@@ -82,8 +86,9 @@ struct ReportContent {
 
 // The report of a batch: a section with every failed path and the count of the paths a close
 // left unchanged, then a section with every path that fell back. The failures' heading is the
-// batch's own (none given) or a take-back's. Counts are grouped in threes, as the progress shows
-// them.
+// batch's own (none given) or a take-back's; a heading over two rows or more ends in their
+// count, so that a long list says how long it is. Counts are grouped in threes, as the progress
+// shows them.
 ReportContent BatchReport(const FailureList& failures, SystemReason systemReason,
                           const PathList& fellBack = {}, TextView heading = {});
 std::size_t RowCount(const ReportContent& content);
@@ -93,8 +98,9 @@ std::size_t RowCount(const ReportContent& content);
 Text ReportText(const ReportContent& content);
 Text FailureReport(const FailureList& failures, SystemReason systemReason,
                    const PathList& fellBack = {}, TextView heading = {});
-// What a copy of the report's lists gives: one "path<TAB>reason" a line, each ending in CRLF,
-// every path whole.
+// What a copy of the report's lists gives: each section's heading on a line of its own, then
+// one "path<TAB>reason" a line for its rows, each line ending in CRLF, every path whole; so a
+// pasted copy still tells which section a row came from.
 Text ReportCopy(const ReportContent& content);
 
 // text, or as much of its start and of its end around "…" as fits (fits(TextView) says whether

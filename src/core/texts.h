@@ -57,6 +57,14 @@ inline constexpr char16_t kOwnFile[] = u"このプログラム自身のファイ
 // The files stamped with their modification time because they hold no capture time, listed
 // under their own heading after the paths left unchanged.
 inline constexpr char16_t kFellBack[] = u"次の項目は撮影日時がないため、更新日時を入れました。";
+// Each such file's reason says what was stamped instead: 「更新日時 (2003／03／14 16：42：08)」.
+inline constexpr char16_t kFellBackReasonBefore[] = u"更新日時 (";
+inline constexpr char16_t kFellBackReasonPattern[] = u"yyyy／mm／dd hh：nn：ss";
+inline constexpr char16_t kFellBackReasonAfter[] = u")";
+// A section of two rows or more carries its count after its heading:
+// 「次の項目の名前を変更できませんでした。(300 件)」.
+inline constexpr char16_t kSectionCountBefore[] = u"(";
+inline constexpr char16_t kSectionCountAfter[] = u" 件)";
 // A long batch shows how far it is inside the frame: "123 / 5,000 件".
 inline constexpr char16_t kProgressOf[] = u" / ";
 inline constexpr char16_t kProgressUnit[] = u" 件";
@@ -82,7 +90,15 @@ inline constexpr char16_t kMenuCountAfter[] = u" 件";
 inline constexpr char16_t kMenuUndoKey[] = u"(&U)\tCtrl+Z";
 inline constexpr char16_t kMenuRedoKey[] = u"(&Y)\tCtrl+Y";
 inline constexpr char16_t kMenuPaste[] = u"貼り付け(&P)\tCtrl+V";
-inline constexpr char16_t kMenuSendTo[] = u"送る に追加(&T)";
+inline constexpr char16_t kMenuSendTo[] = u"「送る」に追加(&T)";
+
+// Each program's description in the Japanese block of its version resource, which Explorer's
+// properties show a Japanese user. The build takes each line by its name, kDescription and the
+// program's (cmake/windows.cmake), so each stays on one line.
+inline constexpr char16_t kDescriptionDovrel[] = u"名前に最終更新日時を入れます";
+inline constexpr char16_t kDescriptionKestrin[] = u"名前に現在の日時を入れます";
+inline constexpr char16_t kDescriptionOmbrast[] = u"名前から日時を取り除きます";
+inline constexpr char16_t kDescriptionFotrel[] = u"名前に写真や動画の撮影日時を入れます";
 // The Send To shortcut could not be made, removed or pointed here; the system's reason follows.
 inline constexpr char16_t kSendToFailed[] = u"「送る」のショートカットを変更できませんでした。";
 

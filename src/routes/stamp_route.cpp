@@ -56,7 +56,7 @@ class StampRoute final : public BatchRoute {
     if (const std::uint32_t error = RenameInFolder(platform_, path, renamed_); error != 0) {
       return Fail(turn, error);
     }
-    if (time.value.fellBack) batch_.fellBack.Add(turn.shown);
+    if (time.value.fellBack) batch_.fellBack.Add(turn.shown, FellBackReason(time.value.time));
     renamed_.resize(TrimmedView(renamed_).size());
     return &renamed_;
   }

@@ -36,6 +36,11 @@ void WriteDate(const DateTime& t, TextView pattern, Text& out) {
   }
 }
 
+Text FellBackReason(const DateTime& t) {
+  return texts::kFellBackReasonBefore + WriteDate(t, texts::kFellBackReasonPattern) +
+         texts::kFellBackReasonAfter;
+}
+
 Text WriteDate(const DateTime& t, TextView pattern) {
   Text out;
   WriteDate(t, pattern, out);

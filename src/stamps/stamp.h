@@ -30,6 +30,10 @@ Text WriteDate(const DateTime& t, TextView pattern);
 // The same into out, whose buffer is reused.
 void WriteDate(const DateTime& t, TextView pattern, Text& out);
 
+// The reason a file stamped with its modification time in place of its own kind of time is
+// listed with: that time as it was stamped, in one fixed pattern whatever the settings say.
+Text FellBackReason(const DateTime& t);
+
 // path with "[" + stampText + "]" in front of the last "." of its name when the name holds one
 // and the item is not a folder, else at the end of the path.
 Text InsertStamp(TextView path, bool folder, TextView stampText);

@@ -173,6 +173,11 @@ void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool cen
       reasonWidth = std::max(reasonWidth, TextWidth(dc, row.reason) + pad);
     }
   }
+  // A long path takes at most two thirds of the work area, so that the reasons of the other
+  // rows stay beside their paths and not a screen's width away; the middle of a wider path
+  // gives way.
+  pathWidth = std::min(pathWidth, std::max(TextWidth(dc, texts::kReportItemColumn) + pad,
+                                           static_cast<int>(work.right - work.left) * 2 / 3));
   int contentWidth = 2 * buttonWidth + gap;
   if (!self.lists.empty())
     contentWidth = std::max(contentWidth, pathWidth + reasonWidth + scroll + edges);

@@ -79,6 +79,7 @@ Names TreeBelow(const Text& root) {
 
 // A folder, a folder in it and a file in that, each with a time of its own (winter, UTC+1):
 // album 2003, disc 2004, t.txt 2005.
+constexpr char16_t kFileStamped[] = u"更新日時 (2005／02／02 10：00：00)";  // t.txt's, listed apart
 void MakeAlbum(const Text& root, bool stamped) {
   const Text album = MakeFolder(root + (stamped ? u"\\album[1]" : u"\\album"));
   const Text disc = MakeFolder(album + (stamped ? u"\\disc[2]" : u"\\disc"));
@@ -143,7 +144,7 @@ TEST(NestedBatch, AFolderAndWhatItHoldsAreAllRenamedInAnyOrder) {
         const std::vector<Text> paths = AlbumPaths(root.path(), stamped, order);
         stamp::PathList fellBack;
         if (DatesOf(program) == Dates::kCapture)
-          fellBack.Add(AlbumPaths(root.path(), false, {2})[0]);
+          fellBack.Add(AlbumPaths(root.path(), false, {2})[0], kFileStamped);
         std::vector<Box> boxes;
         if (commandLine) {
           const Outcome run = RunProgram(installed, Arguments(paths), MainClass(program));

@@ -56,9 +56,12 @@ Made MakePhotos(const TempFolder& docs) {
   return made;
 }
 
+// The modification time 15:42:08 UTC, as the suite's zone stamps it.
+constexpr char16_t kNoDateStamped[] = u"更新日時 (2003／03／14 16：42：08)";
+
 stamp::PathList FellBack(const Made& made) {
   stamp::PathList list;
-  list.Add(made.noDate);
+  list.Add(made.noDate, kNoDateStamped);
   return list;
 }
 
@@ -92,6 +95,7 @@ TEST(CaptureCommandLine, AFileThatCannotBeReadIsLeftUnchangedWithTheSystemsReaso
     TempFolder docs(u"photos");
     const Text held = MakeFile(docs / u"held.jpg", std::string(kCaptureFixtures[0].bytes));
     const Text noDate = MakeFile(docs / u"nodate.jpg", std::string(kCaptureFixtures[3].bytes));
+    ASSERT_TRUE(SetModified(noDate, 2003, 3, 14, 15, 42, 8));
     HANDLE handle =
         CreateFileW(stamp::W(held), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
@@ -103,13 +107,60 @@ TEST(CaptureCommandLine, AFileThatCannotBeReadIsLeftUnchangedWithTheSystemsReaso
     stamp::FailureList failures;
     failures.Add(held, ERROR_SHARING_VIOLATION);
     stamp::PathList fellBack;
-    fellBack.Add(noDate);
+    fellBack.Add(noDate, kNoDateStamped);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(stamp::ToUtf8(run.boxes[0].text),
               stamp::ToUtf8(stamp::FailureReport(failures, stamp::ErrorText, fellBack)));
     const Names names = NamesIn(docs.path());
     EXPECT_NE(std::find(names.begin(), names.end(), u"held.jpg"), names.end());
     EXPECT_EQ(names.size(), 2u);
+  }
+}
+
+// A report of both sections counts the rows of a heading over two or more, and its copy (Ctrl+C)
+// gives each heading a line of its own before its rows, so that a pasted copy still tells a file
+// left unchanged from one stamped with its modification time, and says which time that was.
+TEST(CaptureWindow, TheCopyOfAReportKeepsBothHeadings) {
+  for (const Program program : CapturePrograms()) {
+    SCOPED_TRACE(stamp::ToUtf8(ProgramName(program)));
+    Installed installed(ProgramName(program));
+    installed.WriteSettings("yyyymmddhhnnss");
+    driver::Process process;
+    ASSERT_TRUE(RunProgram(installed, L"", process, MainClass(program)).windowShown);
+    HWND form = driver::WaitWindow(process.Id(), MainClass(program), nullptr, 5000);
+    ASSERT_NE(form, nullptr);
+    HWND frame = driver::ControlById(form, FrameId(program));
+    ASSERT_NE(frame, nullptr);
+    TempFolder docs(u"photos");
+    const Text held = MakeFile(docs / u"held.jpg", std::string(kCaptureFixtures[0].bytes));
+    std::vector<std::wstring> paths{Wide(held)};
+    std::vector<Text> noDates;
+    for (const char16_t* name : {u"nodate.jpg", u"scan.jpg"}) {
+      noDates.push_back(MakeFile(docs / name, std::string(kCaptureFixtures[3].bytes)));
+      ASSERT_TRUE(SetModified(noDates.back(), 2003, 3, 14, 15, 42, 8));
+      paths.push_back(Wide(noDates.back()));
+    }
+    HANDLE handle =
+        CreateFileW(stamp::W(held), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(driver::DropOn(frame, paths), driver::Drop::Delivered);
+    const auto report = driver::WaitMessageBox(process.Id(), kRunTimeoutMs);
+    CloseHandle(handle);
+    ASSERT_TRUE(report.has_value());
+    ASSERT_TRUE(report->isReport);
+    const Text fellBackHeading = stamp::texts::kFellBack + Text(u"(2 件)");
+    ASSERT_EQ(report->sections.size(), 2u);
+    EXPECT_EQ(FromWide(report->sections[0].heading), stamp::texts::kRenameFailed);
+    EXPECT_EQ(FromWide(report->sections[1].heading), fellBackHeading);
+    const Text copy = CopyOfReport(report->hwnd, true);
+    Answer(*report);
+    EXPECT_EQ(stamp::ToUtf8(copy),
+              stamp::ToUtf8(stamp::texts::kRenameFailed + Text(u"\r\n") + held + u"\t" +
+                            stamp::ErrorText(ERROR_SHARING_VIOLATION) + u"\r\n" + fellBackHeading +
+                            u"\r\n" + noDates[0] + u"\t" + kNoDateStamped + u"\r\n" + noDates[1] +
+                            u"\t" + kNoDateStamped + u"\r\n"));
+    driver::Close(form);
+    EXPECT_EQ(driver::WaitExit(process, kRunTimeoutMs), std::optional<DWORD>(0));
   }
 }
 

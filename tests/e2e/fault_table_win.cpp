@@ -12,6 +12,7 @@
 #include "declared_programs.h"
 #include "window/removal_form.h"
 #include "core/batch.h"
+#include "core/decimal.h"
 #include "win/fs_win.h"
 #include "core/texts.h"
 #include "core/utf.h"
@@ -508,15 +509,26 @@ std::vector<Text> LinesOf(const Text& text) {
   return lines;
 }
 
+// A section's heading as a report over rows shows it: with their count from two rows on.
+Text Counted(const char16_t* heading, std::size_t rows) {
+  if (rows < 2) return heading;
+  return heading + Text(texts::kSectionCountBefore) + stamp::GroupedDecimal(rows) +
+         texts::kSectionCountAfter;
+}
+
+// Each file listed apart says which time it was stamped with instead.
 void ParseFellBack(const Text& text, Report& report) {
   const std::vector<Text> lines = LinesOf(text);
-  if (lines.size() < 3 || lines[0] != texts::kFellBack || !lines[1].empty()) {
+  if (lines.size() < 3 || lines[0] != Counted(texts::kFellBack, lines.size() - 2) ||
+      !lines[1].empty()) {
     report.wellFormed = false;
     return;
   }
+  const Text reasonStart = Text(texts::kReasonSeparator) + texts::kFellBackReasonBefore;
   for (std::size_t i = 2; i < lines.size(); ++i) {
-    if (lines[i].empty()) report.wellFormed = false;
-    report.fellBack.push_back(lines[i]);
+    const std::size_t separator = lines[i].find(reasonStart);
+    if (separator == 0 || separator == Text::npos) report.wellFormed = false;
+    report.fellBack.push_back(lines[i].substr(0, separator));
   }
 }
 
@@ -531,7 +543,8 @@ Report ParseReport(const Text& whole) {
   }
   const Text text = apart == Text::npos ? whole : whole.substr(0, apart < 4 ? 0 : apart - 4);
   const std::vector<Text> lines = LinesOf(text);
-  report.wellFormed = report.wellFormed && lines.size() >= 3 && lines[0] == texts::kRenameFailed &&
+  report.wellFormed = report.wellFormed && lines.size() >= 3 &&
+                      lines[0] == Counted(texts::kRenameFailed, lines.size() - 2) &&
                       lines[1].empty();
   for (std::size_t i = 2; i < lines.size(); ++i) {
     const Text& line = lines[i];

@@ -200,11 +200,13 @@ TEST_F(OmbrastWindow, ChecksEachDroppedNameAndReportsFailuresAtTheEnd) {
 }
 
 // Many names without a stamp in one drop: one box for the first, nothing renamed, and the report
-// lists every one of them, the first too, in the drop's order; its copy holds them all.
+// lists every one of them, the first too, in the drop's order, under a heading that counts
+// them; its copy holds the heading and them all.
 TEST_F(OmbrastWindow, ADropOfManyNamesWithoutAStampShowsOneBoxAndListsThemAll) {
   std::vector<Text> paths;
   std::vector<std::wstring> wide;
-  Text copied;
+  const Text heading = texts::kRenameFailed + Text(u"(300 件)");
+  Text copied = heading + u"\r\n";
   for (unsigned i = 1; i <= 300; ++i) {
     paths.push_back(MakeFile(docs_ / (u"n" + stamp::Decimal(i, 3) + u".txt")));
     wide.push_back(Wide(paths.back()));
@@ -221,7 +223,7 @@ TEST_F(OmbrastWindow, ADropOfManyNamesWithoutAStampShowsOneBoxAndListsThemAll) {
   ASSERT_TRUE(report->isReport);
   EXPECT_EQ(FromWide(report->title), u"Ombrast");
   ASSERT_EQ(report->sections.size(), 1u);
-  EXPECT_EQ(FromWide(report->sections[0].heading), texts::kRenameFailed);
+  EXPECT_EQ(FromWide(report->sections[0].heading), heading);
   ASSERT_EQ(report->sections[0].rows.size(), paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
     EXPECT_EQ(FromWide(report->sections[0].rows[i].first), paths[i]);

@@ -82,14 +82,13 @@ Box AnswerWhole(const driver::MessageBoxInfo& info) {
   if (!info.isReport) return Answer(info);
   const Text copy = CopyOfReport(info.hwnd, false);
   Box box = Answer(info);
-  // The copy holds every row of every section in order: each section takes as many as it lists.
-  std::vector<stamp::ReportRow> rows;
+  // The copy holds every section in order, its heading on a line of its own and then as many
+  // rows as its list shows.
+  std::vector<Text> lines;
   for (std::size_t at = 0; at < copy.size();) {
     std::size_t end = copy.find(u"\r\n", at);
     if (end == Text::npos) end = copy.size();
-    const Text line = copy.substr(at, end - at);
-    const std::size_t tab = line.find(u'\t');
-    rows.push_back({line.substr(0, tab), tab == Text::npos ? Text() : line.substr(tab + 1)});
+    lines.push_back(copy.substr(at, end - at));
     at = end + 2;
   }
   stamp::ReportContent content;
@@ -97,12 +96,20 @@ Box AnswerWhole(const driver::MessageBoxInfo& info) {
   for (const driver::ReportListInfo& list : info.sections) {
     stamp::ReportSection& section = content.sections.emplace_back();
     section.heading = FromWide(list.heading);
-    for (std::size_t i = 0; i < list.rows.size() && next < rows.size(); ++i) {
-      section.rows.push_back(rows[next++]);
+    if (!section.heading.empty()) {
+      EXPECT_TRUE(next < lines.size() && lines[next] == section.heading)
+          << "the copy gives the heading its own line";
+      ++next;
+    }
+    for (std::size_t i = 0; i < list.rows.size() && next < lines.size(); ++i) {
+      const Text& line = lines[next++];
+      const std::size_t tab = line.find(u'\t');
+      section.rows.push_back(
+          {line.substr(0, tab), tab == Text::npos ? Text() : line.substr(tab + 1)});
     }
     for (const std::wstring& note : list.notes) section.notes.push_back(FromWide(note));
   }
-  EXPECT_EQ(next, rows.size()) << "the copy holds the rows the lists show";
+  EXPECT_EQ(next, lines.size()) << "the copy holds the sections the window shows";
   box.text = stamp::ReportText(content);
   return box;
 }

@@ -1,5 +1,8 @@
 // Dovrel and Kestrin end to end under Wine: real files, the real command line, real drops on
 // the real window, and the settings window.
+#include <windows.h>
+
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include "core/decimal.h"
 #include "win/fs_win.h"
 #include "core/texts.h"
+#include "win/report_win.h"
 #include "win/ui_win.h"
 #include "core/utf.h"
 #include "window/stamp_forms.h"
@@ -304,12 +308,14 @@ class Form1Window : public testing::Test {
     return paths;
   }
 
-  // A drop in which many long paths fail, each new name taken by a folder: the report lists
-  // every one in order, inside the work area.
+  // A drop in which many long paths fail, each new name taken by a folder, and one path of
+  // 2,000 characters that names nothing: the report lists every one in order, inside the work
+  // area, under a heading that counts them; the long path takes at most two thirds of the work
+  // area, so that every reason stays in view beside its path.
   void ExpectReportOfManyLongFailuresInsideTheWorkArea() {
-    constexpr unsigned kFailing = 20;
+    constexpr unsigned kFailing = 21;
     std::vector<std::wstring> paths;
-    for (unsigned i = 0; i < kFailing; ++i) {
+    for (unsigned i = 0; i + 1 < kFailing; ++i) {
       const Text name =
           u"Quarterly results of the northern region, revised after the audit "
           u"and approved by the board " +
@@ -319,15 +325,28 @@ class Form1Window : public testing::Test {
       MakeFolder(docs_ / (name + u"[20030314164208].txt"));
       paths.push_back(Wide(path));
     }
+    Text deep = docs_.path();
+    while (deep.size() < 2000) deep += u"\\" + Text(200, u'x');
+    paths.push_back(Wide(deep + u"\\photo.jpg"));
     ASSERT_EQ(driver::DropOn(frame_, paths), driver::Drop::Delivered);
     const auto report = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
     ASSERT_TRUE(report.has_value());
     const RECT rect = driver::ScreenRect(report->hwnd);
     RECT work{};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    HWND list = GetDlgItem(report->hwnd, stamp::kReportFirstListId);
+    const LRESULT pathColumn = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0);
+    const LRESULT reasonColumn = SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0);
+    RECT listClient{};
+    GetClientRect(list, &listClient);
     Answer(*report);
     ASSERT_TRUE(report->isReport);
     ASSERT_EQ(report->sections.size(), 1u);
+    EXPECT_EQ(FromWide(report->sections[0].heading),
+              stamp::texts::kRenameFailed + Text(u"(21 件)"));
+    EXPECT_GT(pathColumn, 0);
+    EXPECT_LE(pathColumn, (work.right - work.left) * 2 / 3);
+    EXPECT_LE(pathColumn + reasonColumn, listClient.right) << "every reason stays in view";
     ASSERT_EQ(report->sections[0].rows.size(), kFailing);
     for (unsigned i = 0; i < kFailing; ++i) {
       EXPECT_TRUE(ShowsPath(report->sections[0].rows[i].first, FromWide(paths[i])));

@@ -300,7 +300,7 @@ TEST(OwnFiles, TheProgramsFolderDroppedWholeLeavesTheProgramAndItsSettings) {
   EXPECT_NE(NamesIn(docs.path()), Names{u"next.txt"});
 }
 
-// 送る に追加 makes the shortcut to the program in the user's Send To folder; chosen again it
+// 「送る」に追加 makes the shortcut to the program in the user's Send To folder; chosen again it
 // removes it; a shortcut of that name that leads elsewhere is pointed here.
 TEST(SendTo, OneChoiceMakesTheShortcutTheNextRemovesIt) {
   ProgramWindow w(kPrograms[0]);
@@ -357,7 +357,7 @@ TEST(EveryDpi, AReportOfEightWideEntriesFitsTheWorkArea) {
   const Text copy = CopyOfReport(box->hwnd);
   Answer(*box);
   SCOPED_TRACE(testing::Message() << "at " << driver::SessionDpi() << " DPI");
-  Text expectedCopy;
+  Text expectedCopy = stamp::texts::kRenameFailed + Text(u"(8 件)\r\n");
   for (const Text& path : paths) {
     expectedCopy +=
         path + u"\t" + stamp::ReasonText(stamp::kErrorAlreadyExists, stamp::ErrorText) + u"\r\n";

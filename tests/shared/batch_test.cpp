@@ -32,7 +32,7 @@ TEST(FailureReport, ListsEachPathWithItsReasonOnOneLine) {
   failures.Add(u"C:\\nul[1].txt", kReasonDeviceName);
   EXPECT_EQ(Lines(FailureReport(failures, Reason)),
             (std::vector<Text>{
-                texts::kRenameFailed,
+                texts::kRenameFailed + Text(u"(6 件)"),
                 u"",
                 u"C:\\a.txt: reason 5",
                 u"C:\\b.txt: reason 183",
@@ -54,21 +54,23 @@ TEST(FailureReport, ListsAndCopiesEveryFailureInOrder) {
   ASSERT_EQ(failures.count(), 10002u);
   const ReportContent content = BatchReport(failures, Reason);
   ASSERT_EQ(content.sections.size(), 1u);
-  EXPECT_EQ(content.sections[0].heading, texts::kRenameFailed);
+  EXPECT_EQ(content.sections[0].heading, texts::kRenameFailed + Text(u"(10,002 件)"));
   EXPECT_TRUE(content.sections[0].notes.empty());
   EXPECT_EQ(RowCount(content), 10002u);
   const std::vector<Text> lines = Lines(ReportCopy(content));
-  ASSERT_EQ(lines.size(), 10003u);
+  ASSERT_EQ(lines.size(), 10004u);
+  EXPECT_EQ(lines[0], content.sections[0].heading) << "the heading on a line of its own";
   for (unsigned i = 0; i < 10000; ++i) {
-    ASSERT_EQ(lines[i], u"C:\\p" + Decimal(i) + u".txt\treason " + Decimal(i % 3));
+    ASSERT_EQ(lines[1 + i], u"C:\\p" + Decimal(i) + u".txt\treason " + Decimal(i % 3));
   }
-  EXPECT_EQ(lines[10000], longPath + u"\treason 5");
-  EXPECT_EQ(lines[10001], Text(u"\"  \"\t") + texts::kNoPath);
+  EXPECT_EQ(lines[10001], longPath + u"\treason 5");
+  EXPECT_EQ(lines[10002], Text(u"\"  \"\t") + texts::kNoPath);
   EXPECT_EQ(lines.back(), u"") << "every line ends in CRLF";
 }
 
 // Each section of a report is its heading, a blank line and its rows; sections and notes are
-// parted by a blank line, and a section without rows is its heading alone.
+// parted by a blank line, and a section without rows is its heading alone. The copy gives each
+// heading a line of its own before its rows and leaves the notes to the window.
 TEST(ReportText, PartsSectionsAndNotesByABlankLine) {
   const ReportContent content{
       {{u"first", {{u"C:\\a", u"why"}, {u"C:\\b", u"why not"}}, {u"note 1"}},
@@ -77,7 +79,7 @@ TEST(ReportText, PartsSectionsAndNotesByABlankLine) {
   EXPECT_EQ(Lines(ReportText(content)),
             (std::vector<Text>{u"first", u"", u"C:\\a: why", u"C:\\b: why not", u"", u"note 1", u"",
                                u"second", u"", u"note 2"}));
-  EXPECT_EQ(ReportCopy(content), u"C:\\a\twhy\r\nC:\\b\twhy not\r\n");
+  EXPECT_EQ(ReportCopy(content), u"first\r\nC:\\a\twhy\r\nC:\\b\twhy not\r\nsecond\r\n");
 }
 
 // A path too wide for its column keeps its start and its end, whichever limit binds; a
@@ -122,15 +124,17 @@ TEST(FailureReport, EndsWithThePathsAClosedWindowLeftUnchanged) {
 }
 
 // The files stamped with their modification time come under their own heading after the paths
-// left unchanged (and the count a close left), or alone, every one of them, without a reason;
-// a report of them alone only informs.
+// left unchanged (and the count a close left), or alone, every one of them with what it was
+// stamped with; a report of them alone only informs. A heading over two rows or more carries
+// their count, over one it does not; the copy keeps both headings.
 TEST(FailureReport, ListsTheFilesThatFellBackApart) {
   PathList two;
-  two.Add(u"C:\\photos\\scan.jpg");
-  two.Add(u"C:\\photos\\notes.txt");
+  two.Add(u"C:\\photos\\scan.jpg", u"when 1");
+  two.Add(u"C:\\photos\\notes.txt", u"when 2");
+  const Text twoHeading = texts::kFellBack + Text(u"(2 件)");
   EXPECT_EQ(Lines(FailureReport({}, Reason, two)),
-            (std::vector<Text>{texts::kFellBack, u"", u"C:\\photos\\scan.jpg",
-                               u"C:\\photos\\notes.txt"}));
+            (std::vector<Text>{twoHeading, u"", u"C:\\photos\\scan.jpg: when 1",
+                               u"C:\\photos\\notes.txt: when 2"}));
   EXPECT_FALSE(BatchReport({}, Reason, two).failed);
   FailureList failed;
   failed.Add(u"C:\\photos\\held.jpg", 32);
@@ -139,18 +143,26 @@ TEST(FailureReport, ListsTheFilesThatFellBackApart) {
   EXPECT_EQ(Lines(FailureReport(failed, Reason, two)),
             (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\photos\\held.jpg: reason 32", u"",
                                Text(texts::kLeftByCloseBefore) + u"3" + texts::kLeftByCloseAfter,
-                               u"", texts::kFellBack, u"", u"C:\\photos\\scan.jpg",
-                               u"C:\\photos\\notes.txt"}));
+                               u"", twoHeading, u"", u"C:\\photos\\scan.jpg: when 1",
+                               u"C:\\photos\\notes.txt: when 2"}));
   EXPECT_EQ(ReportCopy(BatchReport(failed, Reason, two)),
-            u"C:\\photos\\held.jpg\treason 32\r\nC:\\photos\\scan.jpg\t\r\n"
-            u"C:\\photos\\notes.txt\t\r\n");
+            Text(texts::kRenameFailed) + u"\r\nC:\\photos\\held.jpg\treason 32\r\n" + twoHeading +
+                u"\r\nC:\\photos\\scan.jpg\twhen 1\r\nC:\\photos\\notes.txt\twhen 2\r\n");
 
   PathList many;
-  for (unsigned i = 0; i < 3000; ++i) many.Add(u"C:\\p" + Decimal(i) + u".jpg");
+  for (unsigned i = 0; i < 3000; ++i) many.Add(u"C:\\p" + Decimal(i) + u".jpg", u"when");
   const ReportContent content = BatchReport({}, Reason, many);
   ASSERT_EQ(content.sections.size(), 1u);
+  EXPECT_EQ(content.sections[0].heading, texts::kFellBack + Text(u"(3,000 件)"));
   ASSERT_EQ(content.sections[0].rows.size(), 3000u);
   EXPECT_EQ(content.sections[0].rows.back().path, u"C:\\p2999.jpg");
+
+  // A take-back's heading is counted as the batch's is.
+  FailureList twoFailed;
+  twoFailed.Add(u"C:\\a.txt", 5);
+  twoFailed.Add(u"C:\\b.txt", 5);
+  EXPECT_EQ(BatchReport(twoFailed, Reason, {}, texts::kTakeBackFailed).sections[0].heading,
+            texts::kTakeBackFailed + Text(u"(2 件)"));
 }
 
 TEST(ProgressText, CountsInGroupsOfThree) {

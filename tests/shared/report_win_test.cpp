@@ -148,6 +148,12 @@ TEST(ReportDpi, TheReportListsEveryRowInsideTheWorkAreaAndCopiesThemAll) {
       RECT listRect{};
       GetWindowRect(list, &listRect);
       EXPECT_LE(listRect.bottom, rect.bottom) << "the list scrolls inside the window";
+      // A long path takes at most two thirds of the work area and leaves its reason in view.
+      const LRESULT pathColumn = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0);
+      RECT listClient{};
+      GetClientRect(list, &listClient);
+      EXPECT_LE(pathColumn, (work.right - work.left) * 2 / 3);
+      EXPECT_LE(pathColumn + SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), listClient.right);
     }
     for (std::size_t n = 0; n < content.sections[0].notes.size(); ++n) {
       wchar_t text[256] = {};

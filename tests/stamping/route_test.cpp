@@ -120,8 +120,8 @@ class FakePlatform final : public StampPlatform {
         (failures.leftByClose() ? " left " + std::to_string(failures.leftByClose()) : "") +
         (fellBack.empty() ? "" : " fell back " + std::to_string(fellBack.count())));
     for (const Failure& f : failures.listed()) reported.push_back(f.path + u" " + CodeName(f.code));
-    reportedFellBack.insert(reportedFellBack.end(), fellBack.listed().begin(),
-                            fellBack.listed().end());
+    for (const ReportRow& row : fellBack.listed())
+      reportedFellBack.push_back(row.path + u" " + row.reason);
     fellBackCount += fellBack.count();
   }
 
@@ -402,8 +402,9 @@ TEST(Drop, EmptySettingsUseTheFallbackAndNothingFailsSilently) {
 }
 
 // A file without a capture time is stamped with its modification time and listed apart from the
-// paths left unchanged, named as the report names paths (a command line's by their long form);
-// it counts as renamed. A file whose rename failed is listed with the failures only.
+// paths left unchanged, named as the report names paths (a command line's by their long form),
+// with the time it was stamped with in one pattern whatever the settings'; it counts as renamed.
+// A file whose rename failed is listed with the failures only.
 TEST(CommandLine, FilesThatFellBackAreListedApartAndCountAsRenamed) {
   for (const bool oneFails : {false, true}) {
     SCOPED_TRACE(oneFails ? "with a failure" : "all renamed");
@@ -422,8 +423,8 @@ TEST(CommandLine, FilesThatFellBackAreListedApartAndCountAsRenamed) {
     EXPECT_TRUE(p.items.contains(u"C:\\photos\\scan[20030314164208].jpg"));
     EXPECT_EQ(p.Count("failures"), 1);
     EXPECT_EQ(p.reported, oneFails ? Reported{u"C:\\photos\\held.png 32"} : Reported{});
-    Reported fellBack{u"C:\\photos\\scan.jpg"};
-    if (!oneFails) fellBack.push_back(u"C:\\photos\\held.png");
+    Reported fellBack{u"C:\\photos\\scan.jpg 更新日時 (2003／03／14 16：42：08)"};
+    if (!oneFails) fellBack.push_back(u"C:\\photos\\held.png 更新日時 (2003／03／14 16：42：08)");
     EXPECT_EQ(p.reportedFellBack, fellBack);
   }
 }
@@ -434,7 +435,7 @@ TEST(Drop, FilesThatFellBackAreReportedAlsoWhenNothingFailed) {
   p.items[u"C:\\b.txt"] = {32, kApril, true};
   Drop(p, {u"C:\\a.jpg", u"C:\\b.txt"});
   EXPECT_EQ(p.log.back(), "failures 0 fell back 1");
-  EXPECT_EQ(p.reportedFellBack, Reported{u"C:\\b.txt"});
+  EXPECT_EQ(p.reportedFellBack, Reported{u"C:\\b.txt 更新日時 (2004／04／01 09：00：00)"});
   EXPECT_TRUE(p.items.contains(u"C:\\b[20040401090000].txt"));
   // A batch whose files all hold their own time has no report at all.
   Drop(p, {u"C:\\a[20030314164208].jpg"});
