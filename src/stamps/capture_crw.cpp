@@ -30,7 +30,8 @@ struct Walk {
 // unset.
 void OfferTimeStamp(Walk& w, std::uint64_t seconds) {
   if (seconds == 0) return;
-  w.best.OfferWallClock(kExifOriginal, DateTimeOfTicks((seconds + kSeconds1601To1970) * kTicksPerSecond));
+  w.best.OfferWallClock(kExifOriginal,
+                        DateTimeOfTicks((seconds + kSeconds1601To1970) * kTicksPerSecond));
 }
 
 // The heap from at to end: its records, and the heaps among them, depth levels below the root.
