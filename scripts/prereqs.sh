@@ -41,6 +41,7 @@ else
   command -v ffmpeg >/dev/null || need ffmpeg
   command -v heif-enc >/dev/null || need libheif-examples
   command -v cwebp >/dev/null || need webp
+  command -v cjxl >/dev/null || need libjxl-tools
   [ -x /usr/bin/convert ] || need imagemagick
   [ -f /usr/src/googletest/CMakeLists.txt ] || need googletest
   [ -e /usr/share/zoneinfo/Europe/Berlin ] || need tzdata

@@ -99,6 +99,13 @@ inline int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+// Each field in its range, from the year 1800.
+inline bool InRange(const DateTime& t) {
+  return t.year >= 1800 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+         t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
+         t.minute <= 59 && t.second >= 0 && t.second <= 59;
+}
+
 // A date-time written dddd[:-]dd[:-]dd[ T]dd:dd:dd, up to its first NUL, with at most a
 // fraction, a zone or blanks after it; utc when it ends in Z. False for any other text and for a
 // field out of its range (all zeros and blanks among them) or a year before 1800.
@@ -127,8 +134,7 @@ inline bool ParseDate(Bytes raw, DateTime& t, bool& utc) {
   };
   t = {field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2), field(17, 2)};
   utc = !rest.empty() && rest.back() == 'Z';
-  return t.year >= 1800 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= DaysInMonth(t.year, t.month) && t.hour <= 23 && t.minute <= 59 && t.second <= 59;
+  return InRange(t);
 }
 
 // The source that counts, of those offered: the lowest rank wins.
@@ -175,5 +181,12 @@ constexpr int kPngText = 7;
 
 // Offers the dates an XMP packet holds (capture_xmp.cpp).
 void ScanXmp(Bytes packet, Best& best);
+
+// Whole-file scanners of the formats in files of their own, each given the file once its first
+// bytes named the format: CRW (capture_crw.cpp), AVI (capture_riff.cpp), and an MPEG transport
+// stream of packetSize bytes whose sync byte is syncAt into each packet (capture_mpegts.cpp).
+void ScanCrw(Source& s, bool littleEndian, Best& best);
+void ScanAvi(Source& s, std::uint64_t riffSize, Best& best);
+void ScanMpegTs(Source& s, std::size_t packetSize, std::size_t syncAt, Best& best);
 
 }  // namespace stamp::capture

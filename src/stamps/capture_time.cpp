@@ -656,8 +656,13 @@ CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const Capt
     if (at.size() == 8 && jpeg <= size && length <= size - jpeg) {
       ScanJpeg(s, jpeg, jpeg + length, best);
     }
+  } else if ((Is(h, 0, "II") || Is(h, 0, "MM")) && Is(h, 6, "HEAPCCDR")) {
+    ScanCrw(s, Is(h, 0, "II"), best);
   } else if (Is(h, 0, "II") || Is(h, 0, "MM")) {
     ScanTiff(InFile(s, 0, size), false, best);
+  } else if (Is(h, 0, "RIFF") && Is(h, 8, "AVI ")) {
+    ScanAvi(s, Num(h, 4, 4, true), best);
+
   } else if (Is(h, 4, "ftyp") || Is(h, 4, "moov") || Is(h, 4, "mdat") || Is(h, 4, "wide") ||
              Is(h, 4, "free") || Is(h, 4, "skip") ||
              Is(h, 0, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12))) {
@@ -665,6 +670,11 @@ CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const Capt
   } else if (IsXmpPacket(h)) {
     // A sidecar: its first MiB, in one read beyond the first when it is larger than 64 KiB.
     ScanXmp(s.Get(0, std::min(size, kMaxTaken), size), best);
+  } else if (const std::size_t syncAt = Is(h, 0, "G") ? 0 : 4; Is(h, syncAt, "G")) {
+    // A transport stream: a sync byte, and the next one packet on (188 bytes, or 192 with the
+    // time code before each).
+    const std::size_t packet = 188 + syncAt;
+    if (Is(s.Get(packet + syncAt, 1, size), 0, "G")) ScanMpegTs(s, packet, syncAt, best);
   }
   if (s.Error() != 0) return {CaptureTime::Kind::kNone, {}, 0, s.Error()};
   return best.Time();

@@ -11,6 +11,10 @@
 #   capture_compare.pl READER_LINES [FILE=ANSWER ...]
 #   capture_compare.pl --idat-heif EXIF OUT   writes a HEIF whose Exif item (EXIF: a TIFF
 #                                            structure) is kept in its idat box
+#   capture_compare.pl --crw SECONDS OUT      writes a CRW (no Debian tool writes one) whose
+#                                            time stamp holds SECONDS of the camera's clock
+#   capture_compare.pl --idit-avi TEXT OUT    writes an AVI whose header list holds an IDIT of TEXT
+#                                            (ffmpeg writes none)
 use strict;
 use warnings;
 use Image::ExifTool;
@@ -39,6 +43,39 @@ if (@ARGV && $ARGV[0] eq '--idat-heif') {
   exit 0;
 }
 
+# A CRW heap, little-endian: the records' data, the table (count, then tag, length and offset
+# from the heap's start), and the table's offset.
+sub CiffHeap {
+  my ($data, $table) = ('', '');
+  while (my ($tag, $bytes) = splice @_, 0, 2) {
+    $table .= pack('vVV', $tag, length $bytes, length $data);
+    $data .= $bytes;
+  }
+  return $data . pack('v', length($table) / 10) . $table . pack('V', length $data);
+}
+if (@ARGV && $ARGV[0] eq '--crw') {
+  my (undef, $seconds, $out) = @ARGV;
+  # The raw data first, then the image properties holding the Exif heap with the time stamp
+  # (the clock, the zone's seconds, flags), as cameras lay it out.
+  my $exif = CiffHeap(0x180e, pack('VVV', $seconds, 9 * 3600, 0x80000000));
+  my $props = CiffHeap(0x300b, $exif);
+  my $root = CiffHeap(0x2005, "\x11" x 512, 0x300a, $props);
+  open my $o, '>:raw', $out or die "$out: $!";
+  print $o 'II' . pack('V', 26) . 'HEAPCCDR' . pack('V', 0x00010002) . ("\0" x 8) . $root;
+  close $o;
+  exit 0;
+}
+sub RiffChunk { my ($id, $data) = @_; return $id . pack('V', length $data) . $data . (length($data) % 2 ? "\0" : ''); }
+if (@ARGV && $ARGV[0] eq '--idit-avi') {
+  my (undef, $text, $out) = @ARGV;
+  my $hdrl = RiffChunk('LIST', 'hdrl' . RiffChunk('avih', "\0" x 56) . RiffChunk('IDIT', "$text\0"));
+  my $chunks = $hdrl . RiffChunk('LIST', 'movi' . RiffChunk('00dc', "\x22" x 100)) . RiffChunk('idx1', "\0" x 16);
+  open my $o, '>:raw', $out or die "$out: $!";
+  print $o 'RIFF' . pack('V', 4 + length $chunks) . 'AVI ' . $chunks;
+  close $o;
+  exit 0;
+}
+
 my ($readerLines, @written) = @ARGV;
 my %written = map { split /=/, $_, 2 } @written;
 my $tomorrow = time + 86400;
@@ -47,6 +84,7 @@ my $latestWall = strftime('%Y:%m:%d %H:%M:%S', localtime $tomorrow);
 # The value as YYYY:MM:DD HH:MM:SS and its fields when it counts, else nothing.
 sub Counts {
   my ($text) = @_;
+  $text =~ s/\0.*//s if defined $text;  # a text ends at its first NUL, as the reader takes it
   return unless defined $text && $text =~ /^(\d{4})[:-](\d\d)[:-](\d\d)[ T](\d\d):(\d\d):(\d\d)(.*)$/s;
   my @f = ($1, $2, $3, $4, $5, $6);
   my $rest = $7;
@@ -80,7 +118,8 @@ sub Expected {
   my %v = ExifToolValues($_[0]);
   # XMP's dates below Exif's; a value ending in Z is UTC, shown in local time.
   for my $tag (qw(ExifIFD:DateTimeOriginal IFD0:DateTimeOriginal ExifIFD:CreateDate IFD0:CreateDate
-                  XMP-exif:DateTimeOriginal XMP-photoshop:DateCreated XMP-xmp:CreateDate PNG:CreationTime)) {
+                  XMP-exif:DateTimeOriginal XMP-photoshop:DateCreated XMP-xmp:CreateDate PNG:CreationTime
+                  CanonRaw:DateTimeOriginal RIFF:DateTimeOriginal RIFF:DateCreated H264:DateTimeOriginal)) {
     my ($wall, $rest, @f) = Counts($v{"0:$tag"});
     next unless defined $wall;
     if ($rest =~ /Z$/) {
@@ -117,6 +156,7 @@ while (my $line = <$lines>) {
   chomp $line;
   my ($file, $answer) = split /\t/, $line, 2;
   my ($expected, $from) = Expected($file);
+  $from =~ s/\0/\\0/g;
   if (exists $written{$file}) {
     $from = "the value written; ExifTool: $expected ($from)";
     $expected = $written{$file};

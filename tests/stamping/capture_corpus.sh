@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes photos and videos with Debian's own writers (ExifTool, ImageMagick, heif-enc, cwebp,
-# ffmpeg) in the folder given, then compares the capture time the reader finds in each with
+# cjxl, ffmpeg) in the folder given, then compares the capture time the reader finds in each with
 # ExifTool's reading of it (tests/stamping/capture_compare.pl). A missing tool fails the check:
 # scripts/prereqs.sh installs them.
 #   capture_corpus.sh PROBE FOLDER
@@ -10,7 +10,7 @@ dir="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 missing=()
-for tool in exiftool ffmpeg heif-enc cwebp /usr/bin/convert; do
+for tool in exiftool ffmpeg heif-enc cwebp cjxl /usr/bin/convert; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -82,11 +82,43 @@ et '-Keys:CreationDate=2003:03:14 16:42:08+09:00' keys.mov
 video keys_utc.mov
 et '-Keys:CreationDate=2018:12:31 23:30:00Z' keys_utc.mov
 
+# JPEG XL: an Exif box ExifTool writes into cjxl's file; cjxl's own copy of a JPEG's Exif is a
+# Brotli-compressed box, which neither reads (ExifTool only with a Brotli module Debian lacks).
+cjxl --quiet converted.png photo.jxl 2>/dev/null
+et -m -ExifByteOrder=MM '-DateTimeOriginal=2015:05:15 15:15:15' photo.jxl
+cjxl --quiet photo_ii.jpg brob.jxl 2>/dev/null
+
+# AVI: ffmpeg writes a date as the INFO list's ICRD (from -metadata date; creation_time it does
+# not write to AVI at all); IDIT, which cameras write and no Debian tool does, in the forms
+# cameras use, hand-built and read by ExifTool.
+video -metadata date=2019-07-04T12:00:00Z icrd_utc.avi
+video -metadata 'date=2006-10-26 16:46:04' icrd.avi
+video -metadata date=2006-10-26 icrd_date_alone.avi
+video -metadata creation_time=2019-07-04T12:00:00Z creation_time.avi
+perl "$here/capture_compare.pl" --idit-avi 'THU OCT 26 16:46:04 2006' idit.avi
+perl "$here/capture_compare.pl" --idit-avi '2005:08:03 18:59:18' idit_exif.avi
+perl "$here/capture_compare.pl" --idit-avi '2002-12-16  15:35:01' idit_blanks.avi
+perl "$here/capture_compare.pl" --idit-avi '2005/11/28/ 09:19' idit_no_seconds.avi
+
+# AVCHD: ffmpeg's H.264 transport streams (188-byte packets, and 192 in m2ts mode) with the MDPM
+# user data a camcorder writes, put into the SEI in place of x264's own (2008-12-31 23:16:24,
+# zone +09:00, BCD); and one with x264's SEI alone.
+mdpm="17ee8c60f84d11d98cd60800200c9a66+MDPM"$'\x02\x18\x12\x20\x08\x12\x19\x31\x23\x16\x24'
+avc() { video -c:v libx264 -bsf:v "filter_units=remove_types=6,h264_metadata=sei_user_data=$mdpm" "$@"; }
+avc mdpm.mts
+avc -mpegts_m2ts_mode 1 mdpm.m2ts
+video -c:v libx264 nodate.mts
+
+# CRW: no Debian tool writes one; a hand-built file ExifTool reads (2003-11-10 17:39:26).
+perl "$here/capture_compare.pl" --crw 1068485966 photo.crw
+
 # An Exif item kept in the HEIF's idat box, which ExifTool does not read: checked against the
 # value written into it.
 exiftool -b -EXIF photo_mm.jpg >photo_mm.exif
 perl "$here/capture_compare.pl" --idat-heif photo_mm.exif idat.heic
 
-files=(*.jpg *.tif *.heic *.avif *.webp *.png *.mp4 *.mov *.xmp)
+files=(*.jpg *.tif *.heic *.avif *.webp *.png *.jxl *.mp4 *.mov *.avi *.mts *.m2ts *.crw *.xmp)
 "$probe" "${files[@]}" >reader.txt
-perl "$here/capture_compare.pl" reader.txt "idat.heic=wall 2011:11:11 11:11:11"
+# ExifTool reads a camera's time without seconds as at :00; the reader counts no such time.
+perl "$here/capture_compare.pl" reader.txt "idat.heic=wall 2011:11:11 11:11:11" \
+  "idit_no_seconds.avi=none"

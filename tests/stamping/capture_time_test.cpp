@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -148,6 +149,7 @@ class FakeFile final : public PositionalFile {
       for (std::uint64_t i = from; i < to; ++i) into[i - offset] = bytes[i - at];
     }
     bytesRead += got;
+    readEnd = std::max(readEnd, offset + got);
     return 0;
   }
 
@@ -156,6 +158,7 @@ class FakeFile final : public PositionalFile {
   int reads = 0;
   int failRead = 0;
   std::uint64_t bytesRead = 0;
+  std::uint64_t readEnd = 0;  // the end of the furthest byte read
 };
 
 std::string Describe(const CaptureTime& t) {
@@ -412,6 +415,232 @@ Buf MakeJxl(const Buf& boxes) {
               Box("jxlc", Buf(200, 0x42))});
 }
 
+// A CRW heap: the records' data, then the table (the count, then a tag, length and offset for
+// each, or a tag and 8 bytes of data for a tag stored in its record), then the table's offset.
+struct CiffRecord {
+  std::uint16_t tag;
+  Buf data;
+};
+Buf CiffHeap(bool le, const std::vector<CiffRecord>& records) {
+  Buf data, table;
+  Put(table, records.size(), 2, le);
+  for (const CiffRecord& r : records) {
+    Put(table, r.tag, 2, le);
+    if ((r.tag & 0xC000) == 0x4000) {
+      Buf inRecord = r.data;
+      inRecord.resize(8, 0);
+      table = Cat({table, inRecord});
+    } else {
+      Put(table, r.data.size(), 4, le), Put(table, data.size(), 4, le);
+      data = Cat({data, r.data});
+    }
+  }
+  Buf out = Cat({data, table});
+  Put(out, data.size(), 4, le);
+  return out;
+}
+// The time-stamp record: seconds since 1970 of the camera's clock, its zone (+9 hours) and flags.
+Buf CiffTime(bool le, std::uint32_t seconds) {
+  Buf b;
+  Put(b, seconds, 4, le), Put(b, 9 * 3600, 4, le), Put(b, 0x80000000u, 4, le);
+  return b;
+}
+Buf MakeCrw(bool le, const Buf& root) {
+  Buf header = Str(le ? "II" : "MM");
+  Put(header, 26, 4, le);
+  header = Cat({header, Str("HEAPCCDR"), Num(0x00010002, 4, le), Buf(8, 0)});
+  return Cat({header, root});
+}
+// As cameras write it: the raw data first, then the image properties holding the Exif heap that
+// holds the time stamp.
+Buf CameraCrw(bool le, const Buf& timeRecordData, std::uint16_t tag = 0x180e,
+              std::size_t rawBytes = 64) {
+  const Buf exif = CiffHeap(le, {{0x102a, Buf(8, 0)}, {tag, timeRecordData}});
+  const Buf props = CiffHeap(le, {{0x1810, Buf(28, 0)}, {0x300b, exif}});
+  return MakeCrw(le, CiffHeap(le, {{0x2005, Buf(rawBytes, 0x11)}, {0x300a, props}}));
+}
+constexpr std::uint32_t kShotSeconds = 1047660128;  // kShot counted as UTC since 1970
+
+// AVI: RIFF chunks, padded to even lengths.
+Buf RiffChunk(std::string_view id, const Buf& data) {
+  return Cat({Str(id), Num(data.size(), 4, true), data, Buf(data.size() & 1, 0)});
+}
+Buf RiffList(std::string_view type, const Buf& children) {
+  return RiffChunk("LIST", Cat({Str(type), children}));
+}
+Buf Text(std::string_view s) { return Cat({Str(s), {0}}); }
+// The header list with its main header and what is given, the chunks before the movie data, then
+// the movie data and what follows it.
+Buf MakeAvi(const Buf& inHeader, const Buf& before = {}, const Buf& after = {}) {
+  const Buf chunks = Cat({RiffList("hdrl", Cat({RiffChunk("avih", Buf(56, 0)), inHeader})), before,
+                          RiffList("movi", RiffChunk("00dc", Buf(101, 0x22))), after,
+                          RiffChunk("idx1", Buf(16, 0))});
+  return Cat({Str("RIFF"), Num(chunks.size() + 4, 4, true), Str("AVI "), chunks});
+}
+
+// AVCHD: an H.264 stream whose SEI carries the MDPM block, in PES packets cut into transport
+// packets of 188 bytes, or 192 with a time code before each.
+Buf Escaped(const Buf& raw) {  // 00 00 0x (x <= 3) becomes 00 00 03 0x
+  Buf out;
+  int zeros = 0;
+  for (const std::uint8_t b : raw) {
+    if (zeros >= 2 && b <= 3) out.push_back(3), zeros = 0;
+    out.push_back(b);
+    zeros = b == 0 ? zeros + 1 : 0;
+  }
+  return out;
+}
+Buf Mdpm(const std::vector<std::array<std::uint8_t, 5>>& records) {
+  Buf b = {0x17, 0xee, 0x8c, 0x60, 0xf8, 0x4d, 0x11, 0xd9,
+           0x8c, 0xd6, 0x08, 0x00, 0x20, 0x0c, 0x9a, 0x66};
+  b = Cat({b, Str("MDPM"), {static_cast<std::uint8_t>(records.size())}});
+  for (const auto& r : records) b.insert(b.end(), r.begin(), r.end());
+  return b;
+}
+// 2008-12-31 23:16:24 in the zone +09:00 (the zone byte's bits 1-4 the hours).
+const std::vector<std::array<std::uint8_t, 5>> kRecorded = {{0x13, 0xff, 0xff, 0xff, 0xff},
+                                                            {0x18, 0x12, 0x20, 0x08, 0x12},
+                                                            {0x19, 0x31, 0x23, 0x16, 0x24},
+                                                            {0x70, 0x00, 0x00, 0x00, 0x00}};
+// An access unit: delimiter, a parameter set long enough that the SEI straddles two packets, the
+// SEI of user data, then a slice.
+Buf AccessUnit(const Buf& userData) {
+  const Buf sei = Cat({{0x05, static_cast<std::uint8_t>(userData.size())}, userData, {0x80}});
+  return Cat({{0, 0, 0, 1, 0x09, 0xf0},
+              {0, 0, 0, 1, 0x67},
+              Buf(160, 0x64),
+              {0, 0, 0, 1, 0x06},
+              Escaped(sei),
+              {0, 0, 0, 1, 0x65},
+              Buf(400, 0x88)});
+}
+Buf TsPackets(std::uint16_t pid, std::uint8_t streamId, const Buf& es, bool timeCodes) {
+  const Buf pes = Cat({{0, 0, 1, streamId, 0, 0, 0x80, 0x80, 5}, Buf(5, 0x21), es});
+  Buf out;
+  for (std::size_t at = 0, n = 0; at < pes.size(); at += n) {
+    n = std::min<std::size_t>(184, pes.size() - at);
+    if (timeCodes) out = Cat({out, Num(0x12345678, 4)});
+    const std::uint8_t start = at == 0 ? 0x40 : 0;
+    out = Cat(
+        {out, {0x47, static_cast<std::uint8_t>(start | pid >> 8), static_cast<std::uint8_t>(pid)}});
+    if (n == 184) {
+      out.push_back(0x10);
+    } else {  // the last: an adaptation field of stuffing fills the packet
+      out = Cat({out, {0x30, static_cast<std::uint8_t>(183 - n)}});
+      if (n < 183) out = Cat({out, {0x00}, Buf(182 - n, 0xff)});
+    }
+    out.insert(out.end(), pes.begin() + static_cast<std::ptrdiff_t>(at),
+               pes.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  return out;
+}
+// The program table's packet, an audio PES packet (whose bytes hold an MDPM block that is not the
+// video's), then the video.
+Buf MakeTs(bool timeCodes, const Buf& userData, const Buf& audioData = {}) {
+  Buf pat = Cat({{0x47, 0x40, 0x00, 0x10, 0x00}, Buf(183, 0xff)});
+  if (timeCodes) pat = Cat({Num(0x12345678, 4), pat});
+  return Cat({pat, TsPackets(0x1100, 0xc0, Cat({Buf(20, 0xaa), audioData}), timeCodes),
+              TsPackets(0x1011, 0xe0, AccessUnit(userData), timeCodes),
+              TsPackets(0x1011, 0xe0, AccessUnit({}), timeCodes)});
+}
+
+TEST(CaptureTime, CrwAviAndAvchdWhereTheyKeepTheDate) {
+  const Buf konica = MakeAvi(RiffChunk("IDIT", Text("2002-12-16  15:35:01")));
+  struct Case {
+    const char* name;
+    Buf file;
+    const char* expected;
+  } cases[] = {
+      {"crw, II", CameraCrw(true, CiffTime(true, kShotSeconds)), kShotSeen},
+      {"crw, MM", CameraCrw(false, CiffTime(false, kShotSeconds)), kShotSeen},
+      {"crw, the record's data in the record", CameraCrw(true, Num(kShotSeconds, 4, true), 0x580e),
+       kShotSeen},
+      {"crw, the stamp in the root heap",
+       MakeCrw(false, CiffHeap(false, {{0x2005, Buf(10, 0)}, {0x180e, CiffTime(false, 1068485966)}})),
+       "2003-11-10 17:39:26"},
+      {"crw, 0 is unset", CameraCrw(true, CiffTime(true, 0)), "none"},
+      {"crw, later than the limit", CameraCrw(true, CiffTime(true, 1704067201)), "none"},
+      {"crw, a stamp of 3 bytes", CameraCrw(true, Buf(3, 0x40)), "none"},
+      {"crw, four heaps deep is past the bound",
+       MakeCrw(true, CiffHeap(true, {{0x300a, CiffHeap(true, {{0x300b, CiffHeap(true, {{0x300b,
+                     CiffHeap(true, {{0x300b, CiffHeap(true, {{0x180e, CiffTime(true, kShotSeconds)}})}})}})}})}})),
+       "none"},
+      {"avi IDIT, the C library's form", MakeAvi(RiffChunk("IDIT", Text("THU OCT 26 16:46:04 2006\n"))),
+       "2006-10-26 16:46:04"},
+      {"avi IDIT, a day of one digit, names in any case",
+       MakeAvi(RiffChunk("IDIT", Text("Mon mar  3 09:05:07 2003"))), "2003-03-03 09:05:07"},
+      {"avi IDIT, the Exif form", MakeAvi(RiffChunk("IDIT", Text("2005:08:03 18:59:18"))),
+       "2005-08-03 18:59:18"},
+      {"avi IDIT, the year first with blanks", konica, "2002-12-16 15:35:01"},
+      {"avi IDIT without seconds", MakeAvi(RiffChunk("IDIT", Text("2005/11/28/ 09:19"))), "none"},
+      {"avi IDIT, no month of that name",
+       MakeAvi(RiffChunk("IDIT", Text("THU OCX 26 16:46:04 2006"))), "none"},
+      {"avi IDIT, a day out of range", MakeAvi(RiffChunk("IDIT", Text("FRI FEB 29 16:46:04 2002"))),
+       "none"},
+      {"avi ICRD in UTC", MakeAvi({}, RiffList("INFO", RiffChunk("ICRD", Text("2019-07-04T12:00:00Z")))),
+       k2019Utc},
+      {"avi ICRD, wall clock", MakeAvi({}, RiffList("INFO", RiffChunk("ICRD", Text("2019-07-04 12:00:00")))),
+       "2019-07-04 12:00:00"},
+      {"avi ICRD, a date alone", MakeAvi({}, RiffList("INFO", RiffChunk("ICRD", Text("2006-10-26")))),
+       "none"},
+      {"avi IDIT before ICRD, whatever their order",
+       [] {
+         const Buf info = RiffList("INFO", RiffChunk("ICRD", Text("2019-07-04 12:00:00")));
+         const Buf chunks = Cat({info, RiffList("hdrl", RiffChunk("IDIT", Text(kShotText)))});
+         return Cat({Str("RIFF"), Num(chunks.size() + 4, 4, true), Str("AVI "), chunks});
+       }(),
+       kShotSeen},
+      {"avi, nothing after the movie data is read",
+       MakeAvi({}, {}, RiffList("INFO", RiffChunk("ICRD", Text(kShotText)))), "none"},
+      {"avi, no date", MakeAvi({}), "none"},
+      {"avchd, 188-byte packets", MakeTs(false, Mdpm(kRecorded)), "2008-12-31 23:16:24"},
+      {"avchd, 192-byte packets", MakeTs(true, Mdpm(kRecorded)), "2008-12-31 23:16:24"},
+      {"avchd, a time whose zeros take an emulation-prevention byte",
+       MakeTs(true, Mdpm({{0x18, 0x12, 0x20, 0x08, 0x12}, {0x19, 0x31, 0x00, 0x00, 0x01}})),
+       "2008-12-31 00:00:01"},
+      {"avchd, the date without its time",
+       MakeTs(false, Mdpm({{0x18, 0x12, 0x20, 0x08, 0x12}, {0x1a, 0x31, 0x23, 0x16, 0x24}})),
+       "none"},
+      {"avchd, records out of order",
+       MakeTs(false, Mdpm({{0x19, 0x31, 0x23, 0x16, 0x24}, {0x18, 0x12, 0x20, 0x08, 0x12},
+                           {0x19, 0x31, 0x23, 0x16, 0x24}})),
+       "none"},
+      {"avchd, a field that is not BCD",
+       MakeTs(false, Mdpm({{0x18, 0x12, 0x20, 0x08, 0x1a}, {0x19, 0x31, 0x23, 0x16, 0x24}})),
+       "none"},
+      {"avchd, an MDPM block outside the video is not read", MakeTs(false, {}, Mdpm(kRecorded)),
+       "none"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(c.file), c.expected) << c.name;
+}
+
+TEST(CaptureTime, ACrwAndAnAvchdAreReadWithinTheirBounds) {
+  // A CRW of 20 MB of raw data: its start, then its last 64 KiB.
+  const Buf crw = CameraCrw(true, CiffTime(true, kShotSeconds), 0x180e, 20'000'000);
+  FakeFile raw(crw);
+  EXPECT_EQ(Describe(ReadCaptureTime(raw, raw.size, kLimits)), kShotSeen);
+  EXPECT_EQ(raw.reads, 2);
+
+  // The MDPM block just inside the first MiB is found in two reads; one past it is not read.
+  const Buf stream = MakeTs(false, Mdpm(kRecorded));
+  for (const auto& [at, expected] :
+       {std::pair<std::uint64_t, const char*>{188 * 5500, "2008-12-31 23:16:24"},
+        {188 * 5600, "none"}}) {
+    // Packets of filler (a PID of its own) up to at, then the stream.
+    Buf file;
+    file.reserve(at + stream.size());
+    for (std::uint64_t n = 0; n < at / 188; ++n) {
+      file.insert(file.end(), {0x47, 0x1f, 0xfe, 0x10});
+      file.insert(file.end(), 184, 0xff);
+    }
+    file.insert(file.end(), stream.begin(), stream.end());
+    FakeFile ts(file);
+    EXPECT_EQ(Describe(ReadCaptureTime(ts, ts.size, kLimits)), expected) << at;
+    EXPECT_LE(ts.reads, 2);
+    EXPECT_LE(ts.readEnd, 1024u * 1024);
+  }
+}
+
 TEST(CaptureTime, EachFormatWhereItKeepsTheDate) {
   const std::string later = "2019:07:04 12:00:00";
   const Buf bigImage(70 * 1024, 0);
@@ -651,6 +880,12 @@ TEST(CaptureTime, CutFilesGiveTheDateOrNone) {
       MakeTiff(false, {{700, kXmpPacket}}),
       MakePng(Chunk("iTXt", Cat({Str("XML:com.adobe.xmp"), {0, 0, 0, 0, 0}, Str(kXmpPacket)})), 10,
               {}),
+      CameraCrw(true, CiffTime(true, kShotSeconds)),
+      CameraCrw(false, CiffTime(false, kShotSeconds)),
+      MakeAvi(RiffChunk("IDIT", Text("THU OCT 26 16:46:04 2006\n")),
+              RiffList("INFO", RiffChunk("ICRD", Text(kShotText)))),
+      MakeTs(false, Mdpm(kRecorded)),
+      MakeTs(true, Mdpm(kRecorded)),
   };
   for (const Buf& whole : files) {
     const std::string full = Read(whole);
