@@ -18,7 +18,7 @@ include(cmake/delayload.cmake)
 # The Win32 layer shared by the programs.
 add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
   src/win/ui_win.cpp src/window/drop_form_win.cpp
-  src/window/drop_job_win.cpp src/win/dropped_paths_win.cpp src/programs/program_win.cpp
+  src/window/drop_job_win.cpp src/window/result_line_win.cpp src/win/dropped_paths_win.cpp src/programs/program_win.cpp
   src/win/report_win.cpp
   src/win/taskbar_win.cpp src/win/clipboard_win.cpp src/win/sendto_win.cpp)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay

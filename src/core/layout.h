@@ -57,4 +57,16 @@ constexpr std::array<ControlLayout, 2> ProgressLayout(const ControlLayout& frame
   }};
 }
 
+// The line that tells the last batch's result, inside the frame below its caption: it takes the
+// frame's inside, wrapping its sentences, and is empty while a batch runs, so that the progress,
+// drawn over it, keeps its place.
+constexpr int kResultLineId = 903;
+
+constexpr ControlLayout ResultLineLayout(const ControlLayout& frame) {
+  const int inset = 120;
+  const int below = 330;  // the frame's caption
+  return {ControlKind::kLabel, kResultLineId, u"", frame.left + inset, frame.top + below,
+          frame.width - 2 * inset, frame.height - below - inset};
+}
+
 }  // namespace stamp
