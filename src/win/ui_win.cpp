@@ -207,6 +207,12 @@ void PlaceControl(const Form& form, const ControlLayout& control) {
   // The font first: a list's rows take their height from it.
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), FALSE);
   const PixelRect r = FittedRect(form, control);
+  if (control.kind == ControlKind::kList) {
+    // Each bar a list shows takes the room that would make the other needless: both go, and the
+    // list takes back at its new size the ones it needs (FitLists then sets how far it scrolls).
+    SendMessageW(child, LB_SETHORIZONTALEXTENT, 0, 0);
+    ShowScrollBar(child, SB_BOTH, FALSE);
+  }
   SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(child, nullptr, TRUE);
 }
@@ -281,7 +287,12 @@ void FitLists(Form& form) {
     // The list draws each item a few pixels in from its edge; an item wider than the list
     // scrolls into view.
     const int extent = WidestItem(list, form.font) + MulDiv(6, static_cast<int>(form.dpi), 96);
-    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
+    // A list that holds its widest item is given no extent, which would show a bar by the width
+    // the list had before it grew.
+    RECT client{};
+    GetClientRect(list, &client);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT,
+                 static_cast<WPARAM>(extent > client.right ? extent : 0), 0);
   }
 }
 
