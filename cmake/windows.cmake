@@ -227,5 +227,15 @@ foreach(dpi 120 192)
   set_tests_properties(e2e_dpi_${dpi} PROPERTIES ENVIRONMENT WINE_SESSION_DPI=${dpi})
 endforeach()
 
+# The guides' screenshots are staged by this and taken by docs/screenshots.sh.
+add_executable(screens tests/e2e/screens_win.cpp tests/e2e/driver_win.cpp tests/e2e/session_win.cpp
+  tests/shared/temp_folder_win.cpp)
+target_link_libraries(screens PRIVATE winlayer declared_programs gtest test_options user32 gdi32
+  shell32 comctl32 psapi)
+target_link_options(screens PRIVATE -municode)
+target_compile_options(screens PRIVATE -Wno-conversion)
+set_target_properties(screens PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
+add_dependencies(screens ${STAMP_PROGRAMS})
+
 include(cmake/bench.cmake)
 include(cmake/package.cmake)
