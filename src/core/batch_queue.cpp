@@ -220,8 +220,9 @@ void BatchQueue::Tell(ResultKind kind, std::size_t done, FailureList& failures) 
   result.stopped = std::exchange(stopping_, false);
   result.left = failures.TakeLeft() + std::exchange(leftByStop_, 0);
   result.listed = result.failed > 0 && !failures.empty();
-  result.reversible = done > 0 && record_.Count(kind == ResultKind::kTakeBack ? Reversal::kPutBack
-                                                                              : Reversal::kTakeBack) > 0;
+  result.reversible =
+      done > 0 &&
+      record_.Count(kind == ResultKind::kTakeBack ? Reversal::kPutBack : Reversal::kTakeBack) > 0;
   window_.ShowResult(ResultLine(result));
 }
 

@@ -65,8 +65,9 @@ constexpr int kResultLineId = 903;
 constexpr ControlLayout ResultLineLayout(const ControlLayout& frame) {
   const int inset = 120;
   const int below = 330;  // the frame's caption
-  return {ControlKind::kLabel, kResultLineId, u"", frame.left + inset, frame.top + below,
-          frame.width - 2 * inset, frame.height - below - inset};
+  const int left = frame.left + inset, top = frame.top + below;
+  const int width = frame.width - 2 * inset, height = frame.height - below - inset;
+  return {ControlKind::kLabel, kResultLineId, u"", left, top, width, height};
 }
 
 }  // namespace stamp

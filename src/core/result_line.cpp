@@ -24,12 +24,15 @@ Text ResultLine(const BatchResult& result) {
   const bool back = result.kind == ResultKind::kTakeBack;
   if (result.done > 0) {
     Counted(line, result.done,
-            rename ? texts::kResultRenamed : back ? texts::kResultTakenBack : texts::kResultPutBack);
+            rename ? texts::kResultRenamed
+            : back ? texts::kResultTakenBack
+                   : texts::kResultPutBack);
   }
   if (result.failed > 0) {
     Counted(line, result.failed,
             rename ? texts::kResultNotRenamed
-                   : back ? texts::kResultNotTakenBack : texts::kResultNotPutBack);
+            : back ? texts::kResultNotTakenBack
+                   : texts::kResultNotPutBack);
     if (result.listed) line += texts::kResultListed;
   }
   if (result.left > 0) Counted(line, result.left, texts::kResultLeft);

@@ -21,7 +21,8 @@ WindowLayout Form1Layout(const char16_t* caption);
 // caption in the table; the window shows it only for the pattern selected.
 WindowLayout Form2Layout();
 
-// What a pattern gives a file on 14 March 2003 at 16:42:08: 「例: report[2003／03／14_16：42：08].txt」.
+// What a pattern gives a file on 14 March 2003 at 16:42:08, e.g.
+// 「例: report[2003／03／14_16：42：08].txt」.
 Text ExampleLine(TextView pattern);
 
 }  // namespace stamp

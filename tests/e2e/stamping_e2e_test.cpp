@@ -548,16 +548,16 @@ TEST_F(Form1Window, EscStopsALongDropAndCtrlZTakesBackWhatItRenamed) {
   ASSERT_LT(stamped, kFiles) << "stopped before the end";
   const Names after = NamesIn(docs_.path());
   ASSERT_EQ(after.size(), std::size_t{kFiles});
-  EXPECT_EQ(static_cast<unsigned>(std::count_if(after.begin(), after.end(), [](const Text& name) {
-              return name.find(u'[') != Text::npos;
-            })),
+  EXPECT_EQ(static_cast<unsigned>(
+                std::count_if(after.begin(), after.end(),
+                              [](const Text& name) { return name.find(u'[') != Text::npos; })),
             stamped)
       << "the stamped ones come first in the shell's order; the rest are as they were";
   HWND line = driver::ControlById(form_, stamp::kResultLineId);
-  EXPECT_EQ(FromWide(driver::WindowText(line)),
-            u"中止しました。" + stamp::GroupedDecimal(stamped) + u" 件の名前を変更しました。" +
-                stamp::GroupedDecimal(kFiles - stamped) +
-                u" 件は変更せずに残しました。元に戻す: Ctrl+Z");
+  EXPECT_EQ(FromWide(driver::WindowText(line)), u"中止しました。" + stamp::GroupedDecimal(stamped) +
+                                                    u" 件の名前を変更しました。" +
+                                                    stamp::GroupedDecimal(kFiles - stamped) +
+                                                    u" 件は変更せずに残しました。元に戻す: Ctrl+Z");
 
   ASSERT_TRUE(driver::PressChord(form_, {VK_CONTROL, 'Z'}));
   EXPECT_TRUE(Settle(process_, form_).empty());

@@ -72,8 +72,7 @@ TEST(ExampleLine, ShowsWhatEachPatternGivesReportTxt) {
   EXPECT_EQ(ExampleLine(u"yyyy／mm／dd_hh：nn：ss"), u"例: report[2003／03／14_16：42：08].txt");
   EXPECT_EQ(ExampleLine(u"yyyymmddhhnnss"), u"例: report[20030314164208].txt");
   // The table holds the widest, for which the line is laid out.
-  EXPECT_EQ(Text(Form2Layout().controls[3].caption),
-            u"例: report[2003年03月14日16時42分08秒].txt");
+  EXPECT_EQ(Text(Form2Layout().controls[3].caption), u"例: report[2003年03月14日16時42分08秒].txt");
 }
 
 }  // namespace

@@ -195,8 +195,9 @@ TEST(EveryDpi, EachCaptionIsInTheMessageFontAndItsLineFitsItsControl) {
         }
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
         EXPECT_EQ(style & (WS_VSCROLL | WS_HSCROLL), 0u)
-            << "no scroll bar; list " << placed.right - placed.left << "x" << placed.bottom - placed.top
-            << " extent " << SendMessageW(child, LB_GETHORIZONTALEXTENT, 0, 0);
+            << "no scroll bar; list " << placed.right - placed.left << "x"
+            << placed.bottom - placed.top << " extent "
+            << SendMessageW(child, LB_GETHORIZONTALEXTENT, 0, 0);
         const auto row = static_cast<int>(SendMessageW(child, LB_GETITEMHEIGHT, 0, 0));
         EXPECT_LE(4 * row, client.bottom);
         EXPECT_EQ(placed.left, drawn.left);

@@ -73,8 +73,8 @@ TEST(OfferedPatternIn, NamesTheOfferedPatternTheFileHoldsAndNoneElse) {
     EXPECT_EQ(OfferedPatternIn(utf8, Latin1), i);
     EXPECT_EQ(OfferedPatternIn("\xEF\xBB\xBF" + utf8 + "\r\n", Latin1), i);
   }
-  for (const char* bytes : {"", "\r\n", "\xEF\xBB\xBF", "yyyy-mm-dd", "yyyymmddhhnnss ", "a/b",
-                            "\xFF\xFEy"}) {
+  for (const char* bytes :
+       {"", "\r\n", "\xEF\xBB\xBF", "yyyy-mm-dd", "yyyymmddhhnnss ", "a/b", "\xFF\xFEy"}) {
     EXPECT_EQ(OfferedPatternIn(bytes, Latin1), std::nullopt) << bytes;
   }
 }
