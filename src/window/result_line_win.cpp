@@ -1,6 +1,5 @@
 #include "window/result_line_win.h"
 
-#include "window/drop_form_win.h"
 #include "win/wide_win.h"
 
 namespace stamp {
@@ -9,8 +8,7 @@ void AddResultLine(Form& form, const ControlLayout& frame) {
   const ControlLayout line = ResultLineLayout(frame);
   HWND label = AddControl(form, line, true);
   if (!label) return;
-  // The label lies over the frame, which takes the drops: a drop on its text is the frame's.
-  MakeDropFrame(label);
+  // A label is transparent to hit tests, so that a drop on its text is the frame's, below it.
   PlaceControl(form, line);
   SetWindowPos(label, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

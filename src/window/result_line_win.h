@@ -1,5 +1,5 @@
 // The main window's result line: a label inside the drop frame, read by screen readers as any
-// label, that drops pass through to the frame.
+// label, through which drops pass to the frame.
 #pragma once
 
 #include <windows.h>

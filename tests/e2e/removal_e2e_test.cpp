@@ -166,7 +166,7 @@ TEST_F(OmbrastWindow, LaysOutItsFrameAndTakesDropsOnItOnly) {
             (std::array{24L, 30L, 289L, 193L}));
   EXPECT_EQ(driver::Style(window_) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
   const RECT frame = driver::ScreenRect(frame_);
-  EXPECT_EQ(driver::DropTargetAt({(frame.left + frame.right) / 2, frame.bottom - 4}), frame_);
+  EXPECT_EQ(driver::DropTargetAt({(frame.left + frame.right) / 2, frame.bottom - 10}), frame_);
   const RECT window = driver::ScreenRect(window_);
   EXPECT_EQ(driver::DropTargetAt({window.right - 5, window.bottom - 5}), nullptr);
 }

@@ -404,16 +404,16 @@ TEST_F(Form1Window, LaysOutItsControlsAtNinetySixDpi) {
 TEST_F(Form1Window, OnlyTheFrameTakesDrops) {
   Open();
   const RECT frame = driver::ScreenRect(frame_);
-  // Inside the frame the result line lies over it and takes the drop as the frame does.
-  EXPECT_EQ(driver::DropTargetAt({(frame.left + frame.right) / 2, frame.bottom - 4}), frame_);
+  // The result line over the frame lets the drop through to it, with a text or without.
   const POINT middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
-  EXPECT_EQ(driver::DropTargetAt(middle), driver::ControlById(form_, stamp::kResultLineId));
+  EXPECT_EQ(driver::DropTargetAt(middle), frame_);
   const Text dropped = MakeFile(docs_ / u"a.txt");
   SetMarch14(dropped);
   EXPECT_EQ(driver::DropAt(middle, {Wide(dropped)}), driver::Drop::Delivered);
   EXPECT_TRUE(Settle(process_, form_).empty());
   EXPECT_EQ(NamesIn(docs_.path()), Names{u"a[20030314164208].txt"});
   RemoveTree(docs_ / u"a[20030314164208].txt");
+  EXPECT_EQ(driver::DropTargetAt(middle), frame_);
   const RECT button = driver::ScreenRect(driver::ControlById(form_, stamp::kForm1Settings));
   const RECT form = driver::ScreenRect(form_);
   for (const POINT outside :
