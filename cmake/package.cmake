@@ -1,6 +1,6 @@
 # The release package: `cmake --build --preset windows --target package` writes
 # build/windows/package/DateStamp-<version>-win64.zip, one folder holding the programs declared,
-# the user guide in Japanese and in English, and the license. The programs need nothing else:
+# the user guide in Japanese and in English with its screenshots, and the license. The programs need nothing else:
 # they are linked statically, and the stamping programs keep their setting beside themselves.
 if(NOT WIN32)
   return()
@@ -21,6 +21,8 @@ foreach(language ja en)
 endforeach()
 add_custom_target(guides ALL DEPENDS ${STAMP_GUIDES})
 install(FILES ${STAMP_GUIDES} DESTINATION .)
+# The screenshots the guides name, beside them as the guides name them (images/...).
+install(DIRECTORY docs/images DESTINATION .)
 install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 
 set(CPACK_GENERATOR ZIP)

@@ -19,8 +19,8 @@ include(cmake/delayload.cmake)
 add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
   src/win/ui_win.cpp src/window/drop_form_win.cpp
   src/window/batch_input_win.cpp src/window/job_box_win.cpp src/window/job_thread_win.cpp
-  src/window/batch_job_win.cpp src/window/reversal_job_win.cpp src/win/dropped_paths_win.cpp
-  src/programs/program_win.cpp
+  src/window/batch_job_win.cpp src/window/reversal_job_win.cpp src/window/result_line_win.cpp
+  src/win/dropped_paths_win.cpp src/programs/program_win.cpp
   src/win/report_win.cpp
   src/win/taskbar_win.cpp src/win/clipboard_win.cpp src/win/sendto_win.cpp)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
@@ -243,6 +243,16 @@ foreach(dpi 120 192)
   add_test(NAME e2e_dpi_${dpi} COMMAND e2e_tests --gtest_filter=EveryDpi.*)
   set_tests_properties(e2e_dpi_${dpi} PROPERTIES ENVIRONMENT WINE_SESSION_DPI=${dpi})
 endforeach()
+
+# The guides' screenshots are staged by this and taken by docs/screenshots.sh.
+add_executable(screens tests/e2e/screens_win.cpp tests/e2e/driver_win.cpp tests/e2e/session_win.cpp
+  tests/shared/temp_folder_win.cpp)
+target_link_libraries(screens PRIVATE winlayer declared_programs gtest test_options user32 gdi32
+  shell32 comctl32 psapi)
+target_link_options(screens PRIVATE -municode)
+target_compile_options(screens PRIVATE -Wno-conversion)
+set_target_properties(screens PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${STAMP_TEST_DIR})
+add_dependencies(screens ${STAMP_PROGRAMS})
 
 include(cmake/bench.cmake)
 include(cmake/package.cmake)

@@ -27,10 +27,13 @@ void BatchQueue::Add(std::unique_ptr<QueuedWork> work) {
 void BatchQueue::Reverse(Reversal how) {
   if (MayReverse(how) == 0) return window_.Refuse();
   ShowBusy(true);
+  window_.ShowResult({});
+  turning_ = record_.Count(how);
   if (const std::uint32_t error = window_.StartReversal(record_, how); error != 0) {
     // The record stays, to be tried again.
-    Report(RefusedReversal(record_, how, error),
-           how == Reversal::kTakeBack ? ReportKind::kTakeBack : ReportKind::kPutBack);
+    FailureList refused = RefusedReversal(record_, how, error);
+    Tell(how == Reversal::kTakeBack ? ResultKind::kTakeBack : ResultKind::kPutBack, 0, refused);
+    Report(refused, how == Reversal::kTakeBack ? ReportKind::kTakeBack : ReportKind::kPutBack);
   } else {
     job_ = how == Reversal::kTakeBack ? Job::kTakeBack : Job::kPutBack;
     ++jobNumber_;
@@ -57,6 +60,20 @@ void BatchQueue::SettingsClosed() {
   Settle();
 }
 
+void BatchQueue::Stop() {
+  if (!MayStop()) return;
+  leftByStop_ += ReleaseWaiting();
+  if (job_ == Job::kNone) {
+    // What waited behind a box is let go; the job before it has told its result already.
+    FailureList none;
+    Tell(ResultKind::kRename, 0, none);
+    return Settle();
+  }
+  stopping_ = true;
+  window_.StopJob();
+  Settle();
+}
+
 bool BatchQueue::Close() {
   if (life_ == Life::kClosed) return false;
   if (!busy() && boxes_ == 0 && !settingsOpen_) {
@@ -66,7 +83,8 @@ bool BatchQueue::Close() {
   // A quit or the session's end has let the waiting go already; the job in hand still stops.
   if (life_ == Life::kOpen || ending()) {
     Enter(Life::kClosing);
-    leftByClose_ += ReleaseWaiting();
+    // A close's one message counts whatever a stop let go too.
+    leftByClose_ += ReleaseWaiting() + std::exchange(leftByStop_, 0);
     if (job_ != Job::kNone) window_.StopJob();
   }
   Settle();
@@ -154,7 +172,9 @@ void BatchQueue::StartNext() {
   std::unique_ptr<QueuedWork> work = std::move(waiting_.front());
   waiting_.pop_front();
   ShowBusy(true);
+  window_.ShowResult({});
   if (std::optional<FailureList> refused = window_.StartBatch(std::move(work))) {
+    Tell(ResultKind::kRename, 0, *refused);
     Report(*refused, ReportKind::kRename);
   } else {
     job_ = Job::kBatch;
@@ -170,18 +190,42 @@ void BatchQueue::EndJob() {
     window_.UnblockEnd();
   }
   ReportKind kind = ReportKind::kRename;
+  std::size_t done = end.renames.size();
   if (end.record) {
     record_ = std::move(*end.record);
     kind = was == Job::kTakeBack ? ReportKind::kTakeBack : ReportKind::kPutBack;
+    const std::size_t missed = end.failures.count() + end.failures.leftByClose();
+    done = turning_ > missed ? turning_ - missed : 0;
   } else if (!end.renames.empty()) {
     // A batch that renamed nothing leaves the record of the one before it.
     record_ = TakeBackRecord(std::move(end.renames));
+  }
+  if (life_ == Life::kOpen) {
+    Tell(kind == ReportKind::kRename     ? ResultKind::kRename
+         : kind == ReportKind::kTakeBack ? ResultKind::kTakeBack
+                                         : ResultKind::kPutBack,
+         done, end.failures);
   }
   if (life_ == Life::kClosing) {
     end.failures.LeaveUnchanged(std::exchange(leftByClose_, 0));
     Enter(Life::kFinalShown);
   }
   Report(end.failures, kind, end.fellBack);
+}
+
+// What a stop left goes into the line, not the report: the report's count is a close's.
+void BatchQueue::Tell(ResultKind kind, std::size_t done, FailureList& failures) {
+  BatchResult result;
+  result.kind = kind;
+  result.done = done;
+  result.failed = failures.count();
+  result.stopped = std::exchange(stopping_, false);
+  result.left = failures.TakeLeft() + std::exchange(leftByStop_, 0);
+  result.listed = result.failed > 0 && !failures.empty();
+  result.reversible =
+      done > 0 &&
+      record_.Count(kind == ResultKind::kTakeBack ? Reversal::kPutBack : Reversal::kTakeBack) > 0;
+  window_.ShowResult(ResultLine(result));
 }
 
 // The box is the queue's while it is up: the session's end may join its job meanwhile, and an

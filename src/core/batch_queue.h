@@ -13,6 +13,7 @@
 
 #include "core/rename_log.h"
 #include "core/report.h"
+#include "core/result_line.h"
 
 namespace stamp {
 
@@ -61,6 +62,8 @@ class QueueWindow {
   virtual void AbandonJob() = 0;  // no box will be shown to it any more
   virtual void ShowReport(const FailureList& failures, const PathList& fellBack,
                           ReportKind kind) = 0;
+  // The line that tells the last job's result, until the next starts (an empty line).
+  virtual void ShowResult(TextView line) = 0;
   // The window shows that it has work (its progress, its button disabled) or none.
   virtual void SetBusy(bool busy) = 0;
   // The session's end waits, with the reason; waiting counts the paths behind the job in hand.
@@ -97,6 +100,9 @@ class BatchQueue {
   // The settings window is open: its Save ends the program.
   void SettingsOpened() { settingsOpen_ = true; }
   void SettingsClosed();
+  // Esc: the job in hand stops after the path in hand and the work waiting is let go, both
+  // counted in the result line; the window stays. Nothing when nothing runs or waits.
+  void Stop();
   // The window is closed: true when it may go at once; else it goes when the job in hand has
   // stopped and every box is answered.
   bool Close();
@@ -114,6 +120,8 @@ class BatchQueue {
   bool MayAdd() const { return !settingsOpen_ && life_ == Life::kOpen; }
   // The record the window's reversals act on, for the items' names.
   const TakeBackRecord& record() const { return record_; }
+  // Esc would stop something.
+  bool MayStop() const { return busy() && life_ == Life::kOpen && !stopping_; }
   bool busy() const { return job_ != Job::kNone || !waiting_.empty(); }
   bool boxUp() const { return boxes_ > 0; }
 
@@ -135,6 +143,7 @@ class BatchQueue {
   void EndJob();
   void ShowJobBox();
   void Report(const FailureList& failures, ReportKind kind, const PathList& fellBack = {});
+  void Tell(ResultKind kind, std::size_t done, FailureList& failures);
   std::size_t ReleaseWaiting();
   void ShowBusy(bool busy);
 
@@ -149,6 +158,9 @@ class BatchQueue {
   std::uint64_t jobNumber_ = 0;  // counts the jobs started, so that a box's answer finds its own
   bool endBlocked_ = false;      // the session's end is held, with the reason the window gave
   std::size_t leftByClose_ = 0;  // paths a close left that no report has counted yet
+  bool stopping_ = false;        // Esc came: the job in hand is the last until it ends
+  std::size_t leftByStop_ = 0;   // paths a stop let go that no result line has counted yet
+  std::size_t turning_ = 0;      // the renames the reversal in hand set out to turn
   TakeBackRecord record_;
 };
 

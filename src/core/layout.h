@@ -57,4 +57,17 @@ constexpr std::array<ControlLayout, 2> ProgressLayout(const ControlLayout& frame
   }};
 }
 
+// The line that tells the last batch's result, inside the frame below its caption: it takes the
+// frame's inside, wrapping its sentences, and is empty while a batch runs, so that the progress,
+// drawn over it, keeps its place.
+constexpr int kResultLineId = 903;
+
+constexpr ControlLayout ResultLineLayout(const ControlLayout& frame) {
+  const int inset = 120;
+  const int below = 330;  // the frame's caption
+  const int left = frame.left + inset, top = frame.top + below;
+  const int width = frame.width - 2 * inset, height = frame.height - below - inset;
+  return {ControlKind::kLabel, kResultLineId, u"", left, top, width, height};
+}
+
 }  // namespace stamp

@@ -31,6 +31,8 @@ class FailureList {
   }
   // count paths were not taken at all because the window was closed.
   void LeaveUnchanged(std::size_t count) { leftByClose_ += count; }
+  // The count of paths not taken, told elsewhere than in the report (a stop's result line).
+  std::size_t TakeLeft() { return std::exchange(leftByClose_, 0); }
   // Nothing to report: no path failed but those shown in their own box, and none was left by a
   // close.
   bool empty() const { return listed_.size() == shown_ && leftByClose_ == 0; }

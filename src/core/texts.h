@@ -69,6 +69,28 @@ inline constexpr char16_t kSectionCountAfter[] = u" 件)";
 inline constexpr char16_t kProgressOf[] = u" / ";
 inline constexpr char16_t kProgressUnit[] = u" 件";
 
+// The line inside the frame that tells the last batch's result until the next one starts, one
+// sentence a fact: 「3 件の名前を変更しました。元に戻す: Ctrl+Z」,
+// 「2 件を変更できませんでした (一覧を表示しました)」, 「3 件を元に戻しました。やり直し: Ctrl+Y」,
+// 「中止しました。3 件の名前を変更しました。19,997 件は変更せずに残しました。元に戻す: Ctrl+Z」.
+inline constexpr char16_t kResultSeparator[] = u"。";
+inline constexpr char16_t kResultStopped[] = u"中止しました";
+inline constexpr char16_t kResultRenamed[] = u" 件の名前を変更しました";
+inline constexpr char16_t kResultNotRenamed[] = u" 件を変更できませんでした";
+inline constexpr char16_t kResultTakenBack[] = u" 件を元に戻しました";
+inline constexpr char16_t kResultNotTakenBack[] = u" 件を元に戻せませんでした";
+inline constexpr char16_t kResultPutBack[] = u" 件をやり直しました";
+inline constexpr char16_t kResultNotPutBack[] = u" 件をやり直せませんでした";
+inline constexpr char16_t kResultListed[] = u" (一覧を表示しました)";
+inline constexpr char16_t kResultLeft[] = u" 件は変更せずに残しました";
+inline constexpr char16_t kResultNothing[] = u"名前を変更した項目はありません";
+inline constexpr char16_t kResultUndoKey[] = u"元に戻す: Ctrl+Z";
+inline constexpr char16_t kResultRedoKey[] = u"やり直し: Ctrl+Y";
+// Under the settings window's list, what the selected pattern gives a file named report.txt on
+// 14 March 2003 at 16:42:08: 「例: report[2003／03／14_16：42：08].txt」.
+inline constexpr char16_t kExampleBefore[] = u"例: ";
+inline constexpr char16_t kExampleName[] = u"report.txt";
+
 // The window was closed while a batch ran: the paths it had not reached yet are left as they are.
 inline constexpr char16_t kLeftByCloseBefore[] = u"ウィンドウが閉じられたため、";
 inline constexpr char16_t kLeftByCloseAfter[] = u" 件の項目は変更せずに残しました。";
@@ -91,6 +113,8 @@ inline constexpr char16_t kMenuUndoKey[] = u"(&U)\tCtrl+Z";
 inline constexpr char16_t kMenuRedoKey[] = u"(&Y)\tCtrl+Y";
 inline constexpr char16_t kMenuPaste[] = u"貼り付け(&P)\tCtrl+V";
 inline constexpr char16_t kMenuSendTo[] = u"「送る」に追加(&T)";
+// Shown while a batch runs or waits: it stops after the path in hand and drops what waits.
+inline constexpr char16_t kMenuStop[] = u"中止(&S)\tEsc";
 
 // Each program's description in the Japanese block of its version resource, which Explorer's
 // properties show a Japanese user. The build takes each line by its name, kDescription and the

@@ -41,10 +41,20 @@ PatternRead DecodeSettings(std::string_view bytes, AnsiDecoder ansi) {
   } else if (read.pattern.ends_with(u'\n')) {
     read.pattern.pop_back();
   }
-  if (read.pattern.empty()) read.pattern = Text(kFallbackPattern);
+  read.empty = read.pattern.empty();
+  if (read.empty) read.pattern = Text(kFallbackPattern);
   read.status =
       HoldsForbiddenCharacter(read.pattern) ? PatternStatus::kForbidden : PatternStatus::kOk;
   return read;
+}
+
+std::optional<std::size_t> OfferedPatternIn(std::string_view bytes, AnsiDecoder ansi) {
+  const PatternRead read = DecodeSettings(bytes, ansi);
+  if (read.status != PatternStatus::kOk || read.empty) return std::nullopt;
+  for (std::size_t i = 0; i < std::size(kOfferedPatterns); ++i) {
+    if (read.pattern == kOfferedPatterns[i]) return i;
+  }
+  return std::nullopt;
 }
 
 std::string EncodeSettings(TextView pattern) { return ToUtf8(pattern); }

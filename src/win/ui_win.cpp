@@ -157,8 +157,32 @@ SIZE CaptionSize(HFONT font, const Text& caption) {
 
 }  // namespace
 
+namespace {
+
+int WidestItem(HWND list, HFONT font);
+
+// A list grows right to its widest item and down to a row for each item, so that each shows
+// whole in the form's font and no scroll bar is needed: its items are drawn a few pixels in from
+// its client edge, which its sunken border surrounds.
+PixelRect FittedList(const Form& form, PixelRect r, HWND list) {
+  const LRESULT count = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
+  if (count <= 0) return r;
+  const int d = static_cast<int>(form.dpi);
+  const int border = 2 * MulDiv(2, d, 96);
+  const int widest = WidestItem(list, form.font) + MulDiv(6, d, 96);
+  const auto row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  r.width = std::max(r.width, widest + border);
+  r.height = std::max(r.height, static_cast<int>(count) * std::max(row, 1) + border);
+  return r;
+}
+
+}  // namespace
+
 PixelRect FittedRect(const Form& form, const ControlLayout& control) {
   PixelRect r = ToPixels(control, static_cast<int>(form.dpi));
+  if (control.kind == ControlKind::kList && form.font && form.hwnd) {
+    return FittedList(form, r, GetDlgItem(form.hwnd, control.id));
+  }
   if (control.kind != ControlKind::kButton && control.kind != ControlKind::kLabel) return r;
   if (!form.font) return r;
   // A push button draws its focus rectangle, one pixel wide, two pixels inside its edge at
@@ -180,9 +204,17 @@ PixelRect FittedRect(const Form& form, const ControlLayout& control) {
 void PlaceControl(const Form& form, const ControlLayout& control) {
   HWND child = GetDlgItem(form.hwnd, control.id);
   if (!child) return;
+  // The font first: a list's rows take their height from it.
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), FALSE);
   const PixelRect r = FittedRect(form, control);
+  if (control.kind == ControlKind::kList) {
+    // Each bar a list shows takes the room that would make the other needless: both go, and the
+    // list takes back at its new size the ones it needs (FitLists then sets how far it scrolls).
+    SendMessageW(child, LB_SETHORIZONTALEXTENT, 0, 0);
+    ShowScrollBar(child, SB_BOTH, FALSE);
+  }
   SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), TRUE);
+  InvalidateRect(child, nullptr, TRUE);
 }
 
 SIZE FittedClientSize(const Form& form) {
@@ -255,7 +287,12 @@ void FitLists(Form& form) {
     // The list draws each item a few pixels in from its edge; an item wider than the list
     // scrolls into view.
     const int extent = WidestItem(list, form.font) + MulDiv(6, static_cast<int>(form.dpi), 96);
-    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
+    // A list that holds its widest item is given no extent, which would show a bar by the width
+    // the list had before it grew.
+    RECT client{};
+    GetClientRect(list, &client);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT,
+                 static_cast<WPARAM>(extent > client.right ? extent : 0), 0);
   }
 }
 

@@ -62,7 +62,8 @@ HWND AddControl(Form& form, const ControlLayout& control, bool visible);
 // The control's rectangle at the form's DPI: the layout's, grown where its caption's line in the
 // form's font would not stand whole inside it (a button's inside its focus rectangle), since
 // no caption is drawn smaller than the system's font. A button keeps its right and top edges and
-// grows left and down; a label keeps its left and top.
+// grows left and down; a label keeps its left and top; a list grows right and down to show each of
+// its items whole, without a scroll bar.
 PixelRect FittedRect(const Form& form, const ControlLayout& control);
 // The layout's client area, grown where a control grew so far that it would stand closer to the
 // right or bottom edge than the layout's controls do.
@@ -71,7 +72,8 @@ SIZE FittedClientSize(const Form& form);
 void PlaceControl(const Form& form, const ControlLayout& control);
 // Sizes the window and places every control for dpi, with the system's message font at that DPI.
 void ApplyLayout(Form& form, UINT dpi);
-// Lets each list scroll sideways to its widest item, which it shows in the form's font.
+// Lets each list scroll sideways to its widest item, which it shows in the form's font (none is
+// needed where the list grew to hold it).
 void FitLists(Form& form);
 // The system's message font at dpi, which message boxes and the forms use.
 HFONT CreateMessageFont(UINT dpi);

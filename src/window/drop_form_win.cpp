@@ -21,6 +21,7 @@
 #include "win/taskbar_win.h"
 #include "core/texts.h"
 #include "win/wide_win.h"
+#include "window/result_line_win.h"
 
 namespace stamp {
 namespace {
@@ -52,6 +53,7 @@ constexpr UINT kTakeBackCommand = 0x0110;
 constexpr UINT kPasteCommand = 0x0120;
 constexpr UINT kSendToCommand = 0x0130;
 constexpr UINT kPutBackCommand = 0x0140;
+constexpr UINT kStopCommand = 0x0150;  // in the menu only while a batch runs or waits
 
 // The main window's state, all of it the window's thread's; the job in hand is the only state
 // its thread shares (job_thread_win.h).
@@ -78,6 +80,7 @@ class DropForm final : public QueueWindow {
   }
   void ShowReport(const FailureList& failures, const PathList& fellBack, ReportKind kind) override;
   void SetBusy(bool busy) override;
+  void ShowResult(TextView line) override { SetResultLine(form, line); }
   void BlockEnd(std::size_t waiting) override;
   void UnblockEnd() override;
   void Refuse() override { MessageBeep(MB_ICONWARNING); }
@@ -118,6 +121,7 @@ const ControlLayout* FrameLayout(const DropForm& self) {
 void DropForm::PlaceProgress() {
   if (const ControlLayout* frame = FrameLayout(*this)) {
     for (const ControlLayout& control : ProgressLayout(*frame)) PlaceControl(form, control);
+    PlaceResultLine(form, *frame);
   }
 }
 
@@ -297,6 +301,11 @@ void DropForm::AddWindowMenu() {
 
 // The window menu shows what each item would do now, and grays what it would refuse.
 void DropForm::UpdateWindowMenu(HMENU menu) {
+  DeleteMenu(menu, kStopCommand, MF_BYCOMMAND);
+  if (queue.MayStop()) {
+    InsertMenuW(menu, kTakeBackCommand, MF_BYCOMMAND | MF_STRING, kStopCommand,
+                W(texts::kMenuStop));
+  }
   for (const auto& [id, how] : {std::pair{kTakeBackCommand, Reversal::kTakeBack},
                                 std::pair{kPutBackCommand, Reversal::kPutBack}}) {
     const Text item = ReversalItem(queue.record(), how);
@@ -312,6 +321,7 @@ void DropForm::UpdateWindowMenu(HMENU menu) {
 LRESULT OnCreate(DropForm& self) {
   BuildControls(self.form);
   MakeDropFrame(GetDlgItem(self.form.hwnd, self.design->frameId));
+  if (const ControlLayout* frame = FrameLayout(self)) AddResultLine(self.form, *frame);
   self.AddWindowMenu();
   return 0;
 }
@@ -339,6 +349,9 @@ bool OnOwnCommand(DropForm& self, UINT id) {
       return true;
     case kSendToCommand:
       ChooseSendTo(self);
+      return true;
+    case kStopCommand:
+      self.queue.Stop();
       return true;
   }
   return false;
@@ -419,8 +432,9 @@ HACCEL DropFormKeys() {
       {FCONTROL | FVIRTKEY, 'Z', static_cast<WORD>(kTakeBackCommand)},
       {FCONTROL | FVIRTKEY, 'Y', static_cast<WORD>(kPutBackCommand)},
       {FCONTROL | FVIRTKEY, 'V', static_cast<WORD>(kPasteCommand)},
+      {FVIRTKEY, VK_ESCAPE, static_cast<WORD>(kStopCommand)},
   };
-  static const HACCEL table = CreateAcceleratorTableW(keys, 3);
+  static const HACCEL table = CreateAcceleratorTableW(keys, 4);
   return table;
 }
 

@@ -45,7 +45,7 @@ struct DropFormDesign {
   int defaultButtonId;  // pressed by Enter; 0 when the form has no button
 };
 
-// The keys of the form's own commands (Ctrl+Z, Ctrl+Y, Ctrl+V), for the message loop, which
+// The keys of the form's own commands (Ctrl+Z, Ctrl+Y, Ctrl+V, Esc), for the message loop, which
 // drops their repeats.
 HACCEL DropFormKeys();
 // Registers the class, creates and shows the form; the caller runs the message loop.

@@ -1,11 +1,14 @@
 // Form2: the four offered patterns and Save, which writes the settings file whole and ends the
-// program. It is loaded anew each time it opens, with no item selected.
+// program. It is loaded anew each time it opens, with the pattern the settings file holds
+// selected (none when it holds another text, or none), and shows what the selected one gives.
 #include "core/program_name.h"
 #include "core/texts.h"
 #include "win/wide_win.h"
 #include "window/stamp_forms.h"
 #include "window/stamp_forms_win.h"
 #include "stamps/settings.h"
+#include "win/fs_win.h"
+#include "win/stamp_platform_win.h"
 
 namespace stamp {
 namespace {
@@ -16,6 +19,24 @@ struct Form2 {
   Form form;
 };
 
+// The example line follows the selection; with none, it is empty.
+void ShowExample(Form2& self) {
+  HWND list = GetDlgItem(self.form.hwnd, kForm2List);
+  const LRESULT index = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  Text line;
+  if (index >= 0 && static_cast<std::size_t>(index) < std::size(kOfferedPatterns)) {
+    line = ExampleLine(kOfferedPatterns[index]);
+  }
+  SetWindowTextW(GetDlgItem(self.form.hwnd, kForm2Example), W(line));
+}
+
+// Enter, Enter (設定, then Save) keeps the pattern in use rather than writing pattern 1 over it.
+std::optional<std::size_t> PatternInUse() {
+  const std::optional<std::string> bytes = ReadWholeFile(SettingsPath());
+  if (!bytes) return std::nullopt;
+  return OfferedPatternIn(*bytes, DecodeAnsi);
+}
+
 LRESULT OnCreate(Form2& self) {
   BuildControls(self.form);
   HWND list = GetDlgItem(self.form.hwnd, kForm2List);
@@ -23,7 +44,12 @@ LRESULT OnCreate(Form2& self) {
     const Text item(pattern);
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item)));
   }
-  FitLists(self.form);
+  // Laid out again with its items: the list grows to hold them.
+  ApplyLayout(self.form, self.form.dpi);
+  if (const std::optional<std::size_t> inUse = PatternInUse()) {
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(*inUse), 0);
+  }
+  ShowExample(self);
   return 0;
 }
 
@@ -57,6 +83,7 @@ LRESULT CALLBACK Form2Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return OnCreate(*self);
     case WM_COMMAND:
       if (LOWORD(wParam) == kForm2Save) OnSave(*self);
+      if (LOWORD(wParam) == kForm2List && HIWORD(wParam) == LBN_SELCHANGE) ShowExample(*self);
       if (LOWORD(wParam) == IDCANCEL) CloseModal(self->form);
       return 0;
     case WM_CLOSE:

@@ -152,12 +152,18 @@ TEST_F(OmbrastWindow, LaysOutItsFrameAndTakesDropsOnItOnly) {
   EXPECT_EQ(FromWide(driver::WindowText(window_)), u"Ombrast");
   EXPECT_EQ(driver::ClientSize(window_).cx, 312);
   EXPECT_EQ(driver::ClientSize(window_).cy, 215);
+  // The frame, and inside it the line that tells the last batch's result, empty before the first.
   const std::vector<driver::ControlInfo> controls = driver::Controls(window_);
-  ASSERT_EQ(controls.size(), 1u);
-  EXPECT_EQ(FromWide(controls[0].caption), texts::kDropHere);
-  EXPECT_EQ((std::array{controls[0].rect.left, controls[0].rect.top, controls[0].rect.right,
-                        controls[0].rect.bottom}),
+  ASSERT_EQ(controls.size(), 2u);
+  const driver::ControlInfo framed = driver::Describe(frame_);
+  EXPECT_EQ(FromWide(framed.caption), texts::kDropHere);
+  EXPECT_EQ((std::array{framed.rect.left, framed.rect.top, framed.rect.right, framed.rect.bottom}),
             (std::array{16L, 8L, 297L, 201L}));
+  const driver::ControlInfo line =
+      driver::Describe(driver::ControlById(window_, stamp::kResultLineId));
+  EXPECT_EQ(FromWide(line.caption), u"");
+  EXPECT_EQ((std::array{line.rect.left, line.rect.top, line.rect.right, line.rect.bottom}),
+            (std::array{24L, 30L, 289L, 193L}));
   EXPECT_EQ(driver::Style(window_) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
   const RECT frame = driver::ScreenRect(frame_);
   EXPECT_EQ(driver::DropTargetAt({(frame.left + frame.right) / 2, frame.bottom - 10}), frame_);
@@ -272,8 +278,8 @@ TEST_F(OmbrastWindow, ADropDuringABatchWaitsItsTurnWhileTheBatchShowsItsProgress
   EXPECT_TRUE(Settle(process_, window_).empty());
   EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a.txt", u"b.txt", u"plain.txt"}));
   EXPECT_EQ(NamesIn(second.path()), (Names{u"c.txt", u"d.txt"}));
-  // The idle window is as it was: its frame alone.
-  EXPECT_EQ(driver::Controls(window_).size(), 1u) << driver::DescribeWindow(window_);
+  // The idle window is as it was: its frame, and the line that tells the last batch's result.
+  EXPECT_EQ(driver::Controls(window_).size(), 2u) << driver::DescribeWindow(window_);
   EXPECT_TRUE(process_.Running());
 }
 

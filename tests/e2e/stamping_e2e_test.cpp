@@ -396,8 +396,9 @@ TEST_F(Form1Window, LaysOutItsControlsAtNinetySixDpi) {
   const SettingsButton settings = GrownSettingsButton(96, {256, 200, 256 + 49, 200 + 17}, 219);
   EXPECT_EQ(driver::ClientSize(form_).cx, 312);
   EXPECT_EQ(driver::ClientSize(form_).cy, settings.clientHeight);
+  // The Part's controls, and the result line inside the frame, empty before the first batch.
   const std::vector<driver::ControlInfo> controls = driver::Controls(form_);
-  ASSERT_EQ(controls.size(), 2u) << driver::DescribeWindow(form_);
+  ASSERT_EQ(controls.size(), 3u) << driver::DescribeWindow(form_);
   struct Expected {
     int id;
     const wchar_t* className;
@@ -406,6 +407,7 @@ TEST_F(Form1Window, LaysOutItsControlsAtNinetySixDpi) {
   } expected[] = {
       {stamp::kForm1Frame, L"Button", texts::kDropHere, {16, 16, 16 + 273, 16 + 177}},
       {stamp::kForm1Settings, L"Button", texts::kSettingsButton, settings.rect},
+      {stamp::kResultLineId, L"Static", u"", {24, 38, 24 + 257, 38 + 147}},
   };
   for (const Expected& e : expected) {
     const driver::ControlInfo c = driver::Describe(driver::ControlById(form_, e.id));
@@ -421,8 +423,16 @@ TEST_F(Form1Window, LaysOutItsControlsAtNinetySixDpi) {
 TEST_F(Form1Window, OnlyTheFrameTakesDrops) {
   Open();
   const RECT frame = driver::ScreenRect(frame_);
-  EXPECT_EQ(driver::DropTargetAt({(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2}),
-            frame_);
+  // The result line over the frame lets the drop through to it, with a text or without.
+  const POINT middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+  EXPECT_EQ(driver::DropTargetAt(middle), frame_);
+  const Text dropped = MakeFile(docs_ / u"a.txt");
+  SetMarch14(dropped);
+  EXPECT_EQ(driver::DropAt(middle, {Wide(dropped)}), driver::Drop::Delivered);
+  EXPECT_TRUE(Settle(process_, form_).empty());
+  EXPECT_EQ(NamesIn(docs_.path()), Names{u"a[20030314164208].txt"});
+  RemoveTree(docs_ / u"a[20030314164208].txt");
+  EXPECT_EQ(driver::DropTargetAt(middle), frame_);
   const RECT button = driver::ScreenRect(driver::ControlById(form_, stamp::kForm1Settings));
   const RECT form = driver::ScreenRect(form_);
   for (const POINT outside :
@@ -525,7 +535,59 @@ TEST_F(Form1Window, TheWindowKeepsAnsweringWhileALongDropRuns) {
     EXPECT_TRUE(Exists(docs_ / FileName(i, u"[20030314164208]"))) << i;
   }
   EXPECT_TRUE(IsWindowEnabled(button));
-  EXPECT_EQ(driver::Controls(form_).size(), 2u) << driver::DescribeWindow(form_);
+  EXPECT_EQ(driver::Controls(form_).size(), 3u) << driver::DescribeWindow(form_);
+  EXPECT_EQ(FromWide(driver::WindowText(driver::ControlById(form_, stamp::kResultLineId))),
+            u"2,000 件の名前を変更しました。元に戻す: Ctrl+Z");
+}
+
+// Esc during a long drop stops it after the path in hand: the paths before it are stamped in the
+// shell's order, the rest left and counted in the result line, no box comes, the window stays
+// and answers, and Ctrl+Z takes back exactly what was stamped.
+TEST_F(Form1Window, EscStopsALongDropAndCtrlZTakesBackWhatItRenamed) {
+  Open();
+  constexpr unsigned kFiles = 20000;
+  const std::vector<std::wstring> paths = MakeLongDrop(kFiles);
+  ASSERT_EQ(driver::DropOn(frame_, paths), driver::Drop::Delivered);
+  ASSERT_TRUE(driver::WaitIdle(form_, kRunTimeoutMs));
+  ASSERT_TRUE(driver::BatchRunning(form_));
+  // Once the batch has begun its renames (it reads every item's facts first).
+  for (const ULONGLONG until = GetTickCount64() + kRunTimeoutMs;
+       !Exists(docs_ / FileName(0, u"[20030314164208]")) && GetTickCount64() < until;) {
+    Sleep(5);
+  }
+  ASSERT_TRUE(driver::PressKey(form_, VK_ESCAPE));
+  EXPECT_TRUE(Settle(process_, form_).empty()) << "a stop shows no box";
+  EXPECT_TRUE(driver::WaitIdle(form_, 5000)) << "the window answers";
+  EXPECT_FALSE(driver::BatchRunning(form_));
+  EXPECT_TRUE(process_.Running());
+
+  unsigned stamped = 0;
+  while (stamped < kFiles && Exists(docs_ / FileName(stamped, u"[20030314164208]"))) ++stamped;
+  EXPECT_GT(stamped, 0u);
+  ASSERT_LT(stamped, kFiles) << "stopped before the end";
+  const Names after = NamesIn(docs_.path());
+  ASSERT_EQ(after.size(), std::size_t{kFiles});
+  EXPECT_EQ(static_cast<unsigned>(
+                std::count_if(after.begin(), after.end(),
+                              [](const Text& name) { return name.find(u'[') != Text::npos; })),
+            stamped)
+      << "the stamped ones come first in the shell's order; the rest are as they were";
+  HWND line = driver::ControlById(form_, stamp::kResultLineId);
+  EXPECT_EQ(FromWide(driver::WindowText(line)), u"中止しました。" + stamp::GroupedDecimal(stamped) +
+                                                    u" 件の名前を変更しました。" +
+                                                    stamp::GroupedDecimal(kFiles - stamped) +
+                                                    u" 件は変更せずに残しました。元に戻す: Ctrl+Z");
+
+  ASSERT_TRUE(driver::PressChord(form_, {VK_CONTROL, 'Z'}));
+  EXPECT_TRUE(Settle(process_, form_).empty());
+  for (unsigned i = 0; i < kFiles; i += 997) EXPECT_TRUE(Exists(docs_ / FileName(i))) << i;
+  const Names back = NamesIn(docs_.path());
+  EXPECT_EQ(std::count_if(back.begin(), back.end(),
+                          [](const Text& name) { return name.find(u'[') != Text::npos; }),
+            0);
+  EXPECT_EQ(back.size(), std::size_t{kFiles});
+  EXPECT_EQ(FromWide(driver::WindowText(line)),
+            stamp::GroupedDecimal(stamped) + u" 件を元に戻しました。やり直し: Ctrl+Y");
 }
 
 // Closed while a long drop runs: the drop stops after the path in hand, the paths before it are
@@ -634,7 +696,7 @@ TEST_F(HighDpi, LayoutsScaleWithTheWindowsDpi) {
   ASSERT_TRUE(driver::Click(driver::ControlById(form_, stamp::kForm1Settings)));
   HWND form2 = driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000);
   ASSERT_NE(form2, nullptr);
-  EXPECT_EQ(driver::ClientSize(form2).cx, 468);
+  EXPECT_GE(driver::ClientSize(form2).cx, 468);  // as wide as its list and example need
   EXPECT_EQ(driver::ClientSize(form2).cy, 320);  // 3195 twips: 319.5 rounds up
 }
 
@@ -646,8 +708,8 @@ TEST_F(HighDpi, TheReportOfManyLongFailuresFitsTheScreen) {
 // The settings window, opened from Form1.
 class Form2Window : public Form1Window {
  protected:
-  void OpenSettings() {
-    Open();
+  void OpenSettings(bool withSettings = true) {
+    Open(withSettings);
     ASSERT_TRUE(driver::Click(driver::ControlById(form_, stamp::kForm1Settings)));
     form2_ = driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000);
     ASSERT_NE(form2_, nullptr);
@@ -658,10 +720,12 @@ class Form2Window : public Form1Window {
   HWND list_ = nullptr;
 };
 
-TEST_F(Form2Window, ListsTheFourPatternsWithNoneSelected) {
+// The Part's controls in their places; the list grown right and down to hold its items (the
+// platform tests measure them at each DPI), and Form2 with it.
+TEST_F(Form2Window, ListsTheFourPatternsWithThePatternInUseSelected) {
   OpenSettings();
   EXPECT_EQ(FromWide(driver::WindowText(form2_)), texts::kSettingsCaption);
-  EXPECT_EQ(driver::ClientSize(form2_).cx, 312);
+  EXPECT_GE(driver::ClientSize(form2_).cx, 312);
   EXPECT_EQ(driver::ClientSize(form2_).cy, 213);
   EXPECT_FALSE(IsWindowEnabled(form_));
   const driver::ControlInfo label =
@@ -670,8 +734,10 @@ TEST_F(Form2Window, ListsTheFourPatternsWithNoneSelected) {
   EXPECT_EQ((std::array{label.rect.left, label.rect.top, label.rect.right, label.rect.bottom}),
             (std::array{16L, 16L, 169L, 33L}));
   const driver::ControlInfo list = driver::Describe(list_);
-  EXPECT_EQ((std::array{list.rect.left, list.rect.top, list.rect.right, list.rect.bottom}),
-            (std::array{72L, 40L, 241L, 128L}));
+  EXPECT_EQ((std::array{list.rect.left, list.rect.top}), (std::array{72L, 40L}));
+  EXPECT_GE(list.rect.right, 241L);
+  EXPECT_EQ(list.rect.bottom, 128L);
+  EXPECT_EQ(driver::Style(list_) & (WS_VSCROLL | WS_HSCROLL), 0);
   const driver::ControlInfo save = driver::Describe(driver::ControlById(form2_, stamp::kForm2Save));
   EXPECT_EQ(FromWide(save.caption), texts::kSave);
   EXPECT_EQ((std::array{save.rect.left, save.rect.top, save.rect.right, save.rect.bottom}),
@@ -679,8 +745,8 @@ TEST_F(Form2Window, ListsTheFourPatternsWithNoneSelected) {
   const std::vector<std::wstring> items = driver::ListItems(list_);
   ASSERT_EQ(items.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(FromWide(items[i]), stamp::kOfferedPatterns[i]);
-  EXPECT_EQ(driver::ListSelection(list_), -1);
-  // Closed and opened again: four items again, none selected, and the file untouched.
+  EXPECT_EQ(driver::ListSelection(list_), 2);
+  // Closed and opened again: four items again, the same selected, and the file untouched.
   driver::Close(form2_);
   for (int i = 0; i < 100 && IsWindow(form2_); ++i) Sleep(20);
   EXPECT_FALSE(IsWindow(form2_));
@@ -690,8 +756,65 @@ TEST_F(Form2Window, ListsTheFourPatternsWithNoneSelected) {
   ASSERT_NE(form2_, nullptr);
   list_ = driver::ControlById(form2_, stamp::kForm2List);
   EXPECT_EQ(driver::ListItems(list_).size(), 4u);
-  EXPECT_EQ(driver::ListSelection(list_), -1);
+  EXPECT_EQ(driver::ListSelection(list_), 2);
   EXPECT_EQ(ContentOf(dovrel_.settingsPath()), "yyyymmddhhnnss");
+}
+
+// Each time it opens, Form2 selects the pattern the settings file holds and shows what it gives;
+// nothing for a missing or empty file or another text. The example follows the selection.
+TEST_F(Form2Window, OpensOnThePatternInUseAndShowsWhatItGives) {
+  OpenSettings();
+  driver::Close(form2_);
+  for (int i = 0; i < 100 && IsWindow(form2_); ++i) Sleep(20);
+  struct Case {
+    std::optional<std::string> file;  // none: no file
+    int selected;
+    const char16_t* example;
+  };
+  const Case cases[] = {
+      {stamp::ToUtf8(texts::kPattern1), 0, u"例: report[2003年03月14日16時42分08秒].txt"},
+      {stamp::ToUtf8(texts::kPattern2), 1, u"例: report[2003／03／14_16：42：08].txt"},
+      {"yyyymmddhhnnss", 2, u"例: report[20030314164208].txt"},
+      {"yyyy-mm-dd-hh-nn-ss\r\n", 3, u"例: report[2003-03-14-16-42-08].txt"},
+      {std::nullopt, -1, u""},
+      {"", -1, u""},
+      {"yyyy.mm.dd", -1, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? *c.file : "(no file)");
+    RemoveTree(dovrel_.settingsPath());
+    if (c.file) dovrel_.WriteSettings(*c.file);
+    ASSERT_TRUE(driver::Click(driver::ControlById(form_, stamp::kForm1Settings)));
+    form2_ = driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000);
+    ASSERT_NE(form2_, nullptr);
+    list_ = driver::ControlById(form2_, stamp::kForm2List);
+    HWND example = driver::ControlById(form2_, stamp::kForm2Example);
+    EXPECT_EQ(driver::ListSelection(list_), c.selected);
+    EXPECT_EQ(FromWide(driver::WindowText(example)), c.example);
+    // A click on the last item shows its example.
+    ASSERT_TRUE(driver::SelectListItem(list_, 3));
+    driver::WaitIdle(form2_, 5000);
+    EXPECT_EQ(FromWide(driver::WindowText(example)), u"例: report[2003-03-14-16-42-08].txt");
+    driver::Close(form2_);
+    for (int i = 0; i < 100 && IsWindow(form2_); ++i) Sleep(20);
+    ASSERT_FALSE(IsWindow(form2_));
+  }
+}
+
+// 設定 is the main window's default button: Enter, Enter saves what was in use, not pattern 1.
+TEST_F(Form2Window, EnterTwiceKeepsThePatternInUse) {
+  dovrel_.WriteSettings("yyyy-mm-dd-hh-nn-ss");
+  Open(false);
+  ASSERT_TRUE(driver::Activate(form_));
+  HWND settings = driver::ControlById(form_, stamp::kForm1Settings);
+  EXPECT_EQ(FocusOnceSettled(form_, settings), settings);
+  ASSERT_TRUE(driver::PressKey(form_, VK_RETURN));
+  form2_ = driver::WaitWindow(process_.Id(), L"Form2", nullptr, 5000);
+  ASSERT_NE(form2_, nullptr);
+  ASSERT_TRUE(driver::Activate(form2_));
+  ASSERT_TRUE(driver::PressKey(form2_, VK_RETURN));
+  ASSERT_TRUE(driver::WaitExit(process_, 10000).has_value());
+  EXPECT_EQ(ContentOf(dovrel_.settingsPath()), "yyyy-mm-dd-hh-nn-ss");
 }
 
 TEST_F(Form2Window, SaveWritesTheSelectedPatternAndEndsTheProgram) {
@@ -708,8 +831,9 @@ TEST_F(Form2Window, SaveWritesTheSelectedPatternAndEndsTheProgram) {
 }
 
 TEST_F(Form2Window, SaveWithoutASelectionWritesTheFirstPattern) {
-  OpenSettings();
-  RemoveTree(dovrel_.settingsPath());
+  dovrel_.WriteSettings("yyyy.mm.dd");  // no pattern of the list: none selected
+  OpenSettings(false);
+  EXPECT_EQ(driver::ListSelection(list_), -1);
   ASSERT_TRUE(driver::Click(driver::ControlById(form2_, stamp::kForm2Save)));
   ASSERT_TRUE(driver::WaitExit(process_, 10000).has_value());
   EXPECT_EQ(ContentOf(dovrel_.settingsPath()), stamp::ToUtf8(texts::kPattern1));
@@ -731,8 +855,8 @@ TEST_F(Form2Window, KeyboardTabEnterAndEsc) {
   for (int i = 0; i < 100 && IsWindow(form2_); ++i) Sleep(20);
   EXPECT_FALSE(IsWindow(form2_));
   EXPECT_TRUE(process_.Running());
-  // Form1: the Settings button takes the focus and Enter presses it; in Form2, Down selects
-  // the first pattern and Enter saves.
+  // Form1: the Settings button takes the focus and Enter presses it; in Form2, Down moves from
+  // the pattern in use (the third) to the fourth and Enter saves.
   ASSERT_TRUE(driver::Activate(form_));
   HWND settings = driver::ControlById(form_, stamp::kForm1Settings);
   EXPECT_EQ(FocusOnceSettled(form_, settings), settings);
@@ -744,7 +868,7 @@ TEST_F(Form2Window, KeyboardTabEnterAndEsc) {
   driver::WaitIdle(form2_, 5000);
   ASSERT_TRUE(driver::PressKey(form2_, VK_RETURN));
   ASSERT_TRUE(driver::WaitExit(process_, 10000).has_value());
-  EXPECT_EQ(ContentOf(dovrel_.settingsPath()), stamp::ToUtf8(texts::kPattern1));
+  EXPECT_EQ(ContentOf(dovrel_.settingsPath()), stamp::ToUtf8(texts::kPattern4));
 }
 
 TEST_F(Form2Window, SaveThatCannotWriteSaysWhyAndStaysOpen) {

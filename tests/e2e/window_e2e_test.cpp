@@ -55,6 +55,10 @@ class ProgramWindow {
   }
   bool ok() const { return frame_ != nullptr; }
   HWND form() const { return form_; }
+  // The line in the frame that tells the last batch's result.
+  Text ResultLine() const {
+    return FromWide(driver::WindowText(driver::ControlById(form_, stamp::kResultLineId)));
+  }
   const driver::Process& process() const { return process_; }
   const Installed& installed() const { return installed_; }
 
@@ -127,16 +131,21 @@ TEST(TakeBack, ADropComesBackAndGoesAgainAndNothingIsReplaced) {
     ASSERT_TRUE(w.ok());
     TempFolder docs(u"docs");
     const Fixture f = MakeItems(docs, program.stamps);
+    EXPECT_EQ(w.ResultLine(), u"");
     EXPECT_TRUE(w.Drop(f.given).empty());
     const Names after = NamesIn(docs.path());
     EXPECT_NE(after, f.before);
+    EXPECT_EQ(w.ResultLine(), u"4 件の名前を変更しました。元に戻す: Ctrl+Z");
 
     EXPECT_TRUE(w.Keys('Z').empty());
     EXPECT_EQ(NamesIn(docs.path()), f.before);
+    EXPECT_EQ(w.ResultLine(), u"4 件を元に戻しました。やり直し: Ctrl+Y");
     EXPECT_TRUE(w.Keys('Z').empty());
     EXPECT_EQ(NamesIn(docs.path()), f.before) << "a second press is no put-back";
+    EXPECT_EQ(w.ResultLine(), u"4 件を元に戻しました。やり直し: Ctrl+Y") << "refused: no new line";
     EXPECT_TRUE(w.Keys('Y').empty());
     EXPECT_EQ(NamesIn(docs.path()), after) << "the very names the drop gave, not new stamps";
+    EXPECT_EQ(w.ResultLine(), u"4 件をやり直しました。元に戻す: Ctrl+Z");
 
     // Meanwhile the first item is renamed by someone else, and the second's old name is taken.
     ASSERT_TRUE(MoveFileW(stamp::W(Exact(docs / after[0])), stamp::W(Exact(docs / u"moved.txt"))));
@@ -151,6 +160,9 @@ TEST(TakeBack, ADropComesBackAndGoesAgainAndNothingIsReplaced) {
     Names expected = {u"moved.txt", f.before[1], after[1], f.before[2], f.before[3]};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(NamesIn(docs.path()), expected);
+    EXPECT_EQ(w.ResultLine(),
+              u"2 件を元に戻しました。2 件を元に戻せませんでした (一覧を表示しました)。"
+              u"やり直し: Ctrl+Y");
     EXPECT_TRUE(w.Choose(kPutBackItem).empty());
     expected = {u"moved.txt", f.before[1], after[1], after[2], after[3]};
     std::sort(expected.begin(), expected.end());

@@ -32,6 +32,7 @@ enum class Op {
   kEndSession,
   kNoThread,  // the next job cannot get a thread
   kMenu,      // logs what the two commands would turn now
+  kEsc,       // Esc, or the window menu's 中止
 };
 
 struct Step {
@@ -52,7 +53,9 @@ class Work final : public QueuedWork {
 
 class Window final : public QueueWindow {
  public:
-  explicit Window(std::vector<Step> steps) : steps_(std::move(steps)), queue_(*this) {}
+  // results: the result lines are logged too.
+  explicit Window(std::vector<Step> steps, bool results = false)
+      : steps_(std::move(steps)), results_(results), queue_(*this) {}
 
   // Runs the steps; returns the calls the queue made, one line each.
   std::vector<std::string> Run() {
@@ -147,6 +150,9 @@ class Window final : public QueueWindow {
     }
     RunUntilAnswer();
   }
+  void ShowResult(TextView line) override {
+    if (results_) Log("result: " + ToUtf8(line));
+  }
   void SetBusy(bool busy) override { Log(busy ? "busy" : "idle"); }
   void BlockEnd(std::size_t waiting) override {
     Log("block end, " + std::to_string(waiting) + " waiting");
@@ -227,6 +233,9 @@ class Window final : public QueueWindow {
         case Op::kNoThread:
           noThread_ = true;
           break;
+        case Op::kEsc:
+          queue_.Stop();
+          break;
         case Op::kMenu:
           Log("menu " + std::to_string(queue_.MayReverse(Reversal::kTakeBack)) + "/" +
               std::to_string(queue_.MayReverse(Reversal::kPutBack)));
@@ -243,6 +252,7 @@ class Window final : public QueueWindow {
   std::vector<std::string> log_;
   std::optional<Job> job_;
   bool noThread_ = false;
+  bool results_;
   BatchQueue queue_;
 };
 
@@ -251,6 +261,7 @@ struct Row {
   std::vector<Step> steps;
   std::vector<std::string> calls;
   bool accounted = true;  // every path given was renamed, listed, counted or refused
+  bool results = false;   // the calls include the result lines (which count what a stop left)
 };
 
 using enum Op;
@@ -371,11 +382,54 @@ const Row kRows[] = {
      {{kDrop, 10}, {kQuery}, {kFinish}, {kQuery}},
      {"busy", "start 10", "block end, 0 waiting", "session waits", "block end, 0 waiting",
       "unblock end", "idle", "session may end"}},
+    // The frame's line tells each job's result until the next one starts.
+    {"a drop's result line, then a take-back's",
+     {{kDrop, 3, 1}, {kFinish}, {kAnswer}, {kUndo}, {kFinish}},
+     {"busy", "result: ", "start 3",
+      "result: 2 件の名前を変更しました。1 件を変更できませんでした (一覧を表示しました)。"
+      "元に戻す: Ctrl+Z",
+      "report 1 listed, 0 left", "idle", "busy", "result: ", "take back 2",
+      "result: 2 件を元に戻しました。やり直し: Ctrl+Y", "idle"},
+     true,
+     true},
+    {"a batch that got no thread says so; one that renamed nothing names no key",
+     {{kNoThread}, {kDrop, 2}, {kAnswer}, {kDrop, 1, 1}, {kFinish}, {kAnswer}},
+     {"busy", "result: ", "refused start 2",
+      "result: 2 件を変更できませんでした (一覧を表示しました)", "report 2 listed, 0 left", "idle",
+      "busy", "result: ", "start 1", "result: 1 件を変更できませんでした (一覧を表示しました)",
+      "report 1 listed, 0 left", "idle"},
+     true,
+     true},
+    // Esc: the job stops after the path in hand (the window's job takes one more), the drops
+    // waiting go, both are counted in the line and not in a report, and the window stays.
+    {"Esc stops the batch, lets the waiting go and leaves its renames to take back",
+     {{kDrop, 20000}, {kDrop, 5}, {kEsc}, {kEsc}, {kFinish}, {kMenu}, {kUndo}, {kFinish}},
+     {"busy", "result: ", "start 20000", "stop",
+      "result: 中止しました。1 件の名前を変更しました。20,004 件は変更せずに残しました。"
+      "元に戻す: Ctrl+Z",
+      "idle", "menu 1/0", "busy", "result: ", "take back 1",
+      "result: 1 件を元に戻しました。やり直し: Ctrl+Y", "idle"},
+     false,
+     true},
+    {"Esc during a take-back leaves the rest to take back",
+     {{kDrop, 5}, {kFinish}, {kUndo}, {kEsc}, {kFinish}, {kMenu}},
+     {"busy", "result: ", "start 5", "result: 5 件の名前を変更しました。元に戻す: Ctrl+Z", "idle",
+      "busy", "result: ", "take back 5", "stop",
+      "result: 中止しました。1 件を元に戻しました。4 件は変更せずに残しました。やり直し: Ctrl+Y",
+      "idle", "menu 4/1"},
+     false,
+     true},
+    {"Esc with nothing running does nothing",
+     {{kDrop, 1}, {kFinish}, {kEsc}, {kMenu}},
+     {"busy", "start 1", "idle", "menu 1/0"}},
+    {"a close after Esc counts in its one message what the stop let go",
+     {{kDrop, 100}, {kDrop, 7}, {kEsc}, {kClose}, {kFinish}, {kAnswer}},
+     {"busy", "start 100", "stop", "stop", "report 0 listed, 106 left", "window goes"}},
 };
 
 TEST(BatchQueue, EachInterleavingCallsTheWindowInTurnAndAccountsForEveryPath) {
   for (const Row& row : kRows) {
-    Window window(row.steps);
+    Window window(row.steps, row.results);
     EXPECT_EQ(window.Run(), row.calls) << row.name;
     if (row.accounted) {
       EXPECT_EQ(window.renamed + window.listed + window.counted + window.refused, window.given)

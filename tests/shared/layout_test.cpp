@@ -34,10 +34,11 @@ TEST(Forms, StampWindowsAtNinetySixDpi) {
   const WindowLayout form2 = Form2Layout();
   EXPECT_EQ(TwipsToPixels(form2.clientWidth, 96), 312);
   EXPECT_EQ(TwipsToPixels(form2.clientHeight, 96), 213);
-  ASSERT_EQ(form2.controls.size(), 3u);
-  const std::array<std::array<int, 4>, 3> expected = {
-      {{16, 16, 153, 17}, {72, 40, 169, 88}, {232, 136, 73, 25}}};
-  for (std::size_t i = 0; i < 3; ++i) {
+  // The example line under Save's row, from the label's left to Save's right.
+  ASSERT_EQ(form2.controls.size(), 4u);
+  const std::array<std::array<int, 4>, 4> expected = {
+      {{16, 16, 153, 17}, {72, 40, 169, 88}, {232, 136, 73, 25}, {16, 169, 289, 17}}};
+  for (std::size_t i = 0; i < 4; ++i) {
     const PixelRect r = ToPixels(form2.controls[i], 96);
     EXPECT_EQ((std::array{r.left, r.top, r.width, r.height}), expected[i]) << i;
   }
@@ -58,7 +59,20 @@ TEST(ProgressLayout, StandsInsideEachFrame) {
       EXPECT_GE(r.height, 16);
       below = r.top + r.height;
     }
+    // The result line takes the frame's inside below its caption, the progress's place too.
+    const PixelRect line = ToPixels(ResultLineLayout(frame), 96);
+    EXPECT_GE(line.top, f.top + 20);
+    EXPECT_GE(line.left, f.left + 8);
+    EXPECT_LE(line.left + line.width, f.left + f.width - 8);
+    EXPECT_LE(line.top + line.height, f.top + f.height - 8);
   }
+}
+
+TEST(ExampleLine, ShowsWhatEachPatternGivesReportTxt) {
+  EXPECT_EQ(ExampleLine(u"yyyy／mm／dd_hh：nn：ss"), u"例: report[2003／03／14_16：42：08].txt");
+  EXPECT_EQ(ExampleLine(u"yyyymmddhhnnss"), u"例: report[20030314164208].txt");
+  // The table holds the widest, for which the line is laid out.
+  EXPECT_EQ(Text(Form2Layout().controls[3].caption), u"例: report[2003年03月14日16時42分08秒].txt");
 }
 
 }  // namespace

@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/result_line.h"
+#include "core/utf.h"
+#include "stamps/stamp.h"
 #include "win/wide_win.h"
+#include "window/removal_form.h"
+#include "window/result_line_win.h"
 #include "window/stamp_forms.h"
 
 namespace stamp {
@@ -90,6 +95,19 @@ TEST_F(Modal, ACloseSentFromOutsideTheLoopEndsIt) {
   EXPECT_TRUE(Waiting(kMarker));
 }
 
+// The width of text in control's font.
+int TextWidth(HWND control, TextView text) {
+  const Text line(text);
+  HDC dc = GetDC(control);
+  HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, W(line), static_cast<int>(line.size()), &size);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
 LOGFONTW FontOf(HWND control) {
   LOGFONTW face{};
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(face), &face);
@@ -114,6 +132,16 @@ TEST(EveryDpi, EachCaptionIsInTheMessageFontAndItsLineFitsItsControl) {
     LOGFONTW expected{};
     GetObjectW(message, sizeof(expected), &expected);
     DeleteObject(message);
+    // A list holds what its window puts in it, and the form is laid out again for it.
+    for (const ControlLayout& control : layout.controls) {
+      if (control.kind != ControlKind::kList) continue;
+      for (TextView pattern : kOfferedPatterns) {
+        const Text item(pattern);
+        SendMessageW(GetDlgItem(form, control.id), LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(W(item)));
+      }
+      ApplyLayout(state.form, dpi);
+    }
     // The margin the layout leaves below its lowest control.
     int leastRoomBelow = TwipsToPixels(layout.clientHeight, d);
     for (const ControlLayout& control : layout.controls) {
@@ -124,12 +152,6 @@ TEST(EveryDpi, EachCaptionIsInTheMessageFontAndItsLineFitsItsControl) {
     for (const ControlLayout& control : layout.controls) {
       SCOPED_TRACE(testing::Message() << "control " << control.id << " at " << dpi << " DPI");
       HWND child = GetDlgItem(form, control.id);
-      if (control.kind == ControlKind::kList) {
-        for (const char16_t* item : {u"yyyy年mm月dd日hh時nn分ss秒", u"yyyy／mm／dd_hh：nn：ss"}) {
-          SendMessageW(child, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item)));
-        }
-        FitLists(state.form);
-      }
       const LOGFONTW font = FontOf(child);
       EXPECT_EQ(font.lfHeight, expected.lfHeight);
       EXPECT_EQ(Text(reinterpret_cast<const char16_t*>(font.lfFaceName)),
@@ -144,9 +166,6 @@ TEST(EveryDpi, EachCaptionIsInTheMessageFontAndItsLineFitsItsControl) {
       const Text caption(control.caption);
       SIZE size{};
       GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
-      const Text widest(u"yyyy年mm月dd日hh時nn分ss秒");
-      SIZE item{};
-      GetTextExtentPoint32W(dc, W(widest), static_cast<int>(widest.size()), &item);
       SelectObject(dc, previous);
       ReleaseDC(child, dc);
       RECT placed{};
@@ -164,9 +183,25 @@ TEST(EveryDpi, EachCaptionIsInTheMessageFontAndItsLineFitsItsControl) {
         EXPECT_LE(size.cx, client.right);
         EXPECT_EQ(placed.left, drawn.left);
         EXPECT_EQ(placed.top, drawn.top);
+        if (control.id == kForm2Example) {
+          for (TextView pattern : kOfferedPatterns) {
+            EXPECT_LE(TextWidth(child, ExampleLine(pattern)), client.right) << ToUtf8(pattern);
+          }
+        }
       } else if (control.kind == ControlKind::kList) {
-        EXPECT_GE(SendMessageW(child, LB_GETHORIZONTALEXTENT, 0, 0), item.cx)
-            << "a list scrolls to its widest item";
+        // Each item whole, and four rows, with no scroll bar.
+        for (TextView pattern : kOfferedPatterns) {
+          EXPECT_LE(TextWidth(child, pattern), client.right) << ToUtf8(pattern);
+        }
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+        EXPECT_EQ(style & (WS_VSCROLL | WS_HSCROLL), 0u)
+            << "no scroll bar; list " << placed.right - placed.left << "x"
+            << placed.bottom - placed.top << " extent "
+            << SendMessageW(child, LB_GETHORIZONTALEXTENT, 0, 0);
+        const auto row = static_cast<int>(SendMessageW(child, LB_GETITEMHEIGHT, 0, 0));
+        EXPECT_LE(4 * row, client.bottom);
+        EXPECT_EQ(placed.left, drawn.left);
+        EXPECT_EQ(placed.top, drawn.top);
       }
       RECT formClient{};
       GetClientRect(form, &formClient);
@@ -174,6 +209,59 @@ TEST(EveryDpi, EachCaptionIsInTheMessageFontAndItsLineFitsItsControl) {
           << "the client area holds it with the layout's margin";
       EXPECT_LE(placed.right, formClient.right);
     }
+    DestroyWindow(form);
+  }
+}
+
+// The result line stands inside the frame below its caption, in the message font, and holds the
+// longest line any batch gives (every fact at once, each count of six digits) whole, wrapped at
+// the line's width as the label draws it. Run at 96, 120, 144 and 192 DPI, as above.
+TEST(EveryDpi, TheResultLineHoldsTheLongestResultInsideTheFrame) {
+  RegisterFormClass(L"ResultTestForm", TestFormProc);
+  for (const WindowLayout& layout : {Form1Layout(u"Dovrel"), OmbrastLayout()}) {
+    TestForm state;
+    state.form.layout = layout;
+    HWND form = CreateForm(state.form, L"ResultTestForm", kFixedWindowStyle, nullptr, &state);
+    ASSERT_NE(form, nullptr);
+    const ControlLayout& frameLayout = layout.controls[0];
+    ASSERT_EQ(frameLayout.kind, ControlKind::kFrame);
+    AddResultLine(state.form, frameLayout);
+    HWND line = GetDlgItem(form, kResultLineId);
+    ASSERT_NE(line, nullptr);
+    Text longest;
+    for (ResultKind kind : {ResultKind::kRename, ResultKind::kTakeBack, ResultKind::kPutBack}) {
+      Text text = ResultLine({kind, 999999, 999999, true, 999999, true, true});
+      if (text.size() > longest.size()) longest = std::move(text);
+    }
+    SetResultLine(state.form, longest);
+    wchar_t shown[512]{};
+    GetWindowTextW(line, shown, 512);
+    EXPECT_EQ(FromW(shown, std::wcslen(shown)), longest) << "its text is the control's";
+
+    RECT client{};
+    GetClientRect(line, &client);
+    HDC dc = GetDC(line);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    RECT needed{0, 0, client.right, 0};
+    DrawTextW(dc, W(longest), static_cast<int>(longest.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+    SelectObject(dc, previous);
+    ReleaseDC(line, dc);
+    SCOPED_TRACE(testing::Message() << "at " << state.form.dpi << " DPI");
+    EXPECT_LE(needed.right, client.right);
+    EXPECT_LE(needed.bottom, client.bottom) << "the longest line, wrapped, fits its height";
+    EXPECT_EQ(FontOf(line).lfHeight, FontOf(GetDlgItem(form, frameLayout.id)).lfHeight);
+
+    RECT frame{}, placed{};
+    GetWindowRect(GetDlgItem(form, frameLayout.id), &frame);
+    GetWindowRect(line, &placed);
+    EXPECT_GE(placed.left, frame.left);
+    EXPECT_LE(placed.right, frame.right);
+    EXPECT_GE(placed.top, frame.top + metrics.tmHeight) << "below the frame's caption";
+    EXPECT_LE(placed.bottom, frame.bottom);
     DestroyWindow(form);
   }
 }

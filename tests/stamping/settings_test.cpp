@@ -65,6 +65,20 @@ TEST(DecodeSettings, EmptyTextMeansTheFallbackPattern) {
   }
 }
 
+// The settings window selects the pattern the file holds, however it was written, and none for
+// an empty file (whose fallback is pattern 2), another text or bytes it cannot read.
+TEST(OfferedPatternIn, NamesTheOfferedPatternTheFileHoldsAndNoneElse) {
+  for (std::size_t i = 0; i < std::size(kOfferedPatterns); ++i) {
+    const std::string utf8 = ToUtf8(kOfferedPatterns[i]);
+    EXPECT_EQ(OfferedPatternIn(utf8, Latin1), i);
+    EXPECT_EQ(OfferedPatternIn("\xEF\xBB\xBF" + utf8 + "\r\n", Latin1), i);
+  }
+  for (const char* bytes :
+       {"", "\r\n", "\xEF\xBB\xBF", "yyyy-mm-dd", "yyyymmddhhnnss ", "a/b", "\xFF\xFEy"}) {
+    EXPECT_EQ(OfferedPatternIn(bytes, Latin1), std::nullopt) << bytes;
+  }
+}
+
 TEST(DecodeSettings, KeepsAllButOneTrailingLineBreak) {
   EXPECT_EQ(DecodeSettings(" yyyy ", Latin1).pattern, u" yyyy ");
   // Only one break goes; what remains is a control character that names cannot hold.
