@@ -4,6 +4,7 @@
 // the program ends, and every path given is renamed, taken back, listed, counted or refused.
 // A sequence that breaks a rule is printed in the form of a row of batch_queue_test.cpp.
 #include "core/batch_queue.h"
+#include "core/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,13 @@ enum class Op {
   kQuery,
   kEndSession,
   kNoThread,  // the next job cannot get a thread
+  kStop,      // Esc: the job in hand stops after its path, the waiting work is let go
 };
 
 const char* const kNames[] = {"kDrop",  "kUndo", "kRedo",      "kFinish",     "kFinishLost",
                               "kAsk",   "kTick", "kSendToBox", "kSettings",   "kAnswer",
-                              "kClose", "kQuit", "kQuery",     "kEndSession", "kNoThread"};
+                              "kClose", "kQuit", "kQuery",     "kEndSession", "kNoThread",
+                              "kStop"};
 
 struct Step {
   Op op;
@@ -86,7 +89,7 @@ class Model final : public QueueWindow {
     queue_.EndProgram();
     if (job_) Break("the program ended with a job in hand");
     if (!broken_ && !ended_) {
-      const std::size_t out = refused_ + done_ + reported_;
+      const std::size_t out = refused_ + done_ + reported_ + leftInLine_;
       if (out != in_) {
         Break("paths in " + std::to_string(in_) + ", out " + std::to_string(out));
       }
@@ -170,6 +173,21 @@ class Model final : public QueueWindow {
     reported_ += failures.count() + failures.leftByClose();
     Modal();
     NoteQuit();
+  }
+  // A stop's paths are counted in the result line, not in a report.
+  void ShowResult(TextView line) override {
+    if (gone_) Break("a result shown after the window went");
+    const std::size_t at = line.find(texts::kResultLeft);
+    if (at == TextView::npos) return;
+    std::size_t count = 0, scale = 1;
+    for (std::size_t i = at; i > 0; --i) {
+      const char16_t c = line[i - 1];
+      if (c == u',') continue;
+      if (c < u'0' || c > u'9') break;
+      count += static_cast<std::size_t>(c - u'0') * scale;
+      scale *= 10;
+    }
+    leftInLine_ += count;
   }
   void SetBusy(bool) override {
     if (gone_) Break("the progress shown after the window went");
@@ -282,6 +300,9 @@ class Model final : public QueueWindow {
         case Op::kNoThread:
           noThread_ = true;
           break;
+        case Op::kStop:
+          queue_.Stop();
+          break;
       }
     }
     if (quitPosted_ && modals_ == 0 && !gone_) ended_ = true;
@@ -296,13 +317,13 @@ class Model final : public QueueWindow {
   bool noThread_ = false, quitPosted_ = false, gone_ = false;
   bool ended_ = false;      // a quit or the session's end: the paths waiting are let go uncounted
   std::size_t adding_ = 0;  // the paths of the drop being added, until it is refused or taken
-  std::size_t in_ = 0, refused_ = 0, done_ = 0, reported_ = 0;
+  std::size_t in_ = 0, refused_ = 0, done_ = 0, reported_ = 0, leftInLine_ = 0;
   std::optional<std::string> broken_;
 };
 
 std::vector<Step> RandomSteps(std::mt19937& random) {
   // Weighted towards what keeps a job and its boxes busy; the ends of the program are rarer.
-  static const int kWeights[] = {8, 3, 3, 6, 2, 5, 3, 2, 2, 6, 2, 1, 2, 1, 1};
+  static const int kWeights[] = {8, 3, 3, 6, 2, 5, 3, 2, 2, 6, 2, 1, 2, 1, 1, 2};
   std::discrete_distribution<int> op(std::begin(kWeights), std::end(kWeights));
   std::uniform_int_distribution<std::size_t> length(1, 40), paths(1, 4);
   std::vector<Step> steps(length(random));
