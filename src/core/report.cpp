@@ -61,11 +61,17 @@ ReportContent BatchReport(const FailureList& failures, SystemReason systemReason
                               texts::kLeftByCloseAfter);
     }
   }
-  if (!fellBack.empty()) {
+  if (fellBack.count() > 0) {
     ReportSection& section = content.sections.emplace_back();
     section.heading = texts::kFellBack;
     section.rows.reserve(fellBack.count());
     for (const Text& path : fellBack.listed()) section.rows.push_back({Shown(path), Text()});
+  }
+  if (!fellBack.sidecars().empty()) {
+    ReportSection& section = content.sections.emplace_back();
+    section.heading = texts::kSidecarsNotGiven;
+    section.rows.reserve(fellBack.sidecars().size());
+    for (const Text& path : fellBack.sidecars()) section.rows.push_back({Shown(path), Text()});
   }
   return content;
 }

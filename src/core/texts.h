@@ -57,6 +57,10 @@ inline constexpr char16_t kOwnFile[] = u"このプログラム自身のファイ
 // The files stamped with their modification time because they hold no capture time, listed
 // under their own heading after the paths left unchanged.
 inline constexpr char16_t kFellBack[] = u"次の項目は撮影日時がないため、更新日時を入れました。";
+// The sidecars beside a renamed photo that the batch was not given, so kept their names (the pair
+// is parted until the user gives them too), under their own heading after those.
+inline constexpr char16_t kSidecarsNotGiven[] =
+    u"次の付属ファイルは写真と一緒に渡されなかったため、名前を変えていません。";
 // A long batch shows how far it is inside the frame: "123 / 5,000 件".
 inline constexpr char16_t kProgressOf[] = u" / ";
 inline constexpr char16_t kProgressUnit[] = u" 件";

@@ -3,6 +3,7 @@
 // batch lists it; a folder has no capture time and takes its own modification time unlisted.
 #include "programs/program_win.h"
 #include "core/texts.h"
+#include "routes/sidecars.h"
 #include "stamps/capture_time.h"
 #include "win/stamp_platform_win.h"
 #include "win/time_win.h"
@@ -10,6 +11,8 @@
 namespace stamp {
 
 const char16_t* const kProgramName = texts::kFotrel;
+// A sidecar of the batch takes its photo's capture time, so that the pair keeps one stamp.
+const bool kPairsSidecars = true;
 
 namespace {
 
@@ -30,9 +33,19 @@ CaptureLimits Limits() {
   return limits;
 }
 
+// An ".xmp" whose photo the batch does not hold: the dates of its own XMP packet are not read
+// yet, so it takes its modification time and is listed as a file without a capture time.
+Read<ItemTime> LoneSidecarTime(const ItemFacts& facts) {
+  const Read<DateTime> modified = ModifiedTimeOf(facts);
+  return {modified.error, {modified.value, true}};
+}
+
 }  // namespace
 
 Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts) {
+  if (!IsFolder(facts.attributes) && SidecarKindOf(NameOf(path)) == SidecarKind::kXmp) {
+    return LoneSidecarTime(facts);
+  }
   if (!IsFolder(facts.attributes)) {
     // Opened once; the size is the one the batch read with the item's facts.
     ReadOnlyFile file(path);

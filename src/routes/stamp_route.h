@@ -44,8 +44,15 @@ class StampPlatform : public Renamer, public LongNames {
   // The build's date source over the item, with its facts as read: its last-modification time,
   // the clock, or a time the file holds.
   virtual Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) = 0;
+  // Whether the build's date source stamps a photo's sidecars (routes/sidecars.h) of the batch
+  // with the photo's own time and lists those beside it that the batch was not given.
+  virtual bool PairsSidecars() { return false; }
+  // The names in a folder (its path without a final "\") that are sidecars' names, from one
+  // listing; none when it cannot be listed.
+  virtual std::vector<Text> SidecarNames(TextView) { return {}; }
   virtual void ShowSettingsProblem(PatternStatus status) = 0;
-  // The batch's report: the paths left unchanged, then those that fell back.
+  // The batch's report: the paths left unchanged, then those that fell back and the sidecars
+  // left beside their photos.
   virtual void ShowFailures(const FailureList& failures, const PathList& fellBack) = 0;
 
  protected:
@@ -66,6 +73,12 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
 // there and stops when asked to. The paths renamed with the date source's fallback go in the
 // batch's fellBack. With log, each rename is kept there, so that the window can take the drop
 // back. A paste is run as a drop, with its paths taken to their long form.
+//
+// On both routes, where the platform pairs sidecars: a sidecar of the batch whose photo the batch
+// holds takes the photo's time, and when it belongs to several photos of one stem, their time when
+// they agree (a raw and its JPEG of one shot), else it is taken as one without a photo, by its own
+// time. A photo renamed whose folder holds a sidecar of it that the batch does not hold leaves the
+// sidecar as it is and lists it in the batch's fellBack, among the sidecars.
 Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths,
               BatchProgress* progress = nullptr, RenameLog* log = nullptr,
               PathSource source = PathSource::kDrop);

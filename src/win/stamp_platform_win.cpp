@@ -3,7 +3,10 @@
 // has changed.
 #include "win/stamp_platform_win.h"
 
+#include <cwchar>
+
 #include "core/program_name.h"
+#include "routes/sidecars.h"
 #include "win/report_win.h"
 #include "core/texts.h"
 #include "win/ui_win.h"
@@ -125,6 +128,27 @@ std::uint32_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t>
 
 std::uint32_t WinStampPlatform::Rename(TextView from, TextView to) {
   return RenameItem(from, to, from == factsPath_ ? attributes_ : ReadFacts(from).attributes);
+}
+
+// One listing of the whole folder, of which only the sidecars' names are kept: a folder of a
+// shoot holds few other kinds of names, and one query a buffer costs less than four reads of
+// possible names for each photo.
+std::vector<Text> WinStampPlatform::SidecarNames(TextView folder) {
+  std::vector<Text> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(W(SystemPath(Text(folder) + u"\\*")), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const TextView name(reinterpret_cast<const char16_t*>(data.cFileName),
+                        std::wcslen(data.cFileName));
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        SidecarKindOf(name) != SidecarKind::kNone) {
+      names.emplace_back(name);
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
 }
 
 void WinStampPlatform::ShowSettingsProblem(PatternStatus status) {

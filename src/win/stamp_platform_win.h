@@ -18,6 +18,10 @@ const Text& SettingsPath();
 // reading (ReadOnlyFile). The program's own source file defines it.
 Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts);
 
+// Whether the build stamps a photo's sidecars with the photo's time (routes/sidecars.h). The
+// program's own source file defines it.
+extern const bool kPairsSidecars;
+
 // The item's last-write time in local time, as the modification time is stamped.
 Read<DateTime> ModifiedTimeOf(const ItemFacts& facts);
 
@@ -53,6 +57,8 @@ class WinStampPlatform final : public StampPlatform {
   AnsiDecoder Ansi() override;
   Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) override;
   std::uint32_t Rename(TextView from, TextView to) override;
+  bool PairsSidecars() override { return kPairsSidecars; }
+  std::vector<Text> SidecarNames(TextView folder) override;
   void ShowSettingsProblem(PatternStatus status) override;
   void ShowFailures(const FailureList& failures, const PathList& fellBack) override;
 

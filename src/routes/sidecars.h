@@ -1,0 +1,87 @@
+// Sidecars: the files that an editor or a camera keeps beside a photo under the photo's own name
+// (its settings, its thumbnail), and by which it finds the photo again. A batch that stamps the
+// photo stamps the sidecar where the pair stays a pair, with the photo's time.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/path.h"
+
+namespace stamp {
+
+// By the name's extension, in any case: ".xmp" (an editor's settings), ".aae" (a phone's edits),
+// ".thm" (a camera's thumbnail of a video or a raw).
+enum class SidecarKind { kNone, kXmp, kAae, kThm };
+SidecarKind SidecarKindOf(TextView name);
+
+// How a sidecar's name holds its photo's: the photo's whole name and ".xmp" (IMG_0001.CR2.xmp),
+// or the photo's stem and the sidecar's extension (IMG_0001.xmp, IMG_0001.THM).
+enum class SidecarForm { kWholeName, kStem };
+
+// Whether a sidecar of this name belongs beside a photo of that name: the sidecar's name is the
+// photo's whole name and ".xmp", or the photo's stem and a sidecar's extension, compared as the
+// file system compares names. A photo is a file that is not a sidecar itself.
+bool IsSidecarOf(TextView sidecarName, TextView photoName);
+
+// The new path of a sidecar: with the whole-name form the stamp goes in front of the photo's
+// extension (IMG_0001[t].CR2.xmp), as it goes in the photo's name; with the stem form as in any
+// file's name (IMG_0001[t].xmp).
+void InsertSidecarStamp(TextView path, SidecarForm form, TextView stampText, Text& out);
+
+// text as the file system compares names: each character folded (FoldedCase).
+Text FoldedText(TextView text);
+
+// The sidecars' names in one folder, as its listing gave them, found by the photo they belong to
+// in time independent of their number.
+class SidecarsBeside {
+ public:
+  explicit SidecarsBeside(std::vector<Text> names);
+  // The names of the folder's sidecars of a photo of that name, in the listing's order.
+  std::vector<TextView> Of(TextView photoName) const;
+
+ private:
+  std::vector<Text> names_;
+  std::unordered_map<Text, std::vector<std::uint32_t>> byStem_;  // folded stem: into names_
+};
+
+// The sidecars of one batch and the photos of the batch that they belong to, from the paths'
+// texts alone, before the first rename: a photo is any path of the batch whose name is not a
+// sidecar's (whether it is a file, and its time, are read at the sidecar's turn). An ".xmp" of a
+// photo's whole name belongs to that photo alone; else a sidecar of a stem belongs to every photo
+// of that stem in its folder (IMG_0001.CR2 and IMG_0001.JPG), whose times decide at its turn.
+class SidecarPairs {
+ public:
+  // items: the batch's paths as the file system reads them, which stay valid while it is used.
+  explicit SidecarPairs(std::span<const TextView> items);
+
+  // The photos (indices into items) that the sidecar at index i belongs to; none for a path that
+  // is no sidecar or whose photo the batch does not hold.
+  std::span<const std::uint32_t> PhotosOf(std::size_t i) const;
+  SidecarForm FormOf(std::size_t i) const;
+  // Whether some sidecar of the batch belongs to the photo at index i.
+  bool HasSidecars(std::size_t i) const {
+    return partnered_.contains(static_cast<std::uint32_t>(i));
+  }
+  // Whether path names an item of the batch, by its folded text (the texts are folded at the
+  // first question, which only a batch that renamed a photo asks).
+  bool Holds(TextView path);
+  // Whether the path at index i may be a photo: a name that is not a sidecar's.
+  bool MayBePhoto(std::size_t i) const;
+
+ private:
+  struct Pairing {
+    SidecarForm form;
+    std::vector<std::uint32_t> photos;
+  };
+  std::span<const TextView> items_;
+  std::unordered_set<Text> folded_;  // every path of the batch, folded, once asked
+  std::unordered_map<std::uint32_t, Pairing> pairings_;
+  std::unordered_set<std::uint32_t> partnered_;
+};
+
+}  // namespace stamp
