@@ -85,6 +85,9 @@ std::vector<TextView> SidecarsBeside::Of(TextView photoName) const {
   std::sort(hits.begin(), hits.end());
   hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
   for (const std::uint32_t i : hits) found.push_back(names_[i]);
+  // In the order of their folded names, whatever order the listing gave them in.
+  std::sort(found.begin(), found.end(),
+            [](TextView a, TextView b) { return Folded(a) < Folded(b); });
   return found;
 }
 
