@@ -3,8 +3,6 @@
 // one that the batch may not.
 #include "routes/sidecars.h"
 
-#include <algorithm>
-
 #include "stamps/stamp.h"
 
 namespace stamp {
@@ -60,10 +58,14 @@ void InsertSidecarStamp(TextView path, SidecarForm form, TextView stampText, Tex
   out.append(path.substr(photo.size()));
 }
 
-SidecarsBeside::SidecarsBeside(std::vector<Text> names) : names_(std::move(names)) {
-  for (std::uint32_t i = 0; i < names_.size(); ++i) {
-    if (SidecarKindOf(names_[i]) != SidecarKind::kNone) {
-      byStem_[Folded(StemOf(names_[i]))].push_back(i);
+SidecarsBeside::SidecarsBeside(std::vector<Text> names)
+    : names_(std::move(names)), next_(names_.size(), kNone) {
+  for (std::uint32_t i = static_cast<std::uint32_t>(names_.size()); i-- > 0;) {
+    if (SidecarKindOf(names_[i]) == SidecarKind::kNone) continue;
+    const auto [at, fresh] = byStem_.try_emplace(Folded(StemOf(names_[i])), i);
+    if (!fresh) {
+      next_[i] = at->second;
+      at->second = i;
     }
   }
 }
@@ -71,24 +73,28 @@ SidecarsBeside::SidecarsBeside(std::vector<Text> names) : names_(std::move(names
 std::vector<TextView> SidecarsBeside::Of(TextView photoName) const {
   std::vector<TextView> found;
   if (SidecarKindOf(photoName) != SidecarKind::kNone) return found;
-  // A sidecar's stem is the photo's stem, or for an ".xmp" the photo's whole name.
-  std::vector<std::uint32_t> hits;
-  for (const TextView key : {StemOf(photoName), photoName}) {
-    if (const auto it = byStem_.find(Folded(key)); it != byStem_.end()) {
-      for (const std::uint32_t i : it->second) {
-        if (IsSidecarOf(names_[i], photoName)) hits.push_back(i);
-      }
+  // A sidecar's stem is the photo's stem, or for an ".xmp" the photo's whole name; a name
+  // without an extension is its own stem.
+  const TextView stem = StemOf(photoName);
+  const TextView keys[] = {stem, photoName};
+  for (std::size_t k = 0; k < (stem.size() == photoName.size() ? 1u : 2u); ++k) {
+    const auto it = byStem_.find(Folded(keys[k]));
+    for (std::uint32_t i = it == byStem_.end() ? kNone : it->second; i != kNone; i = next_[i]) {
+      if (IsSidecarOf(names_[i], photoName)) found.push_back(names_[i]);
     }
-    // A name without an extension is its own stem.
-    if (key.size() == photoName.size()) break;
   }
-  std::sort(hits.begin(), hits.end());
-  hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
-  for (const std::uint32_t i : hits) found.push_back(names_[i]);
-  // In the order of their folded names, whatever order the listing gave them in.
-  std::sort(found.begin(), found.end(),
-            [](TextView a, TextView b) { return Folded(a) < Folded(b); });
+  // By folded name, a few at most: each moved down to its place.
+  for (std::size_t i = 1; i < found.size(); ++i) {
+    for (std::size_t j = i; j > 0 && Folded(found[j]) < Folded(found[j - 1]); --j) {
+      std::swap(found[j], found[j - 1]);
+    }
+  }
   return found;
+}
+
+void SidecarPairs::FoldAll() {
+  byPath_.reserve(items_.size());
+  for (std::uint32_t i = 0; i < items_.size(); ++i) byPath_.try_emplace(Folded(items_[i]), i);
 }
 
 SidecarPairs::SidecarPairs(std::span<const TextView> items) : items_(items) {
@@ -100,57 +106,67 @@ SidecarPairs::SidecarPairs(std::span<const TextView> items) : items_(items) {
     }
   }
   if (!any) return;
-  // The photos by their whole path and by their folder and stem, each item once: the first of
-  // equal texts is the one the batch takes.
-  std::unordered_map<Text, std::uint32_t> byWhole;
-  std::unordered_map<Text, std::vector<std::uint32_t>> byStem;
-  for (std::uint32_t i = 0; i < items.size(); ++i) {
+  FoldAll();
+  const auto first = [&](std::uint32_t i) { return byPath_.find(Folded(items[i]))->second == i; };
+  // The photos by folder and stem, each the head of its stem's chain, in the batch's order.
+  std::unordered_map<Text, std::uint32_t> byStem;
+  std::vector<std::uint32_t> nextOfStem(items.size(), kNone);
+  for (std::uint32_t i = static_cast<std::uint32_t>(items.size()); i-- > 0;) {
+    if (items[i].empty() || !MayBePhoto(i) || !first(i)) continue;
     const TextView item = items[i];
-    if (item.empty() || !MayBePhoto(i)) continue;
-    if (!byWhole.try_emplace(Folded(item), i).second) continue;
-    const TextView folder = FolderOf(item);
-    byStem[Folded(folder) + Folded(StemOf(NameOf(item)))].push_back(i);
+    const auto [at, fresh] =
+        byStem.try_emplace(Folded(FolderOf(item)) + Folded(StemOf(NameOf(item))), i);
+    if (!fresh) {
+      nextOfStem[i] = at->second;
+      at->second = i;
+    }
   }
-  std::unordered_set<Text> sidecars;
+  std::vector<std::uint32_t> photo(items.size(), kNone);
+  std::vector<bool> wholeName(items.size()), partnered(items.size());
+  bool paired = false;
   for (std::uint32_t i = 0; i < items.size(); ++i) {
     const TextView item = items[i];
     const SidecarKind kind = SidecarKindOf(NameOf(item));
-    if (kind == SidecarKind::kNone || !sidecars.insert(Folded(item)).second) continue;
-    const TextView stem = StemOf(NameOf(item));
-    Pairing pairing{SidecarForm::kStem, {}};
+    if (kind == SidecarKind::kNone || !first(i)) continue;
     if (kind == SidecarKind::kXmp) {
-      if (const auto it = byWhole.find(Folded(item.substr(0, item.size() - 4)));
-          it != byWhole.end()) {
-        pairing = {SidecarForm::kWholeName, {it->second}};
+      const auto it = byPath_.find(Folded(item.substr(0, item.size() - 4)));
+      if (it != byPath_.end() && MayBePhoto(it->second)) {
+        photo[i] = it->second;
+        wholeName[i] = true;
+        partnered[it->second] = true;
+        paired = true;
+        continue;
       }
     }
-    if (pairing.photos.empty()) {
-      const auto it = byStem.find(Folded(FolderOf(item)) + Folded(stem));
-      if (it == byStem.end()) continue;
-      pairing.photos = it->second;
-    }
-    for (const std::uint32_t photo : pairing.photos) partnered_.insert(photo);
-    pairings_.emplace(i, std::move(pairing));
+    const auto it = byStem.find(Folded(FolderOf(item)) + Folded(StemOf(NameOf(item))));
+    if (it == byStem.end()) continue;
+    photo[i] = it->second;
+    for (std::uint32_t p = it->second; p != kNone; p = nextOfStem[p]) partnered[p] = true;
+    paired = true;
   }
+  if (!paired) return;
+  photo_ = std::move(photo);
+  nextOfStem_ = std::move(nextOfStem);
+  wholeName_ = std::move(wholeName);
+  partnered_ = std::move(partnered);
 }
 
-std::span<const std::uint32_t> SidecarPairs::PhotosOf(std::size_t i) const {
-  const auto it = pairings_.find(static_cast<std::uint32_t>(i));
-  if (it == pairings_.end()) return {};
-  return it->second.photos;
+std::vector<std::uint32_t> SidecarPairs::PhotosOf(std::size_t i) const {
+  std::vector<std::uint32_t> photos;
+  if (photo_.empty() || photo_[i] == kNone) return photos;
+  photos.push_back(photo_[i]);
+  if (wholeName_[i]) return photos;
+  while (nextOfStem_[photos.back()] != kNone) photos.push_back(nextOfStem_[photos.back()]);
+  return photos;
 }
 
 SidecarForm SidecarPairs::FormOf(std::size_t i) const {
-  const auto it = pairings_.find(static_cast<std::uint32_t>(i));
-  return it == pairings_.end() ? SidecarForm::kStem : it->second.form;
+  return !wholeName_.empty() && wholeName_[i] ? SidecarForm::kWholeName : SidecarForm::kStem;
 }
 
 bool SidecarPairs::Holds(TextView path) {
-  if (folded_.empty()) {
-    folded_.reserve(items_.size());
-    for (const TextView item : items_) folded_.insert(Folded(item));
-  }
-  return folded_.contains(Folded(path));
+  if (byPath_.empty()) FoldAll();
+  return byPath_.contains(Folded(path));
 }
 
 bool SidecarPairs::MayBePhoto(std::size_t i) const {

@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/path.h"
@@ -41,12 +40,16 @@ Text FoldedText(TextView text);
 class SidecarsBeside {
  public:
   explicit SidecarsBeside(std::vector<Text> names);
-  // The names of the folder's sidecars of a photo of that name, in the listing's order.
+  // The names of the folder's sidecars of a photo of that name, in the order of their folded
+  // names (a listing's order is the file system's own).
   std::vector<TextView> Of(TextView photoName) const;
 
  private:
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   std::vector<Text> names_;
-  std::unordered_map<Text, std::vector<std::uint32_t>> byStem_;  // folded stem: into names_
+  // The first name of each folded stem, and for each name the next of its stem.
+  std::unordered_map<Text, std::uint32_t> byStem_;
+  std::vector<std::uint32_t> next_;
 };
 
 // The sidecars of one batch and the photos of the batch that they belong to, from the paths'
@@ -54,34 +57,37 @@ class SidecarsBeside {
 // sidecar's (whether it is a file, and its time, are read at the sidecar's turn). An ".xmp" of a
 // photo's whole name belongs to that photo alone; else a sidecar of a stem belongs to every photo
 // of that stem in its folder (IMG_0001.CR2 and IMG_0001.JPG), whose times decide at its turn.
+// Texts that name one item count once, as the batch takes them: the first of them.
 class SidecarPairs {
  public:
   // items: the batch's paths as the file system reads them, which stay valid while it is used.
   explicit SidecarPairs(std::span<const TextView> items);
 
-  // The photos (indices into items) that the sidecar at index i belongs to; none for a path that
-  // is no sidecar or whose photo the batch does not hold.
-  std::span<const std::uint32_t> PhotosOf(std::size_t i) const;
+  // The photos (indices into items) that the sidecar at index i belongs to, in the batch's order;
+  // none for a path that is no sidecar or whose photo the batch does not hold.
+  std::vector<std::uint32_t> PhotosOf(std::size_t i) const;
   SidecarForm FormOf(std::size_t i) const;
   // Whether some sidecar of the batch belongs to the photo at index i.
-  bool HasSidecars(std::size_t i) const {
-    return partnered_.contains(static_cast<std::uint32_t>(i));
-  }
+  bool HasSidecars(std::size_t i) const { return !partnered_.empty() && partnered_[i]; }
   // Whether path names an item of the batch, by its folded text (the texts are folded at the
-  // first question, which only a batch that renamed a photo asks).
+  // first question, which only a batch that renamed a photo asks, when no sidecar did before).
   bool Holds(TextView path);
   // Whether the path at index i may be a photo: a name that is not a sidecar's.
   bool MayBePhoto(std::size_t i) const;
+  // Whether the batch holds any sidecar with a photo.
+  bool any() const { return !partnered_.empty(); }
 
  private:
-  struct Pairing {
-    SidecarForm form;
-    std::vector<std::uint32_t> photos;
-  };
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  void FoldAll();
+
   std::span<const TextView> items_;
-  std::unordered_set<Text> folded_;  // every path of the batch, folded, once asked
-  std::unordered_map<std::uint32_t, Pairing> pairings_;
-  std::unordered_set<std::uint32_t> partnered_;
+  std::unordered_map<Text, std::uint32_t> byPath_;  // each folded path: its first item
+  // Empty while no sidecar has a photo, else one entry an item: a sidecar's first photo (kNone
+  // for none) and whether it is of the whole-name form; a photo's next of its folder and stem
+  // (kNone at the last) and whether a sidecar belongs to it.
+  std::vector<std::uint32_t> photo_, nextOfStem_;
+  std::vector<bool> wholeName_, partnered_;
 };
 
 }  // namespace stamp

@@ -6,7 +6,6 @@
 
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "routes/sidecars.h"
 
@@ -43,9 +42,16 @@ class StampRoute final : public BatchRoute {
     items_ = items;
     pairs_.reset();
     photoTimes_.clear();
+    photoRead_.clear();
+    besideOf_.clear();
     beside_.clear();
     listedSidecars_.clear();
-    if (!items.empty() && platform_.PairsSidecars()) pairs_.emplace(items);
+    if (items.empty() || !platform_.PairsSidecars()) return;
+    pairs_.emplace(items);
+    if (pairs_->any()) {
+      photoTimes_.resize(items.size());
+      photoRead_.resize(items.size());
+    }
   }
 
   void Prepare(std::size_t index, const Text& path) override {
@@ -103,10 +109,9 @@ class StampRoute final : public BatchRoute {
     if (!pairs_ || folder || !pairs_->HasSidecars(turn.index)) {
       return platform_.StampTime(turn.path, facts);
     }
-    if (const auto kept = photoTimes_.find(turn.index); kept != photoTimes_.end() && kept->second) {
-      return {0, *kept->second};
-    }
+    if (const std::optional<ItemTime>& kept = photoTimes_[turn.index]) return {0, *kept};
     const Read<ItemTime> time = platform_.StampTime(turn.path, facts);
+    photoRead_[turn.index] = true;
     if (time.error == 0) photoTimes_[turn.index] = time.value;
     return time;
   }
@@ -129,32 +134,34 @@ class StampRoute final : public BatchRoute {
   // Read at the first of its sidecars' turns before its own, where it stands now (beside the
   // sidecar), and kept for its own turn and its other sidecars.
   std::optional<ItemTime> PhotoTime(std::uint32_t photo, TextView folder) {
-    const auto [at, fresh] = photoTimes_.try_emplace(photo);
-    if (!fresh) return at->second;
+    if (photoRead_[photo]) return photoTimes_[photo];
+    photoRead_[photo] = true;
     const Text path = Text(folder) + Text(NameOf(items_[photo]));
     if (HoldsUndecodable(path)) return std::nullopt;
     const Read<ItemFacts> facts = platform_.Facts(path);
     if (facts.error != 0 || IsFolder(facts.value.attributes)) return std::nullopt;
     const Read<ItemTime> time = platform_.StampTime(path, facts.value);
-    if (time.error == 0) at->second = time.value;
-    return at->second;
+    if (time.error == 0) photoTimes_[photo] = time.value;
+    return photoTimes_[photo];
   }
 
   // The sidecars of the photo just renamed that stand beside it and that the batch does not hold,
   // each listed once; its folder is listed at the first photo renamed in it.
   void ListSidecarsLeft(const Turn& turn) {
     const TextView folder = FolderOf(turn.path);
-    auto [listing, fresh] = beside_.try_emplace(FoldedText(folder), std::vector<Text>{});
-    if (fresh) {
-      listing->second = SidecarsBeside(platform_.SidecarNames(folder.substr(0, folder.size() - 1)));
-    }
+    const auto [at, fresh] =
+        besideOf_.try_emplace(FoldedText(folder), static_cast<std::uint32_t>(beside_.size()));
+    if (fresh) beside_.emplace_back(platform_.SidecarNames(folder.substr(0, folder.size() - 1)));
+    const SidecarsBeside& listing = beside_[at->second];
     const TextView given = items_[turn.index];
     const TextView givenFolder = FolderOf(given);
     const TextView shownFolder = FolderOf(turn.shown);
-    for (const TextView name : listing->second.Of(NameOf(given))) {
+    for (const TextView name : listing.Of(NameOf(given))) {
       if (pairs_->Holds(Text(givenFolder) + Text(name))) continue;
       const Text shown = Text(shownFolder) + Text(name);
-      if (listedSidecars_.insert(FoldedText(shown)).second) batch_.fellBack.AddSidecar(shown);
+      if (listedSidecars_.try_emplace(FoldedText(shown), 0).second) {
+        batch_.fellBack.AddSidecar(shown);
+      }
     }
   }
 
@@ -181,9 +188,11 @@ class StampRoute final : public BatchRoute {
   // listed, by the folder's folded text, and the sidecars listed as left.
   std::span<const TextView> items_;
   std::optional<SidecarPairs> pairs_;
-  std::unordered_map<std::size_t, std::optional<ItemTime>> photoTimes_;
-  std::unordered_map<Text, SidecarsBeside> beside_;
-  std::unordered_set<Text> listedSidecars_;
+  std::vector<std::optional<ItemTime>> photoTimes_;
+  std::vector<bool> photoRead_;
+  std::unordered_map<Text, std::uint32_t> besideOf_;  // into beside_
+  std::vector<SidecarsBeside> beside_;
+  std::unordered_map<Text, std::uint32_t> listedSidecars_;
   // Buffers every path reuses: the settings last read and their pattern, the stamp and the new
   // path of the path in hand.
   std::optional<std::string> settings_;
