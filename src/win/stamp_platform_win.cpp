@@ -24,7 +24,14 @@ Text WinStampPlatform::LongName(TextView path, std::uint32_t& error) {
   return stamp::LongName(path, error);
 }
 
-void WinStampPlatform::Snapshot(std::span<const TextView> items) { listings_.List(items); }
+void WinStampPlatform::Snapshot(std::span<const TextView> items) {
+  // A build that pairs sidecars asks which are beside each photo renamed: the listings keep
+  // their names.
+  if (kPairsSidecars) {
+    listings_.KeepNames([](TextView name) { return SidecarKindOf(name) != SidecarKind::kNone; });
+  }
+  listings_.List(items);
+}
 
 // The settings file beside the program's own file in its long form: the settings path as the
 // program reads it may spell the folder by its short name.
@@ -130,10 +137,11 @@ std::uint32_t WinStampPlatform::Rename(TextView from, TextView to) {
   return RenameItem(from, to, from == factsPath_ ? attributes_ : ReadFacts(from).attributes);
 }
 
-// One listing of the whole folder, of which only the sidecars' names are kept: a folder of a
-// shoot holds few other kinds of names, and one query a buffer costs less than four reads of
+// From the batch's listing of the folder where it made one; else one listing of the whole folder,
+// of which only the sidecars' names are kept: one query a buffer costs less than four reads of
 // possible names for each photo.
 std::vector<Text> WinStampPlatform::SidecarNames(TextView folder) {
+  if (const std::vector<Text>* kept = listings_.KeptNames(Text(folder) + u"\\")) return *kept;
   std::vector<Text> names;
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(W(SystemPath(Text(folder) + u"\\*")), FindExInfoBasic, &data,
