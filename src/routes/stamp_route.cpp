@@ -49,8 +49,8 @@ class StampRoute final : public BatchRoute {
     if (items.empty() || !platform_.PairsSidecars()) return;
     pairs_.emplace(items);
     if (pairs_->any()) {
-      photoTimes_.resize(items.size());
-      photoRead_.resize(items.size());
+      photoTimes_ = std::vector<std::optional<ItemTime>>(items.size());
+      photoRead_ = std::vector<bool>(items.size());
     }
   }
 
