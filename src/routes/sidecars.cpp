@@ -28,17 +28,6 @@ Text FoldedText(TextView text) {
   return folded;
 }
 
-SidecarKind SidecarKindOf(TextView name) {
-  const std::size_t dot = LastPos(name, u'.');
-  // A name that is only an extension (".xmp") names no photo's sidecar.
-  if (dot <= 1 || name.size() - dot != 3) return SidecarKind::kNone;
-  const TextView extension = name.substr(dot);
-  if (SameName(extension, u"xmp")) return SidecarKind::kXmp;
-  if (SameName(extension, u"aae")) return SidecarKind::kAae;
-  if (SameName(extension, u"thm")) return SidecarKind::kThm;
-  return SidecarKind::kNone;
-}
-
 bool IsSidecarOf(TextView sidecarName, TextView photoName) {
   const SidecarKind kind = SidecarKindOf(sidecarName);
   if (kind == SidecarKind::kNone || SidecarKindOf(photoName) != SidecarKind::kNone) return false;
@@ -171,6 +160,105 @@ bool SidecarPairs::Holds(TextView path) {
 
 bool SidecarPairs::MayBePhoto(std::size_t i) const {
   return SidecarKindOf(NameOf(items_[i])) == SidecarKind::kNone;
+}
+
+namespace {
+
+bool SameTime(const DateTime& a, const DateTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+         a.minute == b.minute && a.second == b.second;
+}
+
+class SidecarPairing final : public SidecarRoute {
+ public:
+  SidecarPairing(StampPlatform& platform, std::span<const TextView> items)
+      : platform_(platform), items_(items), pairs_(items) {
+    if (pairs_.any()) {
+      photoTimes_ = std::vector<std::optional<ItemTime>>(items.size());
+      photoRead_ = std::vector<bool>(items.size());
+    }
+  }
+
+  // The time of the photos the sidecar in hand belongs to, when they agree on one: nothing for a
+  // sidecar without a photo in the batch, or whose photos of one stem (a raw and a JPEG) were
+  // taken at different times, which then belongs to neither and takes its own time. A photo
+  // that is a folder or cannot be read counts as none.
+  std::optional<ItemTime> PhotoTimeOf(const Turn& turn) override {
+    std::optional<ItemTime> agreed;
+    for (const std::uint32_t photo : pairs_.PhotosOf(turn.index)) {
+      const std::optional<ItemTime> time = PhotoTime(photo, FolderOf(turn.path));
+      if (!time) continue;
+      if (agreed && !SameTime(agreed->time, time->time)) return std::nullopt;
+      if (!agreed) agreed = ItemTime{time->time};
+    }
+    return agreed;
+  }
+
+  void Place(const Turn& turn, TextView stampText, Text& out) override {
+    InsertSidecarStamp(turn.path, pairs_.FormOf(turn.index), stampText, out);
+  }
+
+  // A photo that sidecars of the batch belong to keeps its time for them, or takes the one read
+  // at the turn of the first of them.
+  Read<ItemTime> OwnTime(const Turn& turn, const ItemFacts& facts) override {
+    if (!pairs_.HasSidecars(turn.index)) return platform_.StampTime(turn.path, facts);
+    if (const std::optional<ItemTime>& kept = photoTimes_[turn.index]) return {0, *kept};
+    const Read<ItemTime> time = platform_.StampTime(turn.path, facts);
+    photoRead_[turn.index] = true;
+    if (time.error == 0) photoTimes_[turn.index] = time.value;
+    return time;
+  }
+
+  // Each folder is listed at the first photo renamed in it.
+  void Renamed(const Turn& turn, PathList& listed) override {
+    if (!pairs_.MayBePhoto(turn.index)) return;
+    const TextView folder = FolderOf(turn.path);
+    const auto [at, fresh] =
+        besideOf_.try_emplace(FoldedText(folder), static_cast<std::uint32_t>(beside_.size()));
+    if (fresh) beside_.emplace_back(platform_.SidecarNames(folder.substr(0, folder.size() - 1)));
+    const SidecarsBeside& listing = beside_[at->second];
+    const TextView given = items_[turn.index];
+    const TextView givenFolder = FolderOf(given);
+    const TextView shownFolder = FolderOf(turn.shown);
+    for (const TextView name : listing.Of(NameOf(given))) {
+      if (pairs_.Holds(Text(givenFolder) + Text(name))) continue;
+      const Text shown = Text(shownFolder) + Text(name);
+      if (listed_.try_emplace(FoldedText(shown), 0).second) listed.AddSidecar(shown);
+    }
+  }
+
+ private:
+  // Read at the first of its sidecars' turns before its own, where it stands now (beside the
+  // sidecar), and kept for its own turn and its other sidecars.
+  std::optional<ItemTime> PhotoTime(std::uint32_t photo, TextView folder) {
+    if (photoRead_[photo]) return photoTimes_[photo];
+    photoRead_[photo] = true;
+    const Text path = Text(folder) + Text(NameOf(items_[photo]));
+    if (HoldsUndecodable(path)) return std::nullopt;
+    const Read<ItemFacts> facts = platform_.Facts(path);
+    if (facts.error != 0 || IsFolder(facts.value.attributes)) return std::nullopt;
+    const Read<ItemTime> time = platform_.StampTime(path, facts.value);
+    if (time.error == 0) photoTimes_[photo] = time.value;
+    return photoTimes_[photo];
+  }
+
+  StampPlatform& platform_;
+  std::span<const TextView> items_;
+  SidecarPairs pairs_;
+  // The photos' times kept for their sidecars (none: no time to give), each folder's sidecars as
+  // listed, by the folder's folded text, and the sidecars listed as left.
+  std::vector<std::optional<ItemTime>> photoTimes_;
+  std::vector<bool> photoRead_;
+  std::unordered_map<Text, std::uint32_t> besideOf_;  // into beside_
+  std::vector<SidecarsBeside> beside_;
+  std::unordered_map<Text, std::uint32_t> listed_;
+};
+
+}  // namespace
+
+std::unique_ptr<SidecarRoute> PairSidecars(StampPlatform& platform,
+                                           std::span<const TextView> items) {
+  return std::make_unique<SidecarPairing>(platform, items);
 }
 
 }  // namespace stamp

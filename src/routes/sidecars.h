@@ -4,19 +4,31 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/path.h"
+#include "routes/stamp_route.h"
 
 namespace stamp {
 
 // By the name's extension, in any case: ".xmp" (an editor's settings), ".aae" (a phone's edits),
 // ".thm" (a camera's thumbnail of a video or a raw).
+// Inline, so that a build that only lists sidecars' names carries none of the pairing.
 enum class SidecarKind { kNone, kXmp, kAae, kThm };
-SidecarKind SidecarKindOf(TextView name);
+inline SidecarKind SidecarKindOf(TextView name) {
+  const std::size_t dot = LastPos(name, u'.');
+  // A name that is only an extension (".xmp") names no photo's sidecar.
+  if (dot <= 1 || name.size() - dot != 3) return SidecarKind::kNone;
+  const TextView extension = name.substr(dot);
+  if (SameName(extension, u"xmp")) return SidecarKind::kXmp;
+  if (SameName(extension, u"aae")) return SidecarKind::kAae;
+  if (SameName(extension, u"thm")) return SidecarKind::kThm;
+  return SidecarKind::kNone;
+}
 
 // How a sidecar's name holds its photo's: the photo's whole name and ".xmp" (IMG_0001.CR2.xmp),
 // or the photo's stem and the sidecar's extension (IMG_0001.xmp, IMG_0001.THM).
@@ -89,5 +101,14 @@ class SidecarPairs {
   std::vector<std::uint32_t> photo_, nextOfStem_;
   std::vector<bool> wholeName_, partnered_;
 };
+
+// The pairing of a batch's sidecars with its photos on the stamp route, over the platform's
+// reads: a sidecar of the batch whose photo the batch holds takes the photo's time, and when it
+// belongs to several photos of one stem, their time when they agree (a raw and its JPEG of one
+// shot), else it is taken as one without a photo, by its own time. A photo renamed whose folder
+// holds a sidecar of it that the batch does not hold leaves the sidecar as it is and lists it.
+// The folder is listed (SidecarNames) at the first photo renamed in it.
+std::unique_ptr<SidecarRoute> PairSidecars(StampPlatform& platform,
+                                           std::span<const TextView> items);
 
 }  // namespace stamp

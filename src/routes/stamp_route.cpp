@@ -5,9 +5,6 @@
 #include "routes/stamp_route.h"
 
 #include <map>
-#include <unordered_map>
-
-#include "routes/sidecars.h"
 
 namespace stamp {
 
@@ -18,14 +15,6 @@ PatternRead ReadPattern(StampPlatform& platform) {
 }
 
 namespace {
-
-bool SameTime(const DateTime& a, const DateTime& b) {
-  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-         a.minute == b.minute && a.second == b.second;
-}
-
-// The path's folder with its final "\".
-TextView FolderOf(TextView path) { return path.substr(0, LastPos(path, u'\\')); }
 
 std::uint32_t ProblemOf(PatternStatus status) {
   return status == PatternStatus::kForbidden ? kReasonSettingsForbidden : kReasonSettingsMissing;
@@ -39,19 +28,7 @@ class StampRoute final : public BatchRoute {
 
   void Snapshot(std::span<const TextView> items) override {
     platform_.Snapshot(items);
-    items_ = items;
-    pairs_.reset();
-    photoTimes_.clear();
-    photoRead_.clear();
-    besideOf_.clear();
-    beside_.clear();
-    listedSidecars_.clear();
-    if (items.empty() || !platform_.PairsSidecars()) return;
-    pairs_.emplace(items);
-    if (pairs_->any()) {
-      photoTimes_ = std::vector<std::optional<ItemTime>>(items.size());
-      photoRead_ = std::vector<bool>(items.size());
-    }
+    sidecars_ = items.empty() ? nullptr : platform_.Sidecars(items);
   }
 
   void Prepare(std::size_t index, const Text& path) override {
@@ -75,24 +52,25 @@ class StampRoute final : public BatchRoute {
       }
       pattern = &read.pattern;
     }
-    const bool folder = IsFolder(facts.value.attributes);
+    // A file's sidecars follow it: a sidecar takes its photo's time.
+    SidecarRoute* sidecars = IsFolder(facts.value.attributes) ? nullptr : sidecars_.get();
     const std::optional<ItemTime> photoTime =
-        pairs_ && !folder ? PartnerTime(turn) : std::optional<ItemTime>();
-    // A sidecar is not listed for its photo's fallback: the photo is.
-    const Read<ItemTime> time =
-        photoTime ? Read<ItemTime>{0, {photoTime->time}} : TimeOf(turn, facts.value, folder);
+        sidecars ? sidecars->PhotoTimeOf(turn) : std::optional<ItemTime>();
+    const Read<ItemTime> time = photoTime  ? Read<ItemTime>{0, *photoTime}
+                                : sidecars ? sidecars->OwnTime(turn, facts.value)
+                                           : platform_.StampTime(path, facts.value);
     if (time.error != 0) return Fail(turn, time.error);
     WriteDate(time.value.time, *pattern, stamp_);
     if (photoTime) {
-      InsertSidecarStamp(path, pairs_->FormOf(turn.index), stamp_, renamed_);
+      sidecars->Place(turn, stamp_, renamed_);
     } else {
-      InsertStamp(path, folder, stamp_, renamed_);
+      InsertStamp(path, IsFolder(facts.value.attributes), stamp_, renamed_);
     }
     if (const std::uint32_t error = RenameInFolder(platform_, path, renamed_); error != 0) {
       return Fail(turn, error);
     }
     if (time.value.fellBack) batch_.fellBack.Add(turn.shown);
-    if (pairs_ && !folder && pairs_->MayBePhoto(turn.index)) ListSidecarsLeft(turn);
+    if (sidecars) sidecars->Renamed(turn, batch_.fellBack);
     renamed_.resize(TrimmedView(renamed_).size());
     return &renamed_;
   }
@@ -101,68 +79,6 @@ class StampRoute final : public BatchRoute {
   const Text* Fail(const Turn& turn, std::uint32_t error) {
     batch_.failures.Add(turn.shown, error);
     return nullptr;
-  }
-
-  // The item's own time; a photo that sidecars of the batch belong to keeps it for them, or takes
-  // the one read at the turn of the first of them.
-  Read<ItemTime> TimeOf(const Turn& turn, const ItemFacts& facts, bool folder) {
-    if (!pairs_ || folder || !pairs_->HasSidecars(turn.index)) {
-      return platform_.StampTime(turn.path, facts);
-    }
-    if (const std::optional<ItemTime>& kept = photoTimes_[turn.index]) return {0, *kept};
-    const Read<ItemTime> time = platform_.StampTime(turn.path, facts);
-    photoRead_[turn.index] = true;
-    if (time.error == 0) photoTimes_[turn.index] = time.value;
-    return time;
-  }
-
-  // The time of the photos the sidecar in hand belongs to, when they agree on one: nothing for a
-  // sidecar without a photo in the batch, or whose photos of one stem (a raw and a JPEG) were
-  // taken at different times, which then belongs to neither and takes its own time. A photo
-  // that is a folder or cannot be read counts as none.
-  std::optional<ItemTime> PartnerTime(const Turn& turn) {
-    std::optional<ItemTime> agreed;
-    for (const std::uint32_t photo : pairs_->PhotosOf(turn.index)) {
-      const std::optional<ItemTime> time = PhotoTime(photo, FolderOf(turn.path));
-      if (!time) continue;
-      if (agreed && !SameTime(agreed->time, time->time)) return std::nullopt;
-      if (!agreed) agreed = time;
-    }
-    return agreed;
-  }
-
-  // Read at the first of its sidecars' turns before its own, where it stands now (beside the
-  // sidecar), and kept for its own turn and its other sidecars.
-  std::optional<ItemTime> PhotoTime(std::uint32_t photo, TextView folder) {
-    if (photoRead_[photo]) return photoTimes_[photo];
-    photoRead_[photo] = true;
-    const Text path = Text(folder) + Text(NameOf(items_[photo]));
-    if (HoldsUndecodable(path)) return std::nullopt;
-    const Read<ItemFacts> facts = platform_.Facts(path);
-    if (facts.error != 0 || IsFolder(facts.value.attributes)) return std::nullopt;
-    const Read<ItemTime> time = platform_.StampTime(path, facts.value);
-    if (time.error == 0) photoTimes_[photo] = time.value;
-    return photoTimes_[photo];
-  }
-
-  // The sidecars of the photo just renamed that stand beside it and that the batch does not hold,
-  // each listed once; its folder is listed at the first photo renamed in it.
-  void ListSidecarsLeft(const Turn& turn) {
-    const TextView folder = FolderOf(turn.path);
-    const auto [at, fresh] =
-        besideOf_.try_emplace(FoldedText(folder), static_cast<std::uint32_t>(beside_.size()));
-    if (fresh) beside_.emplace_back(platform_.SidecarNames(folder.substr(0, folder.size() - 1)));
-    const SidecarsBeside& listing = beside_[at->second];
-    const TextView given = items_[turn.index];
-    const TextView givenFolder = FolderOf(given);
-    const TextView shownFolder = FolderOf(turn.shown);
-    for (const TextView name : listing.Of(NameOf(given))) {
-      if (pairs_->Holds(Text(givenFolder) + Text(name))) continue;
-      const Text shown = Text(shownFolder) + Text(name);
-      if (listedSidecars_.try_emplace(FoldedText(shown), 0).second) {
-        batch_.fellBack.AddSidecar(shown);
-      }
-    }
   }
 
   // The settings as the platform gives them for this path, decoded anew only when their bytes
@@ -183,16 +99,7 @@ class StampRoute final : public BatchRoute {
   const Text* pattern_;
   Batch& batch_;
   std::map<std::size_t, Read<ItemFacts>> prepared_;
-  // The batch's paths, its sidecars paired with its photos where the platform pairs them, the
-  // photos' times kept for their sidecars (none: no time to give), each folder's sidecars as
-  // listed, by the folder's folded text, and the sidecars listed as left.
-  std::span<const TextView> items_;
-  std::optional<SidecarPairs> pairs_;
-  std::vector<std::optional<ItemTime>> photoTimes_;
-  std::vector<bool> photoRead_;
-  std::unordered_map<Text, std::uint32_t> besideOf_;  // into beside_
-  std::vector<SidecarsBeside> beside_;
-  std::unordered_map<Text, std::uint32_t> listedSidecars_;
+  std::unique_ptr<SidecarRoute> sidecars_;  // where the platform pairs sidecars
   // Buffers every path reuses: the settings last read and their pattern, the stamp and the new
   // path of the path in hand.
   std::optional<std::string> settings_;

@@ -27,7 +27,7 @@ Text WinStampPlatform::LongName(TextView path, std::uint32_t& error) {
 void WinStampPlatform::Snapshot(std::span<const TextView> items) {
   // A build that pairs sidecars asks which are beside each photo renamed: the listings keep
   // their names.
-  if (kPairsSidecars) {
+  if (kSidecarPairing) {
     listings_.KeepNames([](TextView name) { return SidecarKindOf(name) != SidecarKind::kNone; });
   }
   listings_.List(items);

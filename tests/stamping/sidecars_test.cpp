@@ -98,7 +98,9 @@ class Folders final : public StampPlatform {
     items[Text(to)] = item;
     return 0;
   }
-  bool PairsSidecars() override { return pairs; }
+  std::unique_ptr<SidecarRoute> Sidecars(std::span<const TextView> batch) override {
+    return pairs ? PairSidecars(*this, batch) : nullptr;
+  }
   std::vector<Text> SidecarNames(TextView folder) override {
     listed.emplace_back(folder);
     std::vector<Text> names;
