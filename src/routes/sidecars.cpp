@@ -20,6 +20,13 @@ TextView FolderOf(TextView path) { return path.substr(0, LastPos(path, u'\\')); 
 
 Text Folded(TextView text) { return FoldedText(text); }
 
+// The path without its name's extension: its folder and its stem, by which a sidecar of the stem
+// form or an ".xmp"'s photo is found.
+TextView WithoutExtension(TextView path) {
+  const TextView name = NameOf(path);
+  return path.substr(0, path.size() - name.size() + StemOf(name).size());
+}
+
 }  // namespace
 
 Text FoldedText(TextView text) {
@@ -47,40 +54,6 @@ void InsertSidecarStamp(TextView path, SidecarForm form, TextView stampText, Tex
   out.append(path.substr(photo.size()));
 }
 
-SidecarsBeside::SidecarsBeside(std::vector<Text> names)
-    : names_(std::move(names)), next_(names_.size(), kNone) {
-  for (std::uint32_t i = static_cast<std::uint32_t>(names_.size()); i-- > 0;) {
-    if (SidecarKindOf(names_[i]) == SidecarKind::kNone) continue;
-    const auto [at, fresh] = byStem_.try_emplace(Folded(StemOf(names_[i])), i);
-    if (!fresh) {
-      next_[i] = at->second;
-      at->second = i;
-    }
-  }
-}
-
-std::vector<TextView> SidecarsBeside::Of(TextView photoName) const {
-  std::vector<TextView> found;
-  if (SidecarKindOf(photoName) != SidecarKind::kNone) return found;
-  // A sidecar's stem is the photo's stem, or for an ".xmp" the photo's whole name; a name
-  // without an extension is its own stem.
-  const TextView stem = StemOf(photoName);
-  const TextView keys[] = {stem, photoName};
-  for (std::size_t k = 0; k < (stem.size() == photoName.size() ? 1u : 2u); ++k) {
-    const auto it = byStem_.find(Folded(keys[k]));
-    for (std::uint32_t i = it == byStem_.end() ? kNone : it->second; i != kNone; i = next_[i]) {
-      if (IsSidecarOf(names_[i], photoName)) found.push_back(names_[i]);
-    }
-  }
-  // By folded name, a few at most: each moved down to its place.
-  for (std::size_t i = 1; i < found.size(); ++i) {
-    for (std::size_t j = i; j > 0 && Folded(found[j]) < Folded(found[j - 1]); --j) {
-      std::swap(found[j], found[j - 1]);
-    }
-  }
-  return found;
-}
-
 void SidecarPairs::FoldAll() {
   byPath_.reserve(items_.size());
   for (std::uint32_t i = 0; i < items_.size(); ++i) byPath_.try_emplace(Folded(items_[i]), i);
@@ -102,9 +75,7 @@ SidecarPairs::SidecarPairs(std::span<const TextView> items) : items_(items) {
   std::vector<std::uint32_t> nextOfStem(items.size(), kNone);
   for (std::uint32_t i = static_cast<std::uint32_t>(items.size()); i-- > 0;) {
     if (items[i].empty() || !MayBePhoto(i) || !first(i)) continue;
-    const TextView item = items[i];
-    const auto [at, fresh] =
-        byStem.try_emplace(Folded(FolderOf(item)) + Folded(StemOf(NameOf(item))), i);
+    const auto [at, fresh] = byStem.try_emplace(Folded(WithoutExtension(items[i])), i);
     if (!fresh) {
       nextOfStem[i] = at->second;
       at->second = i;
@@ -117,8 +88,10 @@ SidecarPairs::SidecarPairs(std::span<const TextView> items) : items_(items) {
     const TextView item = items[i];
     const SidecarKind kind = SidecarKindOf(NameOf(item));
     if (kind == SidecarKind::kNone || !first(i)) continue;
+    // The folder and the sidecar's stem: an ".xmp"'s photo by its whole path, else a stem's.
+    const Text key = Folded(WithoutExtension(item));
     if (kind == SidecarKind::kXmp) {
-      const auto it = byPath_.find(Folded(item.substr(0, item.size() - 4)));
+      const auto it = byPath_.find(key);
       if (it != byPath_.end() && MayBePhoto(it->second)) {
         photo[i] = it->second;
         wholeName[i] = true;
@@ -127,7 +100,7 @@ SidecarPairs::SidecarPairs(std::span<const TextView> items) : items_(items) {
         continue;
       }
     }
-    const auto it = byStem.find(Folded(FolderOf(item)) + Folded(StemOf(NameOf(item))));
+    const auto it = byStem.find(key);
     if (it == byStem.end()) continue;
     photo[i] = it->second;
     for (std::uint32_t p = it->second; p != kNone; p = nextOfStem[p]) partnered[p] = true;
@@ -209,21 +182,50 @@ class SidecarPairing final : public SidecarRoute {
     return time;
   }
 
-  // Each folder is listed at the first photo renamed in it.
+  // Each folder is listed at the first photo renamed in it; of its sidecars, only those the batch
+  // does not hold are kept, by their folder and stem.
   void Renamed(const Turn& turn, PathList& listed) override {
     if (!pairs_.MayBePhoto(turn.index)) return;
     const TextView folder = FolderOf(turn.path);
-    const auto [at, fresh] =
-        besideOf_.try_emplace(FoldedText(folder), static_cast<std::uint32_t>(beside_.size()));
-    if (fresh) beside_.emplace_back(platform_.SidecarNames(folder.substr(0, folder.size() - 1)));
-    const SidecarsBeside& listing = beside_[at->second];
-    const TextView given = items_[turn.index];
-    const TextView givenFolder = FolderOf(given);
+    if (folders_.try_emplace(Folded(folder), 0).second) {
+      const TextView givenFolder = FolderOf(items_[turn.index]);
+      Text path;
+      for (Text& name : platform_.SidecarNames(folder.substr(0, folder.size() - 1))) {
+        path.assign(givenFolder).append(name);
+        if (pairs_.Holds(path)) continue;
+        const auto at = static_cast<std::uint32_t>(names_.size());
+        const auto [head, fresh] =
+            byStem_.try_emplace(Folded(WithoutExtension(path.assign(folder).append(name))), at);
+        next_.push_back(fresh ? kNone : head->second);
+        head->second = at;
+        names_.push_back(std::move(name));
+        listedYet_.push_back(0);
+      }
+    }
+    if (byStem_.empty()) return;
+    // A sidecar's stem is the photo's stem or, for an ".xmp", the photo's whole name.
+    const TextView photoName = NameOf(turn.path);
+    std::vector<std::uint32_t> found;
+    const TextView keys[] = {WithoutExtension(turn.path), turn.path};
+    for (std::size_t k = 0; k < (keys[0].size() == keys[1].size() ? 1u : 2u); ++k) {
+      const auto it = byStem_.find(Folded(keys[k]));
+      for (std::uint32_t i = it == byStem_.end() ? kNone : it->second; i != kNone; i = next_[i]) {
+        if (!listedYet_[i] && IsSidecarOf(names_[i], photoName)) found.push_back(i);
+      }
+    }
+    // In the order of their folded names, a few at most, whatever order the listing gave.
+    for (std::size_t i = 1; i < found.size(); ++i) {
+      for (std::size_t j = i; j > 0 && Folded(names_[found[j]]) < Folded(names_[found[j - 1]]);
+           --j) {
+        std::swap(found[j], found[j - 1]);
+      }
+    }
     const TextView shownFolder = FolderOf(turn.shown);
-    for (const TextView name : listing.Of(NameOf(given))) {
-      if (pairs_.Holds(Text(givenFolder) + Text(name))) continue;
-      const Text shown = Text(shownFolder) + Text(name);
-      if (listed_.try_emplace(FoldedText(shown), 0).second) listed.AddSidecar(shown);
+    Text path;
+    for (const std::uint32_t i : found) {
+      listedYet_[i] = 1;
+      path.assign(shownFolder).append(names_[i]);
+      listed.AddSidecar(path);
     }
   }
 
@@ -233,7 +235,8 @@ class SidecarPairing final : public SidecarRoute {
   std::optional<ItemTime> PhotoTime(std::uint32_t photo, TextView folder) {
     if (photoRead_[photo]) return photoTimes_[photo];
     photoRead_[photo] = true;
-    const Text path = Text(folder) + Text(NameOf(items_[photo]));
+    Text path(folder);
+    path.append(NameOf(items_[photo]));
     if (HoldsUndecodable(path)) return std::nullopt;
     const Read<ItemFacts> facts = platform_.Facts(path);
     if (facts.error != 0 || IsFolder(facts.value.attributes)) return std::nullopt;
@@ -242,16 +245,20 @@ class SidecarPairing final : public SidecarRoute {
     return photoTimes_[photo];
   }
 
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   StampPlatform& platform_;
   std::span<const TextView> items_;
   SidecarPairs pairs_;
-  // The photos' times kept for their sidecars (none: no time to give), each folder's sidecars as
-  // listed, by the folder's folded text, and the sidecars listed as left.
+  // The photos' times kept for their sidecars (none: no time to give).
   std::vector<std::optional<ItemTime>> photoTimes_;
   std::vector<bool> photoRead_;
-  std::unordered_map<Text, std::uint32_t> besideOf_;  // into beside_
-  std::vector<SidecarsBeside> beside_;
-  std::unordered_map<Text, std::uint32_t> listed_;
+  std::unordered_map<Text, std::uint32_t> folders_;  // listed, by folded text
+  // The sidecars those listings gave that the batch does not hold: the first of each folded
+  // folder and stem, for each the next of them, its name and whether it is listed yet.
+  std::unordered_map<Text, std::uint32_t> byStem_;
+  std::vector<std::uint32_t> next_;
+  std::vector<Text> names_;
+  std::vector<std::uint8_t> listedYet_;
 };
 
 }  // namespace

@@ -47,23 +47,6 @@ void InsertSidecarStamp(TextView path, SidecarForm form, TextView stampText, Tex
 // text as the file system compares names: each character folded (FoldedCase).
 Text FoldedText(TextView text);
 
-// The sidecars' names in one folder, as its listing gave them, found by the photo they belong to
-// in time independent of their number.
-class SidecarsBeside {
- public:
-  explicit SidecarsBeside(std::vector<Text> names);
-  // The names of the folder's sidecars of a photo of that name, in the order of their folded
-  // names (a listing's order is the file system's own).
-  std::vector<TextView> Of(TextView photoName) const;
-
- private:
-  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-  std::vector<Text> names_;
-  // The first name of each folded stem, and for each name the next of its stem.
-  std::unordered_map<Text, std::uint32_t> byStem_;
-  std::vector<std::uint32_t> next_;
-};
-
 // The sidecars of one batch and the photos of the batch that they belong to, from the paths'
 // texts alone, before the first rename: a photo is any path of the batch whose name is not a
 // sidecar's (whether it is a file, and its time, are read at the sidecar's turn). An ".xmp" of a

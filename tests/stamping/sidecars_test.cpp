@@ -40,8 +40,6 @@ TEST(SidecarNames, PairByWholeNameOrStemInAnyCase) {
   for (const auto& row : rows) {
     SCOPED_TRACE(ToUtf8(row.sidecar) + " / " + ToUtf8(row.photo));
     EXPECT_EQ(IsSidecarOf(row.sidecar, row.photo), row.pairs);
-    const SidecarsBeside beside({Text(row.sidecar), u"other.xmp"});
-    EXPECT_EQ(beside.Of(row.photo).size(), row.pairs ? 1u : 0u);
   }
 }
 
