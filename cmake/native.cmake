@@ -22,6 +22,7 @@ add_executable(core_tests
   tests/stamping/stamp_test.cpp
   tests/stamping/settings_test.cpp
   tests/stamping/route_test.cpp
+  tests/stamping/sidecars_test.cpp
   tests/stamping/capture_time_test.cpp
   tests/removal/strip_test.cpp
 )

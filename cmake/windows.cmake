@@ -191,6 +191,7 @@ add_executable(e2e_tests
   tests/e2e/batch_e2e_test.cpp
   tests/e2e/window_e2e_test.cpp
   tests/e2e/capture_e2e_test.cpp
+  tests/e2e/sidecars_e2e_test.cpp
   tests/e2e/controls_e2e_test.cpp
   tests/e2e/resources_e2e_test.cpp
 )
@@ -201,7 +202,7 @@ target_link_libraries(e2e_tests PRIVATE winlayer declared_programs gtest_main te
 set(fixture_arrays "")
 set(fixture_rows "")
 set(index 0)
-foreach(fixture photo.jpg photo.heic clip.mp4 nodate.jpg)
+foreach(fixture photo.jpg photo.heic clip.mp4 nodate.jpg raw.tif)
   set(fixture_file ${CMAKE_SOURCE_DIR}/tests/e2e/fixtures/${fixture})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${fixture_file})
   file(READ ${fixture_file} hex HEX)

@@ -73,12 +73,18 @@ ReportContent BatchReport(const FailureList& failures, SystemReason systemReason
                               texts::kLeftByCloseAfter);
     }
   }
-  if (!fellBack.empty()) {
+  if (fellBack.count() > 0) {
     ReportSection& section = content.sections.emplace_back();
     section.heading = Counted(texts::kFellBack, fellBack.count());
     section.rows.reserve(fellBack.count());
     for (const ReportRow& row : fellBack.listed())
       section.rows.push_back({Shown(row.path), row.reason});
+  }
+  if (!fellBack.sidecars().empty()) {
+    ReportSection& section = content.sections.emplace_back();
+    section.heading = Counted(texts::kSidecarsNotGiven, fellBack.sidecars().size());
+    section.rows.reserve(fellBack.sidecars().size());
+    for (const Text& path : fellBack.sidecars()) section.rows.push_back({Shown(path), Text()});
   }
   return content;
 }

@@ -52,18 +52,22 @@ struct ReportRow {
   Text reason;
 };
 
-// Paths that were renamed with a stamp other than their own kind's (a file without a capture
-// time, stamped with its modification time), each with what was stamped instead: every one
-// kept, in the order it happened.
+// The paths a batch's report lists for the user to know, each kind under its own heading, every
+// one kept in the order it happened: those renamed with a stamp other than their own kind's (a
+// file without a capture time, stamped with its modification time), each with what was stamped
+// instead, and the sidecars left beside a renamed photo because the batch was not given them.
 class PathList {
  public:
   void Add(TextView path, Text reason = {}) { listed_.push_back({Text(path), std::move(reason)}); }
-  bool empty() const { return listed_.empty(); }
+  void AddSidecar(TextView path) { sidecars_.push_back(Text(path)); }
+  bool empty() const { return listed_.empty() && sidecars_.empty(); }
   std::size_t count() const { return listed_.size(); }
   const std::vector<ReportRow>& listed() const { return listed_; }
+  const std::vector<Text>& sidecars() const { return sidecars_; }
 
  private:
   std::vector<ReportRow> listed_;
+  std::vector<Text> sidecars_;
 };
 
 // The system's text for an error code; the Win32 layer gives it.
@@ -87,10 +91,10 @@ struct ReportContent {
 };
 
 // The report of a batch: a section with every failed path and the count of the paths a close
-// left unchanged, then a section with every path that fell back. The failures' heading is the
-// batch's own (none given) or a take-back's; a heading over two rows or more ends in their
-// count, so that a long list says how long it is. Counts are grouped in threes, as the progress
-// shows them.
+// left unchanged, then a section with every path that fell back, then one with the sidecars the
+// batch was not given. The failures' heading is the batch's own (none given) or a take-back's;
+// a heading over two rows or more ends in their count, so that a long list says how long it is.
+// Counts are grouped in threes, as the progress shows them.
 ReportContent BatchReport(const FailureList& failures, SystemReason systemReason,
                           const PathList& fellBack = {}, TextView heading = {});
 std::size_t RowCount(const ReportContent& content);

@@ -65,6 +65,10 @@ inline constexpr char16_t kFellBackReasonAfter[] = u")";
 // 「次の項目の名前を変更できませんでした。(300 件)」.
 inline constexpr char16_t kSectionCountBefore[] = u"(";
 inline constexpr char16_t kSectionCountAfter[] = u" 件)";
+// The sidecars beside a renamed photo that the batch was not given, so kept their names (the pair
+// is parted until the user gives them too), under their own heading after those.
+inline constexpr char16_t kSidecarsNotGiven[] =
+    u"次の付属ファイルは写真と一緒に渡されなかったため、名前を変えていません。";
 // A long batch shows how far it is inside the frame: "123 / 5,000 件".
 inline constexpr char16_t kProgressOf[] = u" / ";
 inline constexpr char16_t kProgressUnit[] = u" 件";

@@ -6,6 +6,7 @@
 namespace stamp {
 
 const char16_t* const kProgramName = texts::kDovrel;
+const SidecarPairing kSidecarPairing = nullptr;
 
 Read<ItemTime> StampTimeOf(TextView, const ItemFacts& facts) {
   const Read<DateTime> time = ModifiedTimeOf(facts);

@@ -3,6 +3,7 @@
 // batch lists it; a folder has no capture time and takes its own modification time unlisted.
 #include "programs/program_win.h"
 #include "core/texts.h"
+#include "routes/sidecars.h"
 #include "stamps/capture_time.h"
 #include "win/stamp_platform_win.h"
 #include "win/time_win.h"
@@ -10,6 +11,8 @@
 namespace stamp {
 
 const char16_t* const kProgramName = texts::kFotrel;
+// A sidecar of the batch takes its photo's capture time, so that the pair keeps one stamp.
+const SidecarPairing kSidecarPairing = PairSidecars;
 
 namespace {
 

@@ -7,6 +7,7 @@
 namespace stamp {
 
 const char16_t* const kProgramName = texts::kKestrin;
+const SidecarPairing kSidecarPairing = nullptr;
 
 Read<ItemTime> StampTimeOf(TextView, const ItemFacts&) { return {0, {Now()}}; }
 

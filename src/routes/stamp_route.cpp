@@ -26,7 +26,10 @@ class StampRoute final : public BatchRoute {
   StampRoute(StampPlatform& platform, const Text* pattern, Batch& batch)
       : platform_(platform), pattern_(pattern), batch_(batch) {}
 
-  void Snapshot(std::span<const TextView> items) override { platform_.Snapshot(items); }
+  void Snapshot(std::span<const TextView> items) override {
+    platform_.Snapshot(items);
+    sidecars_ = items.empty() ? nullptr : platform_.Sidecars(items);
+  }
 
   void Prepare(std::size_t index, const Text& path) override {
     if (!HoldsUndecodable(path)) prepared_[index] = platform_.Facts(path);
@@ -49,14 +52,25 @@ class StampRoute final : public BatchRoute {
       }
       pattern = &read.pattern;
     }
-    const Read<ItemTime> time = platform_.StampTime(path, facts.value);
+    // A file's sidecars follow it: a sidecar takes its photo's time.
+    SidecarRoute* sidecars = IsFolder(facts.value.attributes) ? nullptr : sidecars_.get();
+    const std::optional<ItemTime> photoTime =
+        sidecars ? sidecars->PhotoTimeOf(turn) : std::optional<ItemTime>();
+    const Read<ItemTime> time = photoTime  ? Read<ItemTime>{0, *photoTime}
+                                : sidecars ? sidecars->OwnTime(turn, facts.value)
+                                           : platform_.StampTime(path, facts.value);
     if (time.error != 0) return Fail(turn, time.error);
     WriteDate(time.value.time, *pattern, stamp_);
-    InsertStamp(path, IsFolder(facts.value.attributes), stamp_, renamed_);
+    if (photoTime) {
+      sidecars->Place(turn, stamp_, renamed_);
+    } else {
+      InsertStamp(path, IsFolder(facts.value.attributes), stamp_, renamed_);
+    }
     if (const std::uint32_t error = RenameInFolder(platform_, path, renamed_); error != 0) {
       return Fail(turn, error);
     }
     if (time.value.fellBack) batch_.fellBack.Add(turn.shown, FellBackReason(time.value.time));
+    if (sidecars) sidecars->Renamed(turn, batch_.fellBack);
     renamed_.resize(TrimmedView(renamed_).size());
     return &renamed_;
   }
@@ -85,6 +99,7 @@ class StampRoute final : public BatchRoute {
   const Text* pattern_;
   Batch& batch_;
   std::map<std::size_t, Read<ItemFacts>> prepared_;
+  std::unique_ptr<SidecarRoute> sidecars_;  // where the platform pairs sidecars
   // Buffers every path reuses: the settings last read and their pattern, the stamp and the new
   // path of the path in hand.
   std::optional<std::string> settings_;

@@ -2,6 +2,7 @@
 // the platform, so that every decision can be tried with fixed inputs.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,23 @@ struct ItemTime {
   bool fellBack = false;
 };
 
+// A batch's sidecars (routes/sidecars.h) where the platform pairs them with their photos: the
+// route asks it at each file's turn.
+class SidecarRoute {
+ public:
+  virtual ~SidecarRoute() = default;
+  // The time of the photo that the file in hand belongs to as a sidecar (never listed as a
+  // fallback: the photo is), or nothing when the file takes its own time.
+  virtual std::optional<ItemTime> PhotoTimeOf(const Turn& turn) = 0;
+  // The new path of the sidecar in hand: the stamp where the pair stays a pair.
+  virtual void Place(const Turn& turn, TextView stampText, Text& out) = 0;
+  // The file's own time, from the platform, kept for its sidecars when it is a photo.
+  virtual Read<ItemTime> OwnTime(const Turn& turn, const ItemFacts& facts) = 0;
+  // The file in hand was renamed: the sidecars of it beside it that the batch does not hold go
+  // in listed, each once.
+  virtual void Renamed(const Turn& turn, PathList& listed) = 0;
+};
+
 class StampPlatform : public Renamer, public LongNames {
  public:
   // The batch's items before its first rename (an empty list when it ends), so that Facts may
@@ -44,8 +62,16 @@ class StampPlatform : public Renamer, public LongNames {
   // The build's date source over the item, with its facts as read: its last-modification time,
   // the clock, or a time the file holds.
   virtual Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) = 0;
+  // Where the build's date source stamps a photo's sidecars of the batch with the photo's own
+  // time and lists those beside it that the batch was not given: their pairing over the batch's
+  // items (as Snapshot has them), else nothing.
+  virtual std::unique_ptr<SidecarRoute> Sidecars(std::span<const TextView>) { return nullptr; }
+  // The names in a folder (its path without a final "\") that are sidecars' names, from one
+  // listing; none when it cannot be listed.
+  virtual std::vector<Text> SidecarNames(TextView) { return {}; }
   virtual void ShowSettingsProblem(PatternStatus status) = 0;
-  // The batch's report: the paths left unchanged, then those that fell back.
+  // The batch's report: the paths left unchanged, then those that fell back and the sidecars
+  // left beside their photos.
   virtual void ShowFailures(const FailureList& failures, const PathList& fellBack) = 0;
 
  protected:
@@ -66,6 +92,12 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
 // there and stops when asked to. The paths renamed with the date source's fallback go in the
 // batch's fellBack. With log, each rename is kept there, so that the window can take the drop
 // back. A paste is run as a drop, with its paths taken to their long form.
+//
+// On both routes, where the platform pairs sidecars: a sidecar of the batch whose photo the batch
+// holds takes the photo's time, and when it belongs to several photos of one stem, their time when
+// they agree (a raw and its JPEG of one shot), else it is taken as one without a photo, by its own
+// time. A photo renamed whose folder holds a sidecar of it that the batch does not hold leaves the
+// sidecar as it is and lists it in the batch's fellBack, among the sidecars.
 Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths,
               BatchProgress* progress = nullptr, RenameLog* log = nullptr,
               PathSource source = PathSource::kDrop);

@@ -118,7 +118,7 @@ void FolderListings::List(std::span<const TextView> paths) {
       }
       if (folderSlots_[f] == kNone) {
         folderSlots_[f] = static_cast<std::uint32_t>(folders_.size());
-        folders_.push_back({split.folder, hash, 0, false});
+        folders_.push_back({split.folder, hash, 0, false, false, {}});
       }
       last = folderSlots_[f];
     }
@@ -153,7 +153,9 @@ std::uint32_t FolderListings::FolderOf(TextView folder, std::uint64_t hash) cons
 
 // The listing goes on past a buffer only while it has found at least as many of the items as
 // the buffers it has refilled: a refill, one call, is then paid for by the reads it spares. It
-// ends as soon as every item is found, before the query that would find no more.
+// ends as soon as every item is found, before the query that would find no more. A batch that
+// keeps names lists each folder whole instead: for a folder it holds whole, that one query more,
+// which spares the listing of its own that the question about the folder's names would make.
 void FolderListings::ListFolder(Folder& folder) {
   folder.listed = true;
   if (folder.items < kFewestItems) return;
@@ -185,11 +187,19 @@ void FolderListings::ListFolder(Folder& folder) {
         break;
       }
     }
-    if (found == folder.items) break;
-    // The next entry is taken to be as long as this one.
-    bytes += EntryBytes(name.size());
-    if ((bytes + EntryBytes(name.size())) / kBufferBytes > found) break;
-    if (!FindNextFileW(find, &data)) break;
+    if (keep_ && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && keep_(name)) {
+      folder.kept.emplace_back(name);
+    }
+    if (!keep_) {
+      if (found == folder.items) break;
+      // The next entry is taken to be as long as this one.
+      bytes += EntryBytes(name.size());
+      if ((bytes + EntryBytes(name.size())) / kBufferBytes > found) break;
+    }
+    if (!FindNextFileW(find, &data)) {
+      folder.whole = keep_ && GetLastError() == ERROR_NO_MORE_FILES;
+      break;
+    }
   }
   FindClose(find);
 }
@@ -207,6 +217,12 @@ std::optional<ItemState> FolderListings::Take(TextView path, bool take) {
 }
 
 std::optional<ItemState> FolderListings::Listed(TextView path) { return Take(path, false); }
+
+const std::vector<Text>* FolderListings::KeptNames(TextView folder) const {
+  if (folderSlots_.empty()) return nullptr;
+  const std::uint32_t f = FolderOf(folder, FoldedHashOf(folder));
+  return f != kNone && folders_[f].whole ? &folders_[f].kept : nullptr;
+}
 
 ItemState FolderListings::Read(TextView path) {
   if (const std::optional<ItemState> listed = Take(path, true)) return *listed;

@@ -40,6 +40,12 @@ class FolderListings {
   // would be without a listing); else from the item's own read.
   ItemState Read(TextView path);
 
+  // With keep, each folder is listed to its end and the names keep takes are kept, so that a
+  // question about the folder's other items (a photo's sidecars) costs no listing of its own.
+  void KeepNames(bool (*keep)(TextView name)) { keep_ = keep; }
+  // The names kept of the folder (its path with its final "\"), when it was listed whole.
+  const std::vector<Text>* KeptNames(TextView folder) const;
+
  private:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   struct Folder {
@@ -47,6 +53,8 @@ class FolderListings {
     FoldedHash hash;
     std::uint32_t items = 0;  // the batch's distinct listable texts in it
     bool listed = false;
+    bool whole = false;  // listed to its end, its names kept
+    std::vector<Text> kept;
   };
   // The item of path's text, or kNone when it is not one a listing can give.
   std::uint32_t ItemOf(TextView path) const;
@@ -54,6 +62,7 @@ class FolderListings {
   void ListFolder(Folder& folder);
   std::optional<ItemState> Take(TextView path, bool take);
 
+  bool (*keep_)(TextView name) = nullptr;
   std::span<const TextView> paths_;
   std::vector<Folder> folders_;
   // Open addressing, by the folded hash of the text: folders into folders_, items into paths_

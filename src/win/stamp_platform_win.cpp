@@ -3,7 +3,10 @@
 // has changed.
 #include "win/stamp_platform_win.h"
 
+#include <cwchar>
+
 #include "core/program_name.h"
+#include "routes/sidecars.h"
 #include "win/report_win.h"
 #include "core/texts.h"
 #include "win/ui_win.h"
@@ -21,7 +24,14 @@ Text WinStampPlatform::LongName(TextView path, std::uint32_t& error) {
   return stamp::LongName(path, error);
 }
 
-void WinStampPlatform::Snapshot(std::span<const TextView> items) { listings_.List(items); }
+void WinStampPlatform::Snapshot(std::span<const TextView> items) {
+  // A build that pairs sidecars asks which are beside each photo renamed: the listings keep
+  // their names.
+  if (kSidecarPairing) {
+    listings_.KeepNames([](TextView name) { return SidecarKindOf(name) != SidecarKind::kNone; });
+  }
+  listings_.List(items);
+}
 
 // The settings file beside the program's own file in its long form: the settings path as the
 // program reads it may spell the folder by its short name.
@@ -125,6 +135,28 @@ std::uint32_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t>
 
 std::uint32_t WinStampPlatform::Rename(TextView from, TextView to) {
   return RenameItem(from, to, from == factsPath_ ? attributes_ : ReadFacts(from).attributes);
+}
+
+// From the batch's listing of the folder where it made one; else one listing of the whole folder,
+// of which only the sidecars' names are kept: one query a buffer costs less than four reads of
+// possible names for each photo.
+std::vector<Text> WinStampPlatform::SidecarNames(TextView folder) {
+  if (const std::vector<Text>* kept = listings_.KeptNames(Text(folder) + u"\\")) return *kept;
+  std::vector<Text> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(W(SystemPath(Text(folder) + u"\\*")), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const TextView name(reinterpret_cast<const char16_t*>(data.cFileName),
+                        std::wcslen(data.cFileName));
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        SidecarKindOf(name) != SidecarKind::kNone) {
+      names.emplace_back(name);
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
 }
 
 void WinStampPlatform::ShowSettingsProblem(PatternStatus status) {

@@ -18,6 +18,13 @@ const Text& SettingsPath();
 // reading (ReadOnlyFile). The program's own source file defines it.
 Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts);
 
+// How the build pairs a batch's sidecars with its photos (routes/sidecars.h), or nullptr for a
+// build that stamps each file by its own time. The program's own source file defines it, so
+// that only the build that pairs them carries the pairing.
+using SidecarPairing = std::unique_ptr<SidecarRoute> (*)(StampPlatform& platform,
+                                                         std::span<const TextView> items);
+extern const SidecarPairing kSidecarPairing;
+
 // The item's last-write time in local time, as the modification time is stamped.
 Read<DateTime> ModifiedTimeOf(const ItemFacts& facts);
 
@@ -53,6 +60,10 @@ class WinStampPlatform final : public StampPlatform {
   AnsiDecoder Ansi() override;
   Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) override;
   std::uint32_t Rename(TextView from, TextView to) override;
+  std::unique_ptr<SidecarRoute> Sidecars(std::span<const TextView> items) override {
+    return kSidecarPairing ? kSidecarPairing(*this, items) : nullptr;
+  }
+  std::vector<Text> SidecarNames(TextView folder) override;
   void ShowSettingsProblem(PatternStatus status) override;
   void ShowFailures(const FailureList& failures, const PathList& fellBack) override;
 

@@ -52,7 +52,7 @@ Made MakePhotos(const TempFolder& docs) {
   made.given.push_back(album);
   made.after = {u"album[20040110090000]", u"clip[20210506090809].mp4",
                 u"nodate[20030314164208].jpg", u"photo[20190704134510].jpg",
-                u"photo[20200229235958].heic"};
+                u"photo[20200229235958].heic", u"raw[20050803185918].tif"};
   return made;
 }
 

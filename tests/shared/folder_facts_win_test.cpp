@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/decimal.h"
@@ -170,6 +171,42 @@ TEST_F(Listings, AFolderIsListedWhenItsFirstItemIsRead) {
     SCOPED_TRACE(testing::PrintToString(path));
     ASSERT_TRUE(listings.Listed(path).has_value());
     ExpectOwnRead(listings.Read(path), path);
+  }
+}
+
+// A batch that keeps names has each folder it lists listed to its end, and keeps the names it
+// asked for (not a folder's), also those past the last of its items; a folder it did not list
+// has none kept, and a batch that keeps none keeps nothing.
+TEST_F(Listings, KeptNamesAreEveryNameOfAFolderListedWhole) {
+  const Text docs = MakeFolder(root_ + u"\\docs");
+  MakeFillers(docs, 40);
+  const Text few = MakeFolder(root_ + u"\\few");
+  MakeFillers(few, 3);
+  ASSERT_FALSE(MakeFile(docs + u"\\zz beyond.keep", "k").empty());
+  ASSERT_FALSE(MakeFile(docs + u"\\a first.KEEP", "k").empty());
+  ASSERT_FALSE(MakeFolder(docs + u"\\folder.keep").empty());
+  const auto keep = [](TextView name) {
+    return name.ends_with(u".keep") || name.ends_with(u".KEEP");
+  };
+  for (const bool keeping : {true, false}) {
+    FolderListings listings;
+    if (keeping) listings.KeepNames(keep);
+    const std::vector<TextView> views = Views();
+    listings.List(views);
+    ExpectOwnRead(listings.Read(texts_.front()), texts_.front());
+    ExpectOwnRead(listings.Read(texts_.back()), texts_.back());
+    const std::vector<Text>* kept = listings.KeptNames(docs + u"\\");
+    EXPECT_EQ(listings.KeptNames(few + u"\\"), nullptr);
+    if (!keeping) {
+      EXPECT_EQ(kept, nullptr);
+      continue;
+    }
+    ASSERT_NE(kept, nullptr);
+    std::vector<Text> names = *kept;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<Text>{u"a first.KEEP", u"zz beyond.keep"}));
+    // The folder's other items of the batch are still given by the listing.
+    for (std::size_t i = 1; i < 40; ++i) EXPECT_TRUE(listings.Listed(texts_[i]).has_value());
   }
 }
 
