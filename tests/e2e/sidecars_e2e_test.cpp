@@ -71,11 +71,12 @@ TEST(CaptureSidecars, AShootDroppedWholeKeepsEveryPairAndIsTakenBackTogether) {
           MakeDated(shoot, name, sidecar ? kXmp : Fixture(jpeg ? u"photo.jpg" : u"raw.tif")));
     }
     const std::vector<Box> boxes = DropAndSettle(process, form, frame, paths);
-    stamp::PathList fellBack;
-    fellBack.Add(shoot / u"IMG_0004.xmp");
+    // The sidecar of a stem whose two photos disagree pairs with neither; its packet holds no
+    // date, so it is stamped with its modification time and listed.
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(stamp::ToUtf8(boxes[0].text),
-              stamp::ToUtf8(stamp::FailureReport({}, stamp::ErrorText, fellBack)));
+              stamp::ToUtf8(u"次の項目は撮影日時がないため、更新日時を入れました。\r\n\r\n" +
+                            (shoot / u"IMG_0004.xmp") + u": 更新日時 (2003／03／14 16：42：08)"));
     EXPECT_EQ(NamesIn(shoot.path()), (Names{
                                           u"IMG_0001[20050803185918].CR2",
                                           u"IMG_0001[20050803185918].CR2.xmp",
@@ -116,13 +117,12 @@ TEST(CaptureSidecars, APhotoGivenWithoutItsSidecarsLeavesThemAndListsThem) {
     const Outcome run = RunProgram(installed, Quoted(raw), MainClass(program));
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0u) << "the photo was renamed";
-    stamp::PathList listed;
-    listed.AddSidecar(shoot / u"IMG_0001.CR2.xmp");
-    listed.AddSidecar(shoot / u"IMG_0001.xmp");
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(stamp::ToUtf8(run.boxes[0].text),
-              stamp::ToUtf8(stamp::FailureReport({}, stamp::ErrorText, listed)));
-    EXPECT_NE(run.boxes[0].text.find(stamp::texts::kSidecarsNotGiven), Text::npos);
+              stamp::ToUtf8(
+                  u"次の付属ファイルは写真と一緒に渡されなかったため、名前を変えていません。(2 件)"
+                  u"\r\n\r\n" +
+                  (shoot / u"IMG_0001.CR2.xmp") + u"\r\n" + (shoot / u"IMG_0001.xmp")));
     EXPECT_EQ(NamesIn(shoot.path()), (Names{u"IMG_0001.CR2.xmp", u"IMG_0001.xmp",
                                             u"IMG_0001[20050803185918].CR2", u"IMG_0002.xmp"}));
   }
