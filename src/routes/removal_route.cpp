@@ -15,6 +15,7 @@ class StripRoute final : public BatchRoute {
   // Nothing is read of an item but what its rename needs, which the platform may read ahead.
   void Snapshot(std::span<const TextView> items) override { platform_.Snapshot(items); }
   void Prepare(std::size_t, const Text&) override {}
+  ItemId TakenIdentity() const override { return platform_.RenamedIdentity(); }
 
   const Text* Take(const Turn& turn) override {
     const Text& path = turn.path;

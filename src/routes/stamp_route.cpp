@@ -10,14 +10,21 @@ namespace stamp {
 
 PatternRead ReadPattern(StampPlatform& platform) {
   const std::optional<std::string> bytes = platform.LoadSettings();
-  if (!bytes) return {};
+  if (!bytes) return {platform.SettingsProblem(), {}};
   return DecodeSettings(*bytes, platform.Ansi());
 }
 
 namespace {
 
 std::uint32_t ProblemOf(PatternStatus status) {
-  return status == PatternStatus::kForbidden ? kReasonSettingsForbidden : kReasonSettingsMissing;
+  switch (status) {
+    case PatternStatus::kForbidden:
+      return kReasonSettingsForbidden;
+    case PatternStatus::kTooLarge:
+      return kReasonSettingsTooLarge;
+    default:
+      return kReasonSettingsMissing;
+  }
 }
 
 // Stamps each path with a pattern in hand (command line) or read for this path (drop).
@@ -32,11 +39,14 @@ class StampRoute final : public BatchRoute {
     if (!HoldsUndecodable(path)) prepared_[index] = platform_.Facts(path);
   }
 
+  ItemId TakenIdentity() const override { return taken_; }
+
   const Text* Take(const Turn& turn) override {
     const Text& path = turn.path;
     if (HoldsUndecodable(path)) return Fail(turn, kErrorNoUnicodeTranslation);
     const auto kept = prepared_.find(turn.index);
     const Read<ItemFacts> facts = kept != prepared_.end() ? kept->second : platform_.Facts(path);
+    taken_ = {};
     if (facts.error != 0) return Fail(turn, facts.error);
     const Text* pattern = pattern_;
     if (!pattern) {
@@ -53,9 +63,11 @@ class StampRoute final : public BatchRoute {
     if (time.error != 0) return Fail(turn, time.error);
     WriteDate(time.value.time, *pattern, stamp_);
     InsertStamp(path, IsFolder(facts.value.attributes), stamp_, renamed_);
-    if (const std::uint32_t error = RenameInFolder(platform_, path, renamed_); error != 0) {
+    if (const std::uint32_t error = RenameInFolder(platform_, path, renamed_, &facts.value);
+        error != 0) {
       return Fail(turn, error);
     }
+    taken_ = facts.value.id;
     if (time.value.fellBack) batch_.fellBack.Add(turn.shown);
     renamed_.resize(TrimmedView(renamed_).size());
     return &renamed_;
@@ -73,7 +85,7 @@ class StampRoute final : public BatchRoute {
     std::optional<std::string> bytes = platform_.LoadSettings();
     if (!bytes) {
       settings_.reset();
-      read_ = {};
+      read_ = {platform_.SettingsProblem(), {}};
     } else if (!settings_ || *settings_ != *bytes) {
       read_ = DecodeSettings(*bytes, platform_.Ansi());
       settings_ = std::move(bytes);
@@ -90,6 +102,7 @@ class StampRoute final : public BatchRoute {
   std::optional<std::string> settings_;
   PatternRead read_;
   Text stamp_, renamed_;
+  ItemId taken_;  // the identity of the item last renamed, where its read gave one
 };
 
 }  // namespace

@@ -8,24 +8,23 @@
 // round trip, as each item's own read is. What a batch pays before its first rename is then
 // one pass over its texts (counting each folder's items), whatever their number.
 //
-// What a listing costs, counted in Wine's relay trace of ntdll (names of 11 characters): opening
-// the folder, one query that fills the buffer, and the closing, 3 calls, then one query a refill
-// of 68 entries (102 entries: 2 queries and a third that finds no more; 1,002: 16; 100,002:
-// 1,472), against one call for an item's own read. FIND_FIRST_EX_LARGE_FETCH gives no larger
-// buffer there: 8 KiB of entries of 94 bytes and the name, 8-byte aligned. Windows fills 64 KiB
-// with it, so that the same count stays an upper bound there. A listing therefore pays only for
-// a folder whose wanted items are many and dense: one of a folder of 100,000 costs 1 call read
-// alone and 1,474 listed.
+// What a listing costs: opening the folder, one query that fills the buffer, the volume's serial
+// number (one query, which with the file IDs of the entries gives each item's identity), and the
+// closing, 4 calls, then one query a refill of the buffer of 64 KiB (entries of 104 bytes and
+// the name, 8-byte aligned: about 450 of names of 20 characters), against one call for an item's
+// own read. A folder of 100 is so listed in 4 calls, as many as the system's own listing took
+// with its 8 KiB of entries (open, two queries, close) without the identities. A listing
+// therefore pays only for a folder whose wanted items are many and dense.
 //
-// Measured so with the rules below, the facts of: 100 items of a folder of 100, 4 calls instead
-// of 100; 100,000 items in folders of 100, 4,000 instead of 100,000; one item of a folder of
-// 100,000, 1 as before (not listed); 100 items spread over a folder of 100,000 (one in 1,000, or
-// its last 100), 103 instead of 100, the most a listing can add. Under Wine a listing is no
+// So with the rules below, the facts of: 100 items of a folder of 100, 4 calls instead of 100;
+// 100,000 items in folders of 100, 4,000 instead of 100,000; one item of a folder of 100,000, 1
+// as before (not listed); 100 items spread over a folder of 100,000, at most the listing's first
+// 4 calls beside the items' own reads, the most a listing can add. Under Wine a listing is no
 // faster than the reads it spares, and its first query reads the whole folder (about 150 ms for
 // 100,000 entries); the calls are what an NTFS volume or a network share pays for.
 #include "win/folder_facts_win.h"
 
-#include <cwchar>
+#include <cstddef>
 
 #include "win/fs_win.h"
 #include "win/wide_win.h"
@@ -38,18 +37,12 @@ namespace {
 // costs in any case are then at most a tenth of the reads it may spare. At worst, when its first
 // buffer holds none of them, a listing costs those 3 beside the items' own reads.
 constexpr std::size_t kFewestItems = 32;
-constexpr std::size_t kBufferBytes = 8192;
+constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr std::uint32_t kNotGiven = INVALID_FILE_ATTRIBUTES;
 
 // The bytes an entry takes in the buffer of a listing.
-std::size_t EntryBytes(std::size_t nameLength) { return (94 + 2 * nameLength + 7) / 8 * 8; }
-
-std::uint64_t Packed(const FILETIME& time) {
-  return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
-}
-
-FILETIME Unpacked(std::uint64_t time) {
-  return {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+std::size_t EntryBytes(std::size_t nameLength) {
+  return (offsetof(FILE_ID_BOTH_DIR_INFO, FileName) + 2 * nameLength + 7) / 8 * 8;
 }
 
 // The folder with its final "\" and the name after it.
@@ -88,16 +81,12 @@ void FolderListings::List(std::span<const TextView> paths) {
   folders_.clear();
   folderSlots_.clear();
   itemSlots_.clear();
-  attributes_.clear();
-  lastWrite_.clear();
-  size_.clear();
+  listed_.clear();
   if (paths.empty()) {
     folders_.shrink_to_fit();
     folderSlots_.shrink_to_fit();
     itemSlots_.shrink_to_fit();
-    attributes_.shrink_to_fit();
-    lastWrite_.shrink_to_fit();
-    size_.shrink_to_fit();
+    listed_.shrink_to_fit();
     return;
   }
   folderSlots_.assign(SlotsFor(paths.size()), kNone);
@@ -157,61 +146,70 @@ std::uint32_t FolderListings::FolderOf(TextView folder, std::uint64_t hash) cons
 void FolderListings::ListFolder(Folder& folder) {
   folder.listed = true;
   if (folder.items < kFewestItems) return;
-  if (attributes_.empty()) {
-    attributes_.assign(paths_.size(), kNotGiven);
-    lastWrite_.assign(paths_.size(), 0);
-    size_.assign(paths_.size(), 0);
-  }
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(W(SystemPath(Text(folder.text) + u"*")), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (listed_.empty()) listed_.assign(paths_.size(), ItemFacts{kNotGiven, 0, 0, {}});
+  HANDLE find = CreateFileW(W(SystemPath(folder.text)), FILE_LIST_DIRECTORY,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (find == INVALID_HANDLE_VALUE) return;
+  DWORD volume = 0;
+  if (!GetVolumeInformationByHandleW(find, nullptr, 0, &volume, nullptr, nullptr, nullptr, 0)) {
+    volume = 0;
+  }
+  if (buffer_.empty()) buffer_.resize(kBufferBytes);
+  std::byte* const buffer = buffer_.data();
   const std::size_t mask = itemSlots_.size() - 1;
   std::size_t found = 0, bytes = 0;
-  for (;;) {
-    const TextView name(reinterpret_cast<const char16_t*>(data.cFileName),
-                        std::wcslen(data.cFileName));
-    for (std::size_t at = static_cast<std::size_t>(HashOf(folder.hash, name)) & mask;;
-         at = (at + 1) & mask) {
-      const std::uint32_t item = itemSlots_[at];
-      if (item == kNone) break;
-      const TextView path = paths_[item];
-      if (path.size() == folder.text.size() + name.size() && path.starts_with(folder.text) &&
-          path.ends_with(name)) {
-        attributes_[item] = data.dwFileAttributes;
-        lastWrite_[item] = Packed(data.ftLastWriteTime);
-        size_[item] = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-        ++found;
-        break;
+  FILE_INFO_BY_HANDLE_CLASS query = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(find, query, buffer, kBufferBytes)) {
+    query = FileIdBothDirectoryInfo;
+    bool more = true;
+    for (std::size_t at = 0; more;) {
+      const auto& entry = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+      const TextView name(reinterpret_cast<const char16_t*>(entry.FileName),
+                          entry.FileNameLength / sizeof(WCHAR));
+      for (std::size_t slot = static_cast<std::size_t>(HashOf(folder.hash, name)) & mask;;
+           slot = (slot + 1) & mask) {
+        const std::uint32_t item = itemSlots_[slot];
+        if (item == kNone) break;
+        const TextView path = paths_[item];
+        if (path.size() == folder.text.size() + name.size() && path.starts_with(folder.text) &&
+            path.ends_with(name)) {
+          listed_[item] = {entry.FileAttributes,
+                           static_cast<std::uint64_t>(entry.LastWriteTime.QuadPart),
+                           static_cast<std::uint64_t>(entry.EndOfFile.QuadPart),
+                           {volume, static_cast<std::uint64_t>(entry.FileId.QuadPart)}};
+          ++found;
+          break;
+        }
       }
+      bytes += EntryBytes(name.size());
+      if (entry.NextEntryOffset == 0) more = false;
+      at += entry.NextEntryOffset;
     }
     if (found == folder.items) break;
-    // The next entry is taken to be as long as this one.
-    bytes += EntryBytes(name.size());
-    if ((bytes + EntryBytes(name.size())) / kBufferBytes > found) break;
-    if (!FindNextFileW(find, &data)) break;
+    // The listing goes on while the refills have paid for themselves.
+    if (bytes / kBufferBytes > found) break;
   }
-  FindClose(find);
+  CloseHandle(find);
 }
 
-std::optional<ItemState> FolderListings::Take(TextView path, bool take) {
+std::optional<ItemFacts> FolderListings::Take(TextView path, bool take) {
   const std::uint32_t item = ItemOf(path);
   if (item == kNone) return std::nullopt;
   const TextView folderText = SplitPath(path).folder;
   Folder& folder = folders_[FolderOf(folderText, FoldedHashOf(folderText))];
   if (!folder.listed) ListFolder(folder);
-  if (attributes_.empty() || attributes_[item] == kNotGiven) return std::nullopt;
-  const ItemState listed{0, attributes_[item], Unpacked(lastWrite_[item]), size_[item]};
-  if (take) attributes_[item] = kNotGiven;
+  if (listed_.empty() || listed_[item].attributes == kNotGiven) return std::nullopt;
+  const ItemFacts listed = listed_[item];
+  if (take) listed_[item].attributes = kNotGiven;
   return listed;
 }
 
-std::optional<ItemState> FolderListings::Listed(TextView path) { return Take(path, false); }
+std::optional<ItemFacts> FolderListings::Listed(TextView path) { return Take(path, false); }
 
-ItemState FolderListings::Read(TextView path) {
-  if (const std::optional<ItemState> listed = Take(path, true)) return *listed;
-  const FileFacts facts = ReadFacts(path);
-  return {facts.error, facts.attributes, facts.lastWrite, facts.size};
+stamp::Read<ItemFacts> FolderListings::Read(TextView path) {
+  if (const std::optional<ItemFacts> listed = Take(path, true)) return {0, *listed};
+  return ReadFacts(path);
 }
 
 }  // namespace stamp

@@ -5,25 +5,21 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "core/item_facts.h"
 #include "core/path.h"
+#include "core/read.h"
 
 namespace stamp {
 
-// What the programs take of an item: its attributes, its last-write time and its size.
-struct ItemState {
-  std::uint32_t error = 0;  // the system's error code, 0 when read
-  std::uint32_t attributes = 0;
-  FILETIME lastWrite{};
-  std::uint64_t size = 0;
-};
-
 // One batch's listings. The paths handed to List stay the batch's own, valid until the next
-// List; what a listing gives is kept for the batch's items, 24 bytes each. A folder is listed when
+// List; what a listing gives is kept for the batch's items (their facts with their identities,
+// the file ID from the listing and the volume's serial number read once for the folder). A folder is listed when
 // its first item is read, not before: List itself only counts each folder's items, in one pass over
 // the texts.
 class FolderListings {
@@ -35,10 +31,10 @@ class FolderListings {
 
   // What path's folder's listing gave of it, when it gave something not taken yet (the folder
   // is listed now when it was not yet).
-  std::optional<ItemState> Listed(TextView path);
+  std::optional<ItemFacts> Listed(TextView path);
   // path's facts: from the listing, once (a second item of the same text is read anew, as it
   // would be without a listing); else from the item's own read.
-  ItemState Read(TextView path);
+  stamp::Read<ItemFacts> Read(TextView path);
 
  private:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
@@ -52,17 +48,17 @@ class FolderListings {
   std::uint32_t ItemOf(TextView path) const;
   std::uint32_t FolderOf(TextView folder, std::uint64_t hash) const;
   void ListFolder(Folder& folder);
-  std::optional<ItemState> Take(TextView path, bool take);
+  std::optional<ItemFacts> Take(TextView path, bool take);
 
   std::span<const TextView> paths_;
   std::vector<Folder> folders_;
   // Open addressing, by the folded hash of the text: folders into folders_, items into paths_
   // (the first of each text), kNone where empty.
   std::vector<std::uint32_t> folderSlots_, itemSlots_;
-  // What the listing gave of each item; kNotGiven where it gave nothing or it was taken.
-  std::vector<std::uint32_t> attributes_;
-  std::vector<std::uint64_t> lastWrite_;
-  std::vector<std::uint64_t> size_;
+  // What the listing gave of each item; attributes kNotGiven where it gave nothing or it was
+  // taken.
+  std::vector<ItemFacts> listed_;
+  std::vector<std::byte> buffer_;  // a listing's entries, made at the first listing
 };
 
 }  // namespace stamp

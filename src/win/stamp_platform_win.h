@@ -49,19 +49,20 @@ class WinStampPlatform final : public StampPlatform {
   void Snapshot(std::span<const TextView> items) override;
   std::span<const Text> OwnFiles() override;
   Read<ItemFacts> Facts(TextView path) override;
+  Read<ItemId> IdentityOf(TextView path) override;
   std::optional<std::string> LoadSettings() override;
+  PatternStatus SettingsProblem() override { return settingsProblem_; }
   AnsiDecoder Ansi() override;
   Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) override;
   std::uint32_t Rename(TextView from, TextView to) override;
+  std::uint32_t RenameKnown(TextView from, TextView to, const ItemFacts& facts) override;
   void ShowSettingsProblem(PatternStatus status) override;
   void ShowFailures(const FailureList& failures, const PathList& fellBack) override;
 
  private:
   MessageBoxes& boxes_;
   FolderListings listings_;
-  // The attributes of the item last read, which its rename takes.
-  Text factsPath_;
-  std::uint32_t attributes_ = 0;
+  PatternStatus settingsProblem_ = PatternStatus::kUnreadable;
   // The settings file as last read, and what told it apart: it is read again as soon as any of
   // these changes.
   std::optional<std::string> settings_;

@@ -70,19 +70,6 @@ FailureList DropJob::RefuseInput(std::uint32_t error) {
   return input_ ? input_->Refuse(error) : FailureList();
 }
 
-namespace {
-
-// A take-back's renames: the item's attributes first, so that a link is renamed only where the
-// system renames the link itself.
-class ItemRenamer final : public Renamer {
- public:
-  std::uint32_t Rename(TextView from, TextView to) override {
-    return RenameItem(from, to, ReadFacts(from).attributes);
-  }
-};
-
-}  // namespace
-
 DropJob::~DropJob() {
   if (thread_) {
     Stop();
@@ -114,8 +101,8 @@ DWORD WINAPI DropJob::ThreadMain(void* state) {
     self.result_ = self.input_->Run(*self.runner_, self.progress_, self, self.renames_);
     self.input_.reset();
   } else {
-    ItemRenamer renamer;
-    TakeBack(self.record_, self.how_, renamer, &self.progress_, self.result_);
+    ItemFiles files;
+    TakeBack(self.record_, self.how_, files, &self.progress_, self.result_);
   }
   self.renames_.Shrink();
   self.finished_.store(true, std::memory_order_release);

@@ -120,6 +120,7 @@ class FakeRemovalPlatform final : public stamp::RemovalPlatform {
   void ShowNoStamp(TextView name) override { noStamp.emplace_back(name); }
   void ShowFailures(const stamp::FailureList& list) override { failures.push_back(list.listed()); }
   std::uint32_t Rename(TextView from, TextView to) override { return renamer_.Rename(from, to); }
+  stamp::Read<stamp::ItemId> IdentityOf(TextView) override { return {2, {}}; }
   const std::vector<RenameCall>& renames() const { return renamer_.renames; }
   std::vector<Text> noStamp;
   std::vector<std::vector<stamp::Failure>> failures;
@@ -135,7 +136,7 @@ class FakeStampPlatform final : public stamp::StampPlatform {
   explicit FakeStampPlatform(const Input& input) : renamer_(input.renameFails), input_(input) {}
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
   stamp::Read<stamp::ItemFacts> Facts(TextView) override {
-    return {0, {input_.folder ? stamp::kDirectoryAttribute : 0u, 0}};
+    return {0, {input_.folder ? stamp::kDirectoryAttribute : 0u, 0, 0, {}}};
   }
   std::optional<std::string> LoadSettings() override {
     return stamp::EncodeSettings(input_.stampText);
@@ -149,6 +150,7 @@ class FakeStampPlatform final : public stamp::StampPlatform {
     failures.push_back(list.listed());
   }
   std::uint32_t Rename(TextView from, TextView to) override { return renamer_.Rename(from, to); }
+  stamp::Read<stamp::ItemId> IdentityOf(TextView) override { return {2, {}}; }
   const std::vector<RenameCall>& renames() const { return renamer_.renames; }
   int settingsProblems = 0;
   std::vector<std::vector<stamp::Failure>> failures;

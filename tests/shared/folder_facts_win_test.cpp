@@ -16,16 +16,20 @@ namespace {
 
 using namespace testing_win;
 
-std::uint64_t Packed(const FILETIME& t) {
-  return static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
-}
-
-void ExpectOwnRead(const ItemState& got, TextView path) {
-  const FileFacts own = ReadFacts(path);
+// What the listing gave matches the item's own read, and its identity (where it gave one) the
+// one read through a handle of the item.
+void ExpectOwnRead(const stamp::Read<ItemFacts>& got, TextView path) {
+  const stamp::Read<ItemFacts> own = ReadFacts(path);
   EXPECT_EQ(got.error, own.error);
-  EXPECT_EQ(got.attributes, own.attributes);
-  EXPECT_EQ(Packed(got.lastWrite), Packed(own.lastWrite));
-  EXPECT_EQ(got.size, own.size);
+  EXPECT_EQ(got.value.attributes, own.value.attributes);
+  EXPECT_EQ(got.value.lastWrite, own.value.lastWrite);
+  EXPECT_EQ(got.value.size, own.value.size);
+  if (got.value.id.known()) {
+    const stamp::Read<ItemId> id = ReadIdentity(path);
+    EXPECT_EQ(id.error, 0u);
+    EXPECT_EQ(got.value.id.volume, id.value.volume);
+    EXPECT_EQ(got.value.id.file, id.value.file);
+  }
 }
 
 class Listings : public testing::Test {
@@ -99,7 +103,7 @@ TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
     SCOPED_TRACE(testing::PrintToString(path));
     EXPECT_EQ(listings.Listed(path).has_value(), c.listed);
     if (c.listed) {
-      EXPECT_EQ(ReadFacts(path).attributes & FILE_ATTRIBUTE_DIRECTORY,
+      EXPECT_EQ(ReadFacts(path).value.attributes & FILE_ATTRIBUTE_DIRECTORY,
                 c.folder ? FILE_ATTRIBUTE_DIRECTORY : 0u);
     }
     ExpectOwnRead(listings.Read(path), path);
@@ -111,7 +115,7 @@ TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
   ExpectOwnRead(listings.Read(shortName), shortName);
   if (link.made()) {
     const Text linked = docs + u"\\linked";
-    ASSERT_NE(ReadFacts(linked).attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    ASSERT_NE(ReadFacts(linked).value.attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
     EXPECT_TRUE(listings.Listed(linked).has_value());
     ExpectOwnRead(listings.Read(linked), linked);
   }
