@@ -134,6 +134,46 @@ TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
 
 // A folder is listed only for many items of the batch; one that cannot be listed leaves its
 // items to their own reads; a text given twice is listed once.
+// The listing gives each item its identity, the one a handle of the item gives, for files and
+// folders and through another drive letter of the same folder (Wine's Z:): the identity is the
+// item's, whatever path reaches it.
+TEST_F(Listings, EachListedItemHasTheIdentityItsHandleGives) {
+  const Text docs = MakeFolder(root_ + u"\\docs");
+  MakeFillers(docs, 40);
+  texts_.push_back(MakeFolder(docs + u"\\sub"));
+  const Text other = OtherDrivePath(docs);
+  std::vector<Text> spellings = {docs};
+  if (!other.empty()) spellings.push_back(other);
+  std::vector<ItemId> first;
+  for (const Text& folder : spellings) {
+    SCOPED_TRACE(testing::PrintToString(folder));
+    std::vector<Text> paths;
+    for (const Text& path : texts_) paths.push_back(folder + path.substr(docs.size()));
+    const std::vector<TextView> views(paths.begin(), paths.end());
+    FolderListings listings;
+    listings.List(views);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      SCOPED_TRACE(testing::PrintToString(paths[i]));
+      ASSERT_TRUE(listings.Listed(paths[i]).has_value());
+      const stamp::Read<ItemFacts> got = listings.Read(paths[i]);
+      ASSERT_EQ(got.error, 0u);
+      ASSERT_TRUE(got.value.id.known());
+      const stamp::Read<ItemId> own = ReadIdentity(paths[i]);
+      ASSERT_EQ(own.error, 0u);
+      EXPECT_EQ(got.value.id.volume, own.value.volume);
+      EXPECT_EQ(got.value.id.file, own.value.file);
+      if (first.size() < paths.size()) {
+        // Two items, two identities.
+        for (const ItemId& before : first) EXPECT_FALSE(before == got.value.id);
+        first.push_back(got.value.id);
+      } else {
+        EXPECT_TRUE(first[i] == got.value.id) << "the same item through another drive letter";
+      }
+    }
+  }
+  if (other.empty()) GTEST_SKIP() << "no other drive letter reaches the folder here";
+}
+
 TEST_F(Listings, FewItemsAndFoldersThatCannotBeListedAreReadAlone) {
   const Text few = MakeFolder(root_ + u"\\few");
   MakeFillers(few, 3);

@@ -222,12 +222,17 @@ TEST_F(FileSystem, ALinkToAnotherItemIsNotRenamed) {
   EXPECT_EQ(Content(docs + u"\\Photos2[1]\\in.txt"), "in");
 }
 
+// The write goes through a temporary file made new for it: a file beside the settings file, of
+// any name a user may give it (as the settings file's name with ".new"), is never touched.
 TEST_F(FileSystem, ReplaceWholeFileLeavesOnlyTheNewContent) {
   const Text path = root_ + u"\\" + kSettingsFileName;
+  const Text users = Make(Text(kSettingsFileName) + u".new", "the user's own");
+  ASSERT_FALSE(users.empty());
   EXPECT_EQ(ReplaceWholeFile(path, "a much longer older content"), 0u);
   EXPECT_EQ(ReplaceWholeFile(path, "yyyy"), 0u);
   EXPECT_EQ(Content(path), "yyyy");
-  EXPECT_EQ(ReadFacts(path + u".new").error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(Content(users), "the user's own");
+  EXPECT_EQ(NamesIn(root_), (std::vector<Text>{kSettingsFileName, Text(NameOf(users))}));
   // A folder of that name cannot be replaced, and stays what it was.
   const Text folder = MakeFolder(u"taken");
   EXPECT_NE(ReplaceWholeFile(folder, "yyyy"), 0u);
@@ -266,7 +271,7 @@ TEST_F(FileSystem, AFailedWriteNeverReplacesTheSettingsFile) {
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceWholeFile(path, "yyyy/mm/dd hh:nn:ss", c.write), c.error);
     EXPECT_EQ(Content(path), "yyyymmdd");
-    EXPECT_EQ(ReadFacts(path + u".new").error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(NamesIn(root_), std::vector<Text>{kSettingsFileName}) << "nothing beside it";
   }
 }
 
