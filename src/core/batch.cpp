@@ -199,6 +199,7 @@ void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& fi
     BatchRoute& route;
     ~SnapshotScope() { route.Snapshot({}); }
   } snapshot{route};
+  files.IdentifyEach(log != nullptr);
   route.Snapshot(items);
 
   // The folders that hold others are prepared before anything is renamed.
@@ -228,8 +229,9 @@ void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& fi
       }
       // A pasted path is named as the user gave it, in its case, not as the long form spells it,
       // and so is a path given in another spelling than its one.
-      const TextView shown =
-          moved || source == PathSource::kPaste || texts.Respelled(i) ? given[i] : TextView(current);
+      const TextView shown = moved || source == PathSource::kPaste || texts.Respelled(i)
+                                 ? given[i]
+                                 : TextView(current);
       // A path the batch's own renames have made named nothing when the batch began.
       const std::uint32_t missing = moved ? 0 : created.Holds(current);
       const Text* renamed = nullptr;
@@ -244,7 +246,8 @@ void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& fi
         // is read at the new name.
         ItemId id = route.TakenIdentity();
         if (!id.known()) id = files.IdentityOf(*renamed).value;
-        log->Add(current, *renamed, id);
+        const Text* from = route.TakenFrom();
+        log->Add(from ? *from : current, *renamed, id);
       }
       if (renamed && nesting.HoldsOthers(i)) where.Renamed(i, *renamed);
     }
@@ -389,8 +392,7 @@ FailureList RefusedReversal(const TakeBackRecord& record, Reversal how, std::uin
   return refused;
 }
 
-std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to,
-                             const ItemFacts* facts) {
+std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to, const ItemFacts* facts) {
   const TextView target = TrimmedView(to);
   if (!StaysInFolder(from, target)) return kErrorInvalidName;
   if (SameName(NameOf(from), NameOf(target))) return kErrorAlreadyExists;

@@ -89,6 +89,9 @@ class BatchRoute {
   virtual const Text* Take(const Turn& turn) = 0;
   // The identity of the item the last Take renamed, where what the route read of it gave one.
   virtual ItemId TakenIdentity() const { return {}; }
+  // The path the last Take renamed the item from, where it is not the turn's: its name in the
+  // case the item bears (BatchFiles::OwnName).
+  virtual const Text* TakenFrom() const { return nullptr; }
 
  protected:
   ~BatchRoute() = default;

@@ -52,8 +52,18 @@ class Identities {
   ~Identities() = default;
 };
 
-// What a batch reads before its first rename.
+// What a batch reads of its items besides a route's own reads.
 class BatchFiles : public LongNames, public Identities {
+ public:
+  // Before the batch's first rename: the batch keeps each item's identity (it records its renames
+  // for a take-back), so that the platform reads identities with the facts, where a listing of
+  // the item's folder gives them at no cost an item.
+  virtual void IdentifyEach(bool) {}
+  // The item's own last name where the platform's read of it gave one that differs from path's
+  // in case alone (its folder's listing does), so that a rename keeps it; empty otherwise. It
+  // stays valid until the next read.
+  virtual TextView OwnName(TextView) { return {}; }
+
  protected:
   ~BatchFiles() = default;
 };

@@ -34,8 +34,7 @@ bool SameKnown(const Read<ItemId>& a, const Read<ItemId>& b) {
 
 }  // namespace
 
-OwnFiles::OwnFiles(std::span<const Text> files, Identities& identities)
-    : identities_(identities) {
+OwnFiles::OwnFiles(std::span<const Text> files, Identities& identities) : identities_(identities) {
   for (const Text& given : files) {
     const Text file = CanonicalPath(given);
     // The file, and each folder on its way below the root: the text up to each "\" after it.

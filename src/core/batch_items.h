@@ -76,7 +76,7 @@ class BatchItems {
   std::vector<TextView> copy_;
   std::deque<Text> owned_;  // a deque, so that the views into it stay valid as it grows
   std::vector<std::pair<std::size_t, std::uint32_t>> left_;  // by index, in the batch's order
-  std::vector<std::size_t> respelled_;                        // in the batch's order
+  std::vector<std::size_t> respelled_;                       // in the batch's order
   // The identities read, by index: only for the paths whose text could not decide.
   std::map<std::size_t, Read<ItemId>> identities_;
 };

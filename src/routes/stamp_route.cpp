@@ -40,6 +40,7 @@ class StampRoute final : public BatchRoute {
   }
 
   ItemId TakenIdentity() const override { return taken_; }
+  const Text* TakenFrom() const override { return ownCase_ ? &from_ : nullptr; }
 
   const Text* Take(const Turn& turn) override {
     const Text& path = turn.path;
@@ -47,6 +48,7 @@ class StampRoute final : public BatchRoute {
     const auto kept = prepared_.find(turn.index);
     const Read<ItemFacts> facts = kept != prepared_.end() ? kept->second : platform_.Facts(path);
     taken_ = {};
+    ownCase_ = false;
     if (facts.error != 0) return Fail(turn, facts.error);
     const Text* pattern = pattern_;
     if (!pattern) {
@@ -59,11 +61,12 @@ class StampRoute final : public BatchRoute {
       }
       pattern = &read.pattern;
     }
-    const Read<ItemTime> time = platform_.StampTime(path, facts.value);
+    const Text& from = OwnCase(path);
+    const Read<ItemTime> time = platform_.StampTime(from, facts.value);
     if (time.error != 0) return Fail(turn, time.error);
     WriteDate(time.value.time, *pattern, stamp_);
-    InsertStamp(path, IsFolder(facts.value.attributes), stamp_, renamed_);
-    if (const std::uint32_t error = RenameInFolder(platform_, path, renamed_, &facts.value);
+    InsertStamp(from, IsFolder(facts.value.attributes), stamp_, renamed_);
+    if (const std::uint32_t error = RenameInFolder(platform_, from, renamed_, &facts.value);
         error != 0) {
       return Fail(turn, error);
     }
@@ -77,6 +80,16 @@ class StampRoute final : public BatchRoute {
   const Text* Fail(const Turn& turn, std::uint32_t error) {
     batch_.failures.Add(turn.shown, error);
     return nullptr;
+  }
+
+  // The path with its last name in the case the item bears, as the facts just read gave it.
+  const Text& OwnCase(const Text& path) {
+    const TextView own = platform_.OwnName(path);
+    ownCase_ = !own.empty();
+    if (!ownCase_) return path;
+    from_.assign(path, 0, path.size() - own.size());
+    from_ += own;
+    return from_;
   }
 
   // The settings as the platform gives them for this path, decoded anew only when their bytes
@@ -103,6 +116,8 @@ class StampRoute final : public BatchRoute {
   PatternRead read_;
   Text stamp_, renamed_;
   ItemId taken_;  // the identity of the item last renamed, where its read gave one
+  Text from_;     // the path in hand with its own name's case, where that differs
+  bool ownCase_ = false;
 };
 
 }  // namespace

@@ -82,11 +82,15 @@ void FolderListings::List(std::span<const TextView> paths) {
   folderSlots_.clear();
   itemSlots_.clear();
   listed_.clear();
+  exact_.clear();
+  names_.clear();
   if (paths.empty()) {
     folders_.shrink_to_fit();
     folderSlots_.shrink_to_fit();
     itemSlots_.shrink_to_fit();
     listed_.shrink_to_fit();
+    exact_.shrink_to_fit();
+    names_.shrink_to_fit();
     return;
   }
   folderSlots_.assign(SlotsFor(paths.size()), kNone);
@@ -122,13 +126,18 @@ void FolderListings::List(std::span<const TextView> paths) {
   }
 }
 
+// The item of path's text; else, for a path that differs from one of the batch's in the case of
+// its last name alone (its own name's case, OwnName), that one.
 std::uint32_t FolderListings::ItemOf(TextView path) const {
   if (itemSlots_.empty()) return kNone;
   const std::size_t mask = itemSlots_.size() - 1;
+  std::uint32_t folded = kNone;
   for (std::size_t at = static_cast<std::size_t>(FoldedHashOf(path)) & mask;;
        at = (at + 1) & mask) {
     const std::uint32_t item = itemSlots_[at];
-    if (item == kNone || paths_[item] == path) return item;
+    if (item == kNone) return folded;
+    if (paths_[item] == path) return item;
+    if (folded == kNone && SameName(paths_[item], path)) folded = item;
   }
 }
 
@@ -145,8 +154,11 @@ std::uint32_t FolderListings::FolderOf(TextView folder, std::uint64_t hash) cons
 // ends as soon as every item is found, before the query that would find no more.
 void FolderListings::ListFolder(Folder& folder) {
   folder.listed = true;
-  if (folder.items < kFewestItems) return;
-  if (listed_.empty()) listed_.assign(paths_.size(), ItemFacts{kNotGiven, 0, 0, {}});
+  if (folder.items < (every_ ? 1 : kFewestItems)) return;
+  if (listed_.empty()) {
+    listed_.assign(paths_.size(), ItemFacts{kNotGiven, 0, 0, {}});
+    exact_.assign(paths_.size(), false);
+  }
   HANDLE find = CreateFileW(W(SystemPath(folder.text)), FILE_LIST_DIRECTORY,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -167,20 +179,28 @@ void FolderListings::ListFolder(Folder& folder) {
       const auto& entry = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
       const TextView name(reinterpret_cast<const char16_t*>(entry.FileName),
                           entry.FileNameLength / sizeof(WCHAR));
+      // The entry is the item of its name as written, else of a name that differs in case alone
+      // (given in another case: the entry's name is the item's own), unless the folder holds
+      // an entry of the name as written too (names that differ in case alone are two items).
       for (std::size_t slot = static_cast<std::size_t>(HashOf(folder.hash, name)) & mask;;
            slot = (slot + 1) & mask) {
         const std::uint32_t item = itemSlots_[slot];
         if (item == kNone) break;
         const TextView path = paths_[item];
-        if (path.size() == folder.text.size() + name.size() && path.starts_with(folder.text) &&
-            path.ends_with(name)) {
-          listed_[item] = {entry.FileAttributes,
-                           static_cast<std::uint64_t>(entry.LastWriteTime.QuadPart),
-                           static_cast<std::uint64_t>(entry.EndOfFile.QuadPart),
-                           {volume, static_cast<std::uint64_t>(entry.FileId.QuadPart)}};
-          ++found;
-          break;
+        if (path.size() != folder.text.size() + name.size() || !path.starts_with(folder.text)) {
+          continue;
         }
+        const TextView itemName = path.substr(folder.text.size());
+        const bool exact = itemName == name;
+        if (!exact && (exact_[item] || !SameName(itemName, name))) continue;
+        if (listed_[item].attributes == kNotGiven) ++found;
+        listed_[item] = {entry.FileAttributes,
+                         static_cast<std::uint64_t>(entry.LastWriteTime.QuadPart),
+                         static_cast<std::uint64_t>(entry.EndOfFile.QuadPart),
+                         {volume, static_cast<std::uint64_t>(entry.FileId.QuadPart)}};
+        exact_[item] = exact;
+        std::erase_if(names_, [&](const auto& named) { return named.first == item; });
+        if (!exact) names_.emplace_back(item, Text(name));
       }
       bytes += EntryBytes(name.size());
       if (entry.NextEntryOffset == 0) more = false;
@@ -206,6 +226,16 @@ std::optional<ItemFacts> FolderListings::Take(TextView path, bool take) {
 }
 
 std::optional<ItemFacts> FolderListings::Listed(TextView path) { return Take(path, false); }
+
+TextView FolderListings::OwnName(TextView path) {
+  const std::uint32_t item = ItemOf(path);
+  if (item == kNone) return {};
+  Take(path, false);
+  for (const auto& [named, name] : names_) {
+    if (named == item && NameOf(path) != name) return name;
+  }
+  return {};
+}
 
 stamp::Read<ItemFacts> FolderListings::Read(TextView path) {
   if (const std::optional<ItemFacts> listed = Take(path, true)) return {0, *listed};

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -19,9 +20,9 @@ namespace stamp {
 
 // One batch's listings. The paths handed to List stay the batch's own, valid until the next
 // List; what a listing gives is kept for the batch's items (their facts with their identities,
-// the file ID from the listing and the volume's serial number read once for the folder). A folder is listed when
-// its first item is read, not before: List itself only counts each folder's items, in one pass over
-// the texts.
+// the file ID from the listing and the volume's serial number read once for the folder). A folder
+// is listed when its first item is read, not before: List itself only counts each folder's items,
+// in one pass over the texts.
 class FolderListings {
  public:
   // Takes the batch's paths: each folder that holds enough of them for its listing to cost
@@ -32,6 +33,13 @@ class FolderListings {
   // What path's folder's listing gave of it, when it gave something not taken yet (the folder
   // is listed now when it was not yet).
   std::optional<ItemFacts> Listed(TextView path);
+  // The item's own last name, where its folder's listing gave it in another case than path's
+  // (the folder is listed now when it was not yet); empty otherwise.
+  TextView OwnName(TextView path);
+  // Every folder that holds one of the batch's items is listed, not only those that hold many:
+  // for a batch that keeps each item's identity, which a listing gives with the facts and an
+  // item's own read does not, a listing costs fewer calls than the items' reads.
+  void ListEvery(bool every) { every_ = every; }
   // path's facts: from the listing, once (a second item of the same text is read anew, as it
   // would be without a listing); else from the item's own read.
   stamp::Read<ItemFacts> Read(TextView path);
@@ -58,6 +66,10 @@ class FolderListings {
   // What the listing gave of each item; attributes kNotGiven where it gave nothing or it was
   // taken.
   std::vector<ItemFacts> listed_;
+  std::vector<bool> exact_;  // the listing named the item as the batch wrote it
+  // The items the listing named in another case, with their own names: few, if any.
+  std::vector<std::pair<std::uint32_t, Text>> names_;
+  bool every_ = false;
   std::vector<std::byte> buffer_;  // a listing's entries, made at the first listing
 };
 

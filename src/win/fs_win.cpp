@@ -141,15 +141,16 @@ Read<ItemFacts> ReadFacts(TextView path) {
     return {static_cast<std::uint32_t>(GetLastError()), {}};
   }
   return {0,
-          {data.dwFileAttributes, TicksOf(data.ftLastWriteTime),
-           static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow, {}}};
+          {data.dwFileAttributes,
+           TicksOf(data.ftLastWriteTime),
+           static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow,
+           {}}};
 }
 
 Read<ItemId> ReadIdentity(TextView path) {
-  HANDLE item = CreateFileW(W(SystemPath(path)), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                            nullptr);
+  HANDLE item = CreateFileW(
+      W(SystemPath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (item == INVALID_HANDLE_VALUE) return {static_cast<std::uint32_t>(GetLastError()), {}};
   BY_HANDLE_FILE_INFORMATION info;
   Read<ItemId> id;
@@ -323,7 +324,8 @@ std::optional<std::string> ReadWholeFile(TextView path) {
   std::optional<std::string> content;
   LARGE_INTEGER size;
   // The file holds one pattern; anything beyond a few megabytes is not a settings file.
-  if (GetFileSizeEx(file, &size) && static_cast<std::uint64_t>(size.QuadPart) <= kLargestWholeFile) {
+  if (GetFileSizeEx(file, &size) &&
+      static_cast<std::uint64_t>(size.QuadPart) <= kLargestWholeFile) {
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD read = 0;
     if (bytes.empty() ||

@@ -16,6 +16,8 @@ class WinRemovalPlatform final : public RemovalPlatform {
 
   Text LongName(TextView path, std::uint32_t& error) override;
   void Snapshot(std::span<const TextView> items) override;
+  void IdentifyEach(bool each) override { listings_.ListEvery(each); }
+  TextView OwnName(TextView path) override { return listings_.OwnName(path); }
   std::span<const Text> OwnFiles() override;
   std::uint32_t Rename(TextView from, TextView to) override;
   Read<ItemId> IdentityOf(TextView path) override;

@@ -47,6 +47,8 @@ class WinStampPlatform final : public StampPlatform {
 
   Text LongName(TextView path, std::uint32_t& error) override;
   void Snapshot(std::span<const TextView> items) override;
+  void IdentifyEach(bool each) override { listings_.ListEvery(each); }
+  TextView OwnName(TextView path) override { return listings_.OwnName(path); }
   std::span<const Text> OwnFiles() override;
   Read<ItemFacts> Facts(TextView path) override;
   Read<ItemId> IdentityOf(TextView path) override;

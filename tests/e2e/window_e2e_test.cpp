@@ -237,8 +237,8 @@ Text InCapitals(Text path) {
   return path;
 }
 
-// Text pasted in another case than the names': each name keeps its own case, only the stamp
-// changes it, and taken back it is exactly the name it was.
+// Text pasted, or a path dropped, in another case than the names': each name keeps its own
+// case, only the stamp changes it, and taken back it is exactly the name it was.
 TEST(Paste, TextInAnotherCaseKeepsTheNamesOwnCase) {
   // One program that stamps by the item's own time, and one that removes stamps.
   const auto first = [](auto which) {
@@ -247,25 +247,31 @@ TEST(Paste, TextInAnotherCaseKeepsTheNamesOwnCase) {
   const WindowProgram stamping =
       first([](const WindowProgram& p) { return p.stamps && !p.captures; });
   const WindowProgram removal = first([](const WindowProgram& p) { return !p.stamps; });
-  for (const WindowProgram& program : {stamping, removal}) {
-    SCOPED_TRACE(stamp::ToUtf8(program.name));
-    ProgramWindow w(program);
-    ASSERT_TRUE(w.ok());
-    TempFolder docs(u"docs");
-    const Text name = program.stamps ? u"case.txt" : u"case[1].txt";
-    const Text file = MakeFile(docs / name);
-    CopyText(InCapitals(file) + u"\r\n");
-    EXPECT_TRUE(w.Choose(kPaste).empty());
-    const Names after = NamesIn(docs.path());
-    ASSERT_EQ(after.size(), 1u);
-    if (program.stamps) {
-      EXPECT_TRUE(after[0].starts_with(u"case[") && after[0].ends_with(u"].txt"))
-          << stamp::ToUtf8(after[0]);
-    } else {
-      EXPECT_EQ(after[0], u"case.txt");
+  for (const bool drop : {false, true}) {
+    for (const WindowProgram& program : {stamping, removal}) {
+      SCOPED_TRACE(stamp::ToUtf8(program.name) + (drop ? ", dropped" : ", pasted"));
+      ProgramWindow w(program);
+      ASSERT_TRUE(w.ok());
+      TempFolder docs(u"docs");
+      const Text name = program.stamps ? u"case.txt" : u"case[1].txt";
+      const Text file = MakeFile(docs / name);
+      if (drop) {
+        EXPECT_TRUE(w.Drop({InCapitals(file)}).empty());
+      } else {
+        CopyText(InCapitals(file) + u"\r\n");
+        EXPECT_TRUE(w.Choose(kPaste).empty());
+      }
+      const Names after = NamesIn(docs.path());
+      ASSERT_EQ(after.size(), 1u);
+      if (program.stamps) {
+        EXPECT_TRUE(after[0].starts_with(u"case[") && after[0].ends_with(u"].txt"))
+            << stamp::ToUtf8(after[0]);
+      } else {
+        EXPECT_EQ(after[0], u"case.txt");
+      }
+      EXPECT_TRUE(w.Keys('Z').empty());
+      EXPECT_EQ(NamesIn(docs.path()), Names{name});
     }
-    EXPECT_TRUE(w.Keys('Z').empty());
-    EXPECT_EQ(NamesIn(docs.path()), Names{name});
   }
 }
 
@@ -320,7 +326,8 @@ TEST(OwnFiles, AreTheProgramsWhateverTheirSpelling) {
   ASSERT_EQ(boxes.size(), 1u);
   for (const Text& path : {own[0], own[2], own[3]}) {
     EXPECT_NE(boxes[0].text.find(path + texts::kReasonSeparator + texts::kOwnFile), Text::npos)
-        << stamp::ToUtf8(path) << "\n" << stamp::ToUtf8(boxes[0].text);
+        << stamp::ToUtf8(path) << "\n"
+        << stamp::ToUtf8(boxes[0].text);
   }
   if (!other.empty()) {
     EXPECT_NE(boxes[0].text.find(own.back() + texts::kReasonSeparator + texts::kOwnFile),
@@ -353,9 +360,9 @@ TEST(TakeBack, LeavesTheFileTheUserPutAtTheStampedName) {
     ASSERT_FALSE(MakeFile(stamped, "USER-NEW").empty());
     const std::vector<Box> boxes = w.Keys('Z');
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(stamped + texts::kReasonSeparator +
-                                 texts::kReplacedBeforeTakeBack),
-              Text::npos)
+    EXPECT_NE(
+        boxes[0].text.find(stamped + texts::kReasonSeparator + texts::kReplacedBeforeTakeBack),
+        Text::npos)
         << stamp::ToUtf8(boxes[0].text);
     EXPECT_EQ(ContentOf(stamped), "USER-NEW");
     EXPECT_EQ(ContentOf(docs / u"moved.txt"), "ORIGINAL");

@@ -57,6 +57,12 @@ class FakeFiles {
     if (!entry) return {2, {}};
     return {0, {kVolume, entry->file}};
   }
+  // The item's own name where path gives it in another case, as a listing tells it.
+  TextView OwnName(TextView path) const {
+    const Entry* entry = Find(path);
+    if (!entry || NameOf(entry->path) == NameOf(path)) return {};
+    return NameOf(entry->path);
+  }
   // alias, a path of another drive letter, names what target names (Wine's "Z:" for "C:").
   void AddAlias(const Text& alias, const Text& target) { aliases_.emplace_back(alias, target); }
   // Names that differ only in case are other items, as in such a folder on Windows or any
@@ -107,7 +113,8 @@ class FakeFiles {
     }
     const Entry* entry = Find(form);
     // Through another drive letter the path keeps its own: only its last name is the item's.
-    if (entry && Resolved(form) != form) return form.substr(0, LastPos(form, u'\\')) + Text(NameOf(entry->path));
+    if (entry && Resolved(form) != form)
+      return form.substr(0, LastPos(form, u'\\')) + Text(NameOf(entry->path));
     return entry ? entry->path : form;
   }
   std::vector<Text> Paths() const {
@@ -162,7 +169,8 @@ class FilesStamping final : public StampPlatform {
   Read<ItemFacts> Facts(TextView path) override {
     const FakeFiles::Entry* entry = files_.Find(path);
     if (!entry) return {3, {}};
-    return {0, {entry->folder ? 16u : 32u, Packed(entry->time), 0, {FakeFiles::kVolume, entry->file}}};
+    return {0,
+            {entry->folder ? 16u : 32u, Packed(entry->time), 0, {FakeFiles::kVolume, entry->file}}};
   }
   std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
   AnsiDecoder Ansi() override { return nullptr; }
@@ -175,6 +183,7 @@ class FilesStamping final : public StampPlatform {
   }
   std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
   Read<ItemId> IdentityOf(TextView path) override { return files_.IdentityOf(path); }
+  TextView OwnName(TextView path) override { return files_.OwnName(path); }
   void ShowSettingsProblem(PatternStatus) override {}
   void ShowFailures(const FailureList& failures, const PathList&) override { reported = failures; }
   FailureList reported;
@@ -191,6 +200,7 @@ class FilesRemoval final : public RemovalPlatform {
   std::span<const Text> OwnFiles() override { return own; }
   std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
   Read<ItemId> IdentityOf(TextView path) override { return files_.IdentityOf(path); }
+  TextView OwnName(TextView path) override { return files_.OwnName(path); }
   void ShowNoStamp(TextView) override { ++noStampBoxes; }
   void ShowFailures(const FailureList& failures) override { reported = failures; }
   FailureList reported;

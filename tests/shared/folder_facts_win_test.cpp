@@ -59,24 +59,26 @@ TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
   MakeFillers(docs, 40);
   struct Case {
     const char16_t* name;
-    DWORD set;    // attributes set on the item, 0 for none
-    bool folder;  // made as a folder
-    bool listed;  // the listing names it as it is written
+    DWORD set;                  // attributes set on the item, 0 for none
+    bool folder;                // made as a folder
+    bool listed;                // the listing names it
+    bool make;                  // made here
+    const char16_t* own = u"";  // its own name, where the listing names it in another case
   } cases[] = {
-      {u"plain", FILE_ATTRIBUTE_DIRECTORY, true, true},
-      {u"read-only folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY, true, true},
-      {u"hidden folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, true, true},
-      {u"archived folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE, true, true},
-      {u"read-only.txt", FILE_ATTRIBUTE_READONLY, false, true},
-      {u"hidden.txt", FILE_ATTRIBUTE_HIDDEN, false, true},
-      {u"Report.txt", 0, false, true},
-      // The same item in another case: the system finds it, the listing does not name it so.
-      {u"REPORT.TXT", 0, false, false},
-      {u"missing.txt", 0, false, false},
+      {u"plain", FILE_ATTRIBUTE_DIRECTORY, true, true, true},
+      {u"read-only folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY, true, true, true},
+      {u"hidden folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, true, true, true},
+      {u"archived folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE, true, true, true},
+      {u"read-only.txt", FILE_ATTRIBUTE_READONLY, false, true, true},
+      {u"hidden.txt", FILE_ATTRIBUTE_HIDDEN, false, true, true},
+      {u"Report.txt", 0, false, true, true},
+      // The same item in another case: the listing names it, in its own case.
+      {u"REPORT.TXT", 0, false, true, false, u"Report.txt"},
+      {u"missing.txt", 0, false, false, false},
   };
   for (const Case& c : cases) {
     const Text path = docs + u"\\" + c.name;
-    if (c.listed) {
+    if (c.make) {
       ASSERT_FALSE((c.folder ? MakeFolder(path) : MakeFile(path)).empty());
       ASSERT_TRUE(SetModified(path, 2003, 3, 14, 16, 42, 8));
       if (c.set != 0) {
@@ -102,6 +104,7 @@ TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
     const Text path = docs + u"\\" + c.name;
     SCOPED_TRACE(testing::PrintToString(path));
     EXPECT_EQ(listings.Listed(path).has_value(), c.listed);
+    EXPECT_EQ(listings.OwnName(path), TextView(c.own));
     if (c.listed) {
       EXPECT_EQ(ReadFacts(path).value.attributes & FILE_ATTRIBUTE_DIRECTORY,
                 c.folder ? FILE_ATTRIBUTE_DIRECTORY : 0u);

@@ -117,7 +117,8 @@ TEST_F(FileSystem, StepsInAPathFollowOneRuleAtEveryLength) {
 TEST_F(FileSystem, AttributesCarryTheDirectoryBitWhateverElseIsSet) {
   const Text folder = MakeFolder(u"backup.old");
   const Text file = Make(u"report.txt");
-  EXPECT_EQ(ReadFacts(folder).value.attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(ReadFacts(folder).value.attributes & FILE_ATTRIBUTE_DIRECTORY,
+            FILE_ATTRIBUTE_DIRECTORY);
   // Wine keeps the hidden and system bits of a folder (it drops read-only and archive there).
   for (const DWORD extra : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
     ASSERT_TRUE(SetFileAttributesW(W(folder), FILE_ATTRIBUTE_DIRECTORY | extra));

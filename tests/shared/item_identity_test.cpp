@@ -67,15 +67,22 @@ TEST(CaseTwins, AreTwoItemsEachRenamedOrListed) {
     std::vector<Text> after;
     std::vector<std::pair<Text, std::uint32_t>> listed;
   } cases[] = {
-      {"two times", true, {u"C:\\x\\a.txt", u"C:\\x\\A.txt"},
-       {u"C:\\x", u"C:\\x\\A[20050502100000].txt", u"C:\\x\\a[20040401090000].txt"}, {}},
+      {"two times",
+       true,
+       {u"C:\\x\\a.txt", u"C:\\x\\A.txt"},
+       {u"C:\\x", u"C:\\x\\A[20050502100000].txt", u"C:\\x\\a[20040401090000].txt"},
+       {}},
       // One stamp for both: the second new name is the first's to the folder.
-      {"one time", false, {u"C:\\x\\a.txt", u"C:\\x\\A.txt"},
+      {"one time",
+       false,
+       {u"C:\\x\\a.txt", u"C:\\x\\A.txt"},
        {u"C:\\x", u"C:\\x\\A.txt", u"C:\\x\\a[20040401090000].txt"},
        {{u"C:\\x\\A.txt", kErrorAlreadyExists}}},
-      {"one of them twice, in a third case", true,
+      {"one of them twice, in a third case",
+       true,
        {u"C:\\x\\a.txt", u"C:\\x\\A.txt", u"C:\\x\\a.TXT"},
-       {u"C:\\x", u"C:\\x\\A[20050502100000].txt", u"C:\\x\\a[20040401090000].txt"}, {}},
+       {u"C:\\x", u"C:\\x\\A[20050502100000].txt", u"C:\\x\\a[20040401090000].txt"},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,11 +111,11 @@ TEST(MissingAtTheStart, StaysMissing) {
   const std::vector<TextView> given = {u"C:\\x\\A[1]", u"C:\\x\\A\\y[2].txt", u"C:\\x\\b[1].txt",
                                        u"C:\\x\\B.txt"};
   const Batch batch = RunRemovalDrop(removal, given);
-  EXPECT_EQ(files.Paths(), (std::vector<Text>{u"C:\\x", u"C:\\x\\A", u"C:\\x\\A\\y[2].txt",
-                                              u"C:\\x\\b.txt"}));
-  EXPECT_EQ(Listed(batch.failures),
-            (std::vector<std::pair<Text, std::uint32_t>>{{u"C:\\x\\A\\y[2].txt", kErrorPathNotFound},
-                                                         {u"C:\\x\\B.txt", kErrorFileNotFound}}));
+  EXPECT_EQ(files.Paths(),
+            (std::vector<Text>{u"C:\\x", u"C:\\x\\A", u"C:\\x\\A\\y[2].txt", u"C:\\x\\b.txt"}));
+  EXPECT_EQ(Listed(batch.failures), (std::vector<std::pair<Text, std::uint32_t>>{
+                                        {u"C:\\x\\A\\y[2].txt", kErrorPathNotFound},
+                                        {u"C:\\x\\B.txt", kErrorFileNotFound}}));
 }
 
 // What the user did between the batch and its take-back (or between a take-back and its
@@ -133,21 +140,49 @@ TEST(Reversal, TurnsOnlyTheItemsTheBatchRenamed) {
     std::vector<Text> after;  // the tree after the reversal, beside C:\x and the moved items
   } cases[] = {
       {"nothing", false, {}, false, Meanwhile::kNothing, {}, {folder, inner, file}},
-      {"a file replaced", false, stampedFile, false, Meanwhile::kReplaced,
-       {{stampedFile, kReasonReplacedBeforeTakeBack}}, {folder, inner, stampedFile}},
-      {"a file moved", false, stampedFile, false, Meanwhile::kMoved,
-       {{stampedFile, kErrorFileNotFound}}, {folder, inner}},
-      {"a file deleted", false, stampedFile, false, Meanwhile::kDeleted,
-       {{stampedFile, kErrorFileNotFound}}, {folder, inner}},
+      {"a file replaced",
+       false,
+       stampedFile,
+       false,
+       Meanwhile::kReplaced,
+       {{stampedFile, kReasonReplacedBeforeTakeBack}},
+       {folder, inner, stampedFile}},
+      {"a file moved",
+       false,
+       stampedFile,
+       false,
+       Meanwhile::kMoved,
+       {{stampedFile, kErrorFileNotFound}},
+       {folder, inner}},
+      {"a file deleted",
+       false,
+       stampedFile,
+       false,
+       Meanwhile::kDeleted,
+       {{stampedFile, kErrorFileNotFound}},
+       {folder, inner}},
       // The user's folder of the stamped name, and the file of the stamped name in it, are the
       // user's: neither is taken back.
-      {"a folder replaced", false, stampedFolder, true, Meanwhile::kReplaced,
+      {"a folder replaced",
+       false,
+       stampedFolder,
+       true,
+       Meanwhile::kReplaced,
        {{stampedInner, kReasonReplacedBeforeTakeBack},
         {stampedFolder, kReasonReplacedBeforeTakeBack}},
        {stampedFolder, stampedInner, file}},
-      {"a file replaced before the put-back", true, file, false, Meanwhile::kReplaced,
-       {{file, kReasonReplacedBeforePutBack}}, {stampedFolder, stampedInner, file}},
-      {"a folder replaced before the put-back", true, folder, true, Meanwhile::kReplaced,
+      {"a file replaced before the put-back",
+       true,
+       file,
+       false,
+       Meanwhile::kReplaced,
+       {{file, kReasonReplacedBeforePutBack}},
+       {stampedFolder, stampedInner, file}},
+      {"a folder replaced before the put-back",
+       true,
+       folder,
+       true,
+       Meanwhile::kReplaced,
        {{inner, kReasonReplacedBeforePutBack}, {folder, kReasonReplacedBeforePutBack}},
        {folder, inner, stampedFile}},
   };
@@ -165,7 +200,8 @@ TEST(Reversal, TurnsOnlyTheItemsTheBatchRenamed) {
     // The folder's time is its own, read before the rename inside it.
     const Batch batch = RunDrop(stamping, given, nullptr, &log);
     ASSERT_TRUE(batch.allDone());
-    ASSERT_EQ(files.Paths(), (std::vector<Text>{u"C:\\x", stampedFolder, stampedInner, stampedFile}));
+    ASSERT_EQ(files.Paths(),
+              (std::vector<Text>{u"C:\\x", stampedFolder, stampedInner, stampedFile}));
     TakeBackRecord record(std::move(log));
     const auto change = [&] {
       const Text moved = u"C:\\moved" + Text(c.folder ? u"" : u".txt");
