@@ -124,6 +124,8 @@ Text CanonicalPath(TextView given) {
   std::size_t fixedNames = 0;  // the names of a share's root, which no ".." climbs above
   const std::size_t prefix = PrefixLength(rest);
   if (prefix != 0 && StartsWithUnc(rest.substr(prefix))) {
+    // A share names a server and a share; anything less is no full path.
+    if (!IsFullPath(u"\\\\" + Text(rest.substr(prefix + 4)))) return ItemPath(given);
     root = u"\\\\";
     rest.remove_prefix(prefix + 4);
     fixedNames = 2;
@@ -137,6 +139,7 @@ Text CanonicalPath(TextView given) {
     rest.remove_prefix(prefix);
     fixedNames = 1;
   } else if (rest.starts_with(u"\\\\")) {
+    if (!IsFullPath(rest)) return ItemPath(given);
     root = u"\\\\";
     rest.remove_prefix(2);
     fixedNames = 2;
@@ -162,8 +165,10 @@ Text CanonicalPath(TextView given) {
     if (n > 0 || fixedNames == 0) canonical += u'\\';
     canonical += names[n];
   }
-  // A root alone keeps its final separator: it is no item.
-  if (names.size() <= fixedNames) canonical += u'\\';
+  // A root alone keeps its final separator, a share's as it was given: it is no item.
+  if (names.size() <= fixedNames && (fixedNames == 0 || path.back() == u'\\')) {
+    canonical += u'\\';
+  }
   return canonical;
 }
 
