@@ -160,6 +160,10 @@ Text CanonicalPath(TextView given) {
     }
     names.push_back(name);
   }
+  // A root of an empty name (a device prefix alone) names nothing the text can resolve.
+  for (std::size_t n = 0; n < fixedNames; ++n) {
+    if (n >= names.size() || names[n].empty()) return ItemPath(given);
+  }
   Text canonical = root;
   for (std::size_t n = 0; n < names.size(); ++n) {
     if (n > 0 || fixedNames == 0) canonical += u'\\';

@@ -206,7 +206,9 @@ void CheckGuard(const Input& input, TextView from, TextView to) {
 
 void CheckCanonicalPath(const Input& input) {
   const Text canonical = stamp::CanonicalPath(input.path);
-  const bool full = stamp::IsFullPath(canonical);
+  // A device's path (\\?\Volume{...}) keeps its own root, which the text cannot resolve.
+  const bool full = stamp::IsFullPath(canonical) && !canonical.starts_with(u"\\\\?\\") &&
+                    !canonical.starts_with(u"\\\\.\\");
   // A share's server and share are its root, names of no item.
   std::size_t root = 0;
   if (canonical.starts_with(u"\\\\")) {
