@@ -9,12 +9,13 @@
 // one pass over its texts (counting each folder's items), whatever their number.
 //
 // What a listing costs: opening the folder, one query that fills the buffer, the volume's serial
-// number (one query, which with the file IDs of the entries gives each item's identity), and the
-// closing, 4 calls, then one query a refill of the buffer of 64 KiB (entries of 104 bytes and
-// the name, 8-byte aligned: about 450 of names of 20 characters), against one call for an item's
-// own read. A folder of 100 is so listed in 4 calls, as many as the system's own listing took
-// with its 8 KiB of entries (open, two queries, close) without the identities. A listing
-// therefore pays only for a folder whose wanted items are many and dense.
+// number (one query, which with the file IDs of the entries gives each item's identity; once a
+// batch for each root, VolumeOf), and the closing, 3 or 4 calls, then one query a refill of the
+// buffer of 64 KiB (entries of 104 bytes and the name, 8-byte aligned: about 450 of names of 20
+// characters), against one call for an item's own read. A folder of 100 is so listed in 4 calls, as
+// many as the system's own listing took with its 8 KiB of entries (open, two queries, close)
+// without the identities. A listing therefore pays only for a folder whose wanted items are many
+// and dense.
 //
 // So with the rules below, the facts of: 100 items of a folder of 100, 4 calls instead of 100;
 // 100,000 items in folders of 100, 4,000 instead of 100,000; one item of a folder of 100,000, 1
@@ -84,6 +85,7 @@ void FolderListings::List(std::span<const TextView> paths) {
   listed_.clear();
   exact_.clear();
   names_.clear();
+  volumes_.clear();
   if (paths.empty()) {
     folders_.shrink_to_fit();
     folderSlots_.shrink_to_fit();
@@ -163,10 +165,7 @@ void FolderListings::ListFolder(Folder& folder) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (find == INVALID_HANDLE_VALUE) return;
-  DWORD volume = 0;
-  if (!GetVolumeInformationByHandleW(find, nullptr, 0, &volume, nullptr, nullptr, nullptr, 0)) {
-    volume = 0;
-  }
+  const std::uint32_t volume = VolumeOf(folder.text, find);
   if (buffer_.empty()) buffer_.resize(kBufferBytes);
   std::byte* const buffer = buffer_.data();
   const std::size_t mask = itemSlots_.size() - 1;
@@ -211,6 +210,26 @@ void FolderListings::ListFolder(Folder& folder) {
     if (bytes / kBufferBytes > found) break;
   }
   CloseHandle(find);
+}
+
+// The volume's serial number is read once a batch for each root (drive letter or share): under
+// Wine each read is a round trip to its mount manager (0.3 to 0.8 ms), which would cost more than
+// the listing's own queries. A folder of another volume mounted under the root would so carry the
+// root's serial: its items' identities then differ from their own, and a take-back leaves them
+// (listed) rather than turning another item.
+std::uint32_t FolderListings::VolumeOf(TextView folder, HANDLE handle) {
+  std::size_t end = folder.find(u'\\');
+  if (folder.starts_with(u"\\\\")) end = folder.find(u'\\', folder.find(u'\\', 2) + 1);
+  const TextView root = folder.substr(0, end);
+  for (const auto& [known, serial] : volumes_) {
+    if (SameName(known, root)) return serial;
+  }
+  DWORD serial = 0;
+  if (!GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
+    return 0;
+  }
+  volumes_.emplace_back(Text(root), serial);
+  return serial;
 }
 
 std::optional<ItemFacts> FolderListings::Take(TextView path, bool take) {

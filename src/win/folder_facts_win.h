@@ -56,6 +56,7 @@ class FolderListings {
   std::uint32_t ItemOf(TextView path) const;
   std::uint32_t FolderOf(TextView folder, std::uint64_t hash) const;
   void ListFolder(Folder& folder);
+  std::uint32_t VolumeOf(TextView folder, HANDLE handle);
   std::optional<ItemFacts> Take(TextView path, bool take);
 
   std::span<const TextView> paths_;
@@ -70,6 +71,7 @@ class FolderListings {
   // The items the listing named in another case, with their own names: few, if any.
   std::vector<std::pair<std::uint32_t, Text>> names_;
   bool every_ = false;
+  std::vector<std::pair<Text, std::uint32_t>> volumes_;  // each root's serial, as read
   std::vector<std::byte> buffer_;  // a listing's entries, made at the first listing
 };
 
