@@ -15,6 +15,7 @@ add_executable(core_tests
   tests/shared/batch_test.cpp
   tests/shared/nesting_test.cpp
   tests/shared/batch_items_test.cpp
+  tests/shared/item_identity_test.cpp
   tests/shared/rename_log_test.cpp
   tests/shared/batch_queue_test.cpp
   tests/shared/batch_queue_property_test.cpp

@@ -133,15 +133,64 @@ class Whereabouts {
   std::map<std::size_t, Text> names_;  // the new names of the folders holding others
 };
 
+// The paths the batch's own renames have created, by their folded hashes: none of them, nor
+// anything inside one, named an item when the batch began, as a rename never replaces one. The
+// table is made at the first rename, for as many as the batch's paths, so that its paths cost no
+// allocation.
+class CreatedPaths {
+ public:
+  explicit CreatedPaths(std::size_t count) : count_(count) {}
+
+  void Add(TextView path) {
+    if (slots_.empty()) {
+      std::size_t size = 2;
+      while (size < 2 * count_) size *= 2;
+      slots_.assign(size, 0);
+    }
+    const std::uint64_t hash = Key(FoldedHashOf(path));
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    while (slots_[at] != 0 && slots_[at] != hash) at = (at + 1) & mask;
+    slots_[at] = hash;
+  }
+
+  // 0 when path is none of them and in none of them; else the reason it is not found: the
+  // item's own (it was created) or its folder's (a folder above it was).
+  std::uint32_t Holds(TextView path) const {
+    if (slots_.empty()) return 0;
+    FoldedHash hash;
+    for (std::size_t at = 0; at < path.size(); ++at) {
+      if (path[at] == u'\\' && at > 0 && Has(hash.value())) return kErrorPathNotFound;
+      hash.Add(path[at]);
+    }
+    return Has(hash.value()) ? kErrorFileNotFound : 0;
+  }
+
+ private:
+  static std::uint64_t Key(std::uint64_t hash) { return hash == 0 ? 1 : hash; }
+  bool Has(std::uint64_t value) const {
+    const std::uint64_t hash = Key(value);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask; slots_[at] != 0;
+         at = (at + 1) & mask) {
+      if (slots_[at] == hash) return true;
+    }
+    return false;
+  }
+
+  std::size_t count_;
+  std::vector<std::uint64_t> slots_;
+};
+
 }  // namespace
 
-void RunBatch(std::span<const TextView> given, PathSource source, LongNames& longNames,
+void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& files,
               BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log,
               std::span<const Text> ownFiles) {
   if (progress) progress->total = given.size();
   // Each item once, in its long form where the source asks for it, the program's own files
   // and the paths that name no item of their own left: decided from the texts, before anything.
-  const BatchItems texts(given, source, longNames, ownFiles);
+  const BatchItems texts(given, source, files, ownFiles);
   const std::span<const TextView> items = texts.items();
   const Nesting nesting(items);
   Whereabouts where(items, nesting);
@@ -150,6 +199,7 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
     BatchRoute& route;
     ~SnapshotScope() { route.Snapshot({}); }
   } snapshot{route};
+  files.IdentifyEach(log != nullptr);
   route.Snapshot(items);
 
   // The folders that hold others are prepared before anything is renamed.
@@ -160,6 +210,7 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
   }
 
   if (log) log->Reserve(items);
+  CreatedPaths created(items.size());
   // The path in hand, in one buffer that every path reuses.
   Text current;
   for (std::size_t i = 0; i < given.size(); ++i) {
@@ -176,10 +227,28 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
       } else {
         current.assign(items[i]);
       }
-      // A pasted path is named as the user gave it, in its case, not as the long form spells it.
-      const TextView shown = moved || source == PathSource::kPaste ? given[i] : TextView(current);
-      const Text* renamed = route.Take({i, current, shown});
-      if (renamed && log) log->Add(current, *renamed);
+      // A pasted path is named as the user gave it, in its case, not as the long form spells it,
+      // and so is a path given in another spelling than its one.
+      const TextView shown = moved || source == PathSource::kPaste || texts.Respelled(i)
+                                 ? given[i]
+                                 : TextView(current);
+      // A path the batch's own renames have made named nothing when the batch began.
+      const std::uint32_t missing = moved ? 0 : created.Holds(current);
+      const Text* renamed = nullptr;
+      if (missing != 0) {
+        batch.failures.Add(shown, missing);
+      } else {
+        renamed = route.Take({i, current, shown});
+      }
+      if (renamed) created.Add(*renamed);
+      if (renamed && log) {
+        // The item keeps its identity through its rename; where the route's read gave none, it
+        // is read at the new name.
+        ItemId id = route.TakenIdentity();
+        if (!id.known()) id = files.IdentityOf(*renamed).value;
+        const Text* from = route.TakenFrom();
+        log->Add(from ? *from : current, *renamed, id);
+      }
       if (renamed && nesting.HoldsOthers(i)) where.Renamed(i, *renamed);
     }
     if (progress) progress->done = i + 1;
@@ -275,7 +344,7 @@ bool Turns(Reversal how, RenameState state) {
 
 }  // namespace
 
-void TakeBack(TakeBackRecord& record, Reversal how, Renamer& renamer, BatchProgress* progress,
+void TakeBack(TakeBackRecord& record, Reversal how, ReversalFiles& files, BatchProgress* progress,
               Batch& batch) {
   const RecordPlaces places(record);
   const bool back = how == Reversal::kTakeBack;
@@ -294,7 +363,14 @@ void TakeBack(TakeBackRecord& record, Reversal how, Renamer& renamer, BatchProgr
       break;
     }
     const std::size_t i = turns[n];
-    const std::uint32_t error = renamer.Rename(places.Named(i, back), places.Named(i, !back));
+    const Text at = places.Named(i, back);
+    // The item at the name must be the one the batch renamed: one put there since is another's.
+    const Read<ItemId> now = files.IdentityOf(at);
+    std::uint32_t error = now.error;
+    if (error == 0 && !(now.value == record.id(i))) {
+      error = back ? kReasonReplacedBeforeTakeBack : kReasonReplacedBeforePutBack;
+    }
+    if (error == 0) error = files.Rename(at, places.Named(i, !back));
     if (error == 0) {
       record.Set(i, back ? RenameState::kTakenBack : RenameState::kDone);
     } else {
@@ -316,12 +392,12 @@ FailureList RefusedReversal(const TakeBackRecord& record, Reversal how, std::uin
   return refused;
 }
 
-std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to) {
+std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to, const ItemFacts* facts) {
   const TextView target = TrimmedView(to);
   if (!StaysInFolder(from, target)) return kErrorInvalidName;
   if (SameName(NameOf(from), NameOf(target))) return kErrorAlreadyExists;
   if (IsDeviceName(NameOf(target))) return kReasonDeviceName;
-  return renamer.Rename(from, target);
+  return facts ? renamer.RenameKnown(from, target, *facts) : renamer.Rename(from, target);
 }
 
 }  // namespace stamp

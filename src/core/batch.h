@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "core/batch_files.h"
 #include "core/errors.h"
 #include "core/path.h"
 #include "core/progress.h"
@@ -46,33 +47,6 @@ struct StartResult {
   bool showWindow;
   int exitCode;
 };
-
-// The platform's rename: 0 when done, else the system's error code. It never replaces an
-// existing item.
-class Renamer {
- public:
-  virtual std::uint32_t Rename(TextView from, TextView to) = 0;
-
- protected:
-  ~Renamer() = default;
-};
-
-// The platform's long-name lookup: the long form of a path, the path unchanged when the system
-// has none. When the long form cannot be had for a path that may hold a short name, error is
-// set to the system's reason and the path is not to be used.
-class LongNames {
- public:
-  virtual Text LongName(TextView path, std::uint32_t& error) = 0;
-
- protected:
-  ~LongNames() = default;
-};
-
-// Where a batch's paths come from, which decides the path it works on for a path it was given
-// (ItemPath): on the command line and a paste its long form, which spells each name as the item
-// bears it (pasted text may be typed in any case); on a drop its long form only when a name may
-// be a short one, so that other paths do not pay for the lookup (the shell's are exact).
-enum class PathSource { kCommandLine, kDrop, kPaste };
 
 // Which paths of a batch are folders that hold other paths of it, found from the texts alone,
 // with case folded as the file system folds it: each path looks up the folders above it in a
@@ -113,6 +87,11 @@ class BatchRoute {
   virtual void Snapshot(std::span<const TextView> items) = 0;
   virtual void Prepare(std::size_t index, const Text& path) = 0;
   virtual const Text* Take(const Turn& turn) = 0;
+  // The identity of the item the last Take renamed, where what the route read of it gave one.
+  virtual ItemId TakenIdentity() const { return {}; }
+  // The path the last Take renamed the item from, where it is not the turn's: its name in the
+  // case the item bears (BatchFiles::OwnName).
+  virtual const Text* TakenFrom() const { return nullptr; }
 
  protected:
   ~BatchRoute() = default;
@@ -125,11 +104,15 @@ class BatchRoute {
 // stop, the paths not yet taken are counted as left by the close, the path in hand always being
 // finished, so that no rename is cut. With a log, each rename is kept there, in turn.
 //
-// Before the first rename each path is taken to its long form where the source asks for it, and
-// the batch leaves: a path that names an item given before (merged into it, not listed), the
-// program's own files of ownFiles (its exe, its settings file) and every folder holding them,
-// and on a drop or a paste a path that is not a full path (both listed with their reasons).
-void RunBatch(std::span<const TextView> given, PathSource source, LongNames& longNames,
+// Before the first rename each path is taken to its one spelling (CanonicalPath) and to its long
+// form where the source asks for it, and the batch leaves: a path that names an item given
+// before (merged into it, not listed), the program's own files of ownFiles (its exe, its
+// settings file) and every folder holding them, and on a drop or a paste a path that is not a
+// full path (both listed with their reasons). Where text cannot tell, the items' identities
+// decide (BatchItems). A path at or inside a path that one of the batch's own renames created
+// named nothing when the batch began, and is not found. With a log, each rename is kept with the
+// identity of the item renamed, so that a reversal turns only that item.
+void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& files,
               BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log = nullptr,
               std::span<const Text> ownFiles = {});
 
@@ -140,8 +123,10 @@ void RunBatch(std::span<const TextView> given, PathSource source, LongNames& lon
 // record says, so that nothing outside the record is touched. The platform's rename never
 // replaces an item; a rename that fails keeps its state, marked as failed, so that the next try
 // that way retries exactly it, and is kept in batch's failures by the item's present path, in
-// the batch's order. progress as for RunBatch.
-void TakeBack(TakeBackRecord& record, Reversal how, Renamer& renamer, BatchProgress* progress,
+// the batch's order. Before it is turned, the item now at the name must be the one the batch
+// renamed (its identity as recorded): another one, put there since, is left and listed with its
+// own reason. An item moved away is not searched for. progress as for RunBatch.
+void TakeBack(TakeBackRecord& record, Reversal how, ReversalFiles& files, BatchProgress* progress,
               Batch& batch);
 
 // Each item the reversal would turn, by its present path, listed with error: for a reversal that
@@ -152,6 +137,8 @@ FailureList RefusedReversal(const TakeBackRecord& record, Reversal how, std::uin
 // (the extended form of a path, which reaches names that end in a dot or a space, would
 // otherwise create one), and only when that keeps the item in its folder with a name of its
 // own, not a device's. 0 when done, else the error code or own reason.
-std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to);
+// With facts, the rename is given what the batch read of the item.
+std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to,
+                             const ItemFacts* facts = nullptr);
 
 }  // namespace stamp

@@ -8,6 +8,9 @@ namespace stamp {
 
 // Error codes are the system's own (the Windows error codes); the Win32 layer turns them into
 // the system's reasons.
+// Given for a path of no item, and for one whose folder is none.
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorPathNotFound = 3;
 // Given when a new name would leave the item's folder or, trimmed, would be empty.
 constexpr std::uint32_t kErrorInvalidName = 123;
 // Given when the new name, trimmed, is the item's own.
@@ -29,5 +32,11 @@ constexpr std::uint32_t kReasonNoPath = kOwnReason | 5;
 constexpr std::uint32_t kReasonNotFullPath = kOwnReason | 6;
 // The running program's own exe, its settings file, or a folder that holds them.
 constexpr std::uint32_t kReasonOwnFile = kOwnReason | 7;
+// The item at the name a take-back (or a put-back) would turn is another than the batch renamed:
+// it was put there since.
+constexpr std::uint32_t kReasonReplacedBeforeTakeBack = kOwnReason | 8;
+constexpr std::uint32_t kReasonReplacedBeforePutBack = kOwnReason | 9;
+// The settings file is far larger than any pattern: it is no settings file the programs wrote.
+constexpr std::uint32_t kReasonSettingsTooLarge = kOwnReason | 10;
 
 }  // namespace stamp

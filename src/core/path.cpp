@@ -2,6 +2,7 @@
 #include "core/path.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/upcase_table.h"
 
@@ -70,6 +71,109 @@ Text ItemPath(TextView given) {
   const TextView rest = TextView(path).substr(0, end);
   if (end < path.size() && IsItemName(NameOf(rest)) && !IsShareRoot(rest)) path.resize(end);
   return path;
+}
+
+namespace {
+
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// The prefix that names no folder of its own: "\\?\" or "\\.\" (4 characters), or 0.
+std::size_t PrefixLength(TextView path) {
+  if (path.size() >= 4 && path[0] == u'\\' && path[1] == u'\\' &&
+      (path[2] == u'?' || path[2] == u'.') && path[3] == u'\\') {
+    return 4;
+  }
+  return 0;
+}
+
+bool StartsWithUnc(TextView rest) {
+  return rest.size() >= 4 && (rest[0] == u'U' || rest[0] == u'u') &&
+         (rest[1] == u'N' || rest[1] == u'n') && (rest[2] == u'C' || rest[2] == u'c') &&
+         rest[3] == u'\\';
+}
+
+}  // namespace
+
+bool IsCanonical(TextView path) {
+  std::size_t start = 0;
+  if (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') {
+    if (path[0] < u'A' || path[0] > u'Z') return false;
+    start = 3;
+  } else if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') {
+    if (PrefixLength(path) != 0) return false;
+    start = 2;
+  } else {
+    return path.find(u'/') == TextView::npos && (path.empty() || path.back() != u'\\');
+  }
+  // Every name after the root is an item's own: not empty, not a step.
+  for (std::size_t at = start;;) {
+    const std::size_t end = path.find_first_of(u"\\/", at);
+    const TextView name = path.substr(at, end == TextView::npos ? TextView::npos : end - at);
+    if (name.empty() || name == u"." || name == u"..") return false;
+    if (end == TextView::npos) return true;
+    if (path[end] == u'/') return false;
+    at = end + 1;
+  }
+}
+
+Text CanonicalPath(TextView given) {
+  Text path(given);
+  std::replace(path.begin(), path.end(), u'/', u'\\');
+  TextView rest(path);
+  Text root;
+  std::size_t fixedNames = 0;  // the names of a share's root, which no ".." climbs above
+  const std::size_t prefix = PrefixLength(rest);
+  if (prefix != 0 && StartsWithUnc(rest.substr(prefix))) {
+    // A share names a server and a share; anything less is no full path.
+    if (!IsFullPath(u"\\\\" + Text(rest.substr(prefix + 4)))) return ItemPath(given);
+    root = u"\\\\";
+    rest.remove_prefix(prefix + 4);
+    fixedNames = 2;
+  } else if (rest.size() >= prefix + 2 && IsDriveLetter(rest[prefix]) && rest[prefix + 1] == u':' &&
+             (rest.size() == prefix + 2 ? prefix != 0 : rest[prefix + 2] == u'\\')) {
+    root = {FoldedCase(rest[prefix]), u':'};
+    rest.remove_prefix(prefix + 2);
+  } else if (prefix != 0) {
+    // Another device ("\\?\Volume{...}"): its first name is its root.
+    root = Text(rest.substr(0, prefix));
+    rest.remove_prefix(prefix);
+    fixedNames = 1;
+  } else if (rest.starts_with(u"\\\\")) {
+    if (!IsFullPath(rest)) return ItemPath(given);
+    root = u"\\\\";
+    rest.remove_prefix(2);
+    fixedNames = 2;
+  } else {
+    return ItemPath(given);
+  }
+  std::vector<TextView> names;
+  for (std::size_t at = 0; at <= rest.size();) {
+    std::size_t end = rest.find(u'\\', at);
+    if (end == TextView::npos) end = rest.size();
+    const TextView name = rest.substr(at, end - at);
+    at = end + 1;
+    if (name.empty() && names.size() >= fixedNames) continue;
+    if (names.size() >= fixedNames && name == u".") continue;
+    if (names.size() >= fixedNames && name == u"..") {
+      if (names.size() > fixedNames) names.pop_back();
+      continue;
+    }
+    names.push_back(name);
+  }
+  // A root of an empty name (a device prefix alone) names nothing the text can resolve.
+  for (std::size_t n = 0; n < fixedNames; ++n) {
+    if (n >= names.size() || names[n].empty()) return ItemPath(given);
+  }
+  Text canonical = root;
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    if (n > 0 || fixedNames == 0) canonical += u'\\';
+    canonical += names[n];
+  }
+  // A root alone keeps its final separator, a share's as it was given: it is no item.
+  if (names.size() <= fixedNames && (fixedNames == 0 || path.back() == u'\\')) {
+    canonical += u'\\';
+  }
+  return canonical;
 }
 
 bool IsFullPath(TextView path) {

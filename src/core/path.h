@@ -38,6 +38,15 @@ constexpr bool IsFolder(std::uint32_t attributes) {
 // is the last piece. A root ("C:\", "\\server\share\") keeps them and stays no item.
 Text ItemPath(TextView given);
 
+// The one spelling of a full path, as Windows reads it, in text alone: "/" as "\", "." and ".."
+// and doubled separators resolved, the separators that end a folder's path dropped, the prefixes
+// "\\?\", "\\.\" and "\\?\UNC\" taken off (they name the same item as the path without
+// them) and the drive letter in upper case. Names are kept as given, in their case and with the
+// dots and spaces that end them. A path that is no full path is only taken as ItemPath takes it.
+// IsCanonical: path is its own canonical spelling (most paths are, and cost no copy).
+Text CanonicalPath(TextView path);
+bool IsCanonical(TextView path);
+
 // A path that names its item whatever the process's current folder: a drive and its root
 // ("C:\"), a share ("\\server\share"), or the extended form ("\\?\"); "/" counts as "\".
 // Any other path is relative ("a.txt", "..\a.txt", "\a.txt", "C:a.txt").

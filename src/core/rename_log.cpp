@@ -29,9 +29,11 @@ void RenameLog::Reserve(std::span<const TextView> paths) {
   std::size_t room = units_.size();
   for (const TextView path : paths) room += path.size() + kChanged + kTrailer;
   units_.reserve(room);
+  ids_.reserve(ids_.size() + paths.size());
 }
 
-void RenameLog::Add(TextView from, TextView to) {
+void RenameLog::Add(TextView from, TextView to, ItemId id) {
+  ids_.push_back(id);
   const std::size_t cut = LastPos(from, u'\\');
   const TextView folder = from.substr(0, cut);
   const TextView oldName = from.substr(cut), newName = to.substr(std::min(cut, to.size()));

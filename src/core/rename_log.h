@@ -11,24 +11,33 @@
 #include <utility>
 #include <vector>
 
+#include "core/item_facts.h"
 #include "core/path.h"
 
 namespace stamp {
 
 class RenameLog {
  public:
-  // from and to name one item before and after its rename, in one folder.
-  void Add(TextView from, TextView to);
+  // from and to name one item before and after its rename, in one folder; id is the item's
+  // identity, which a take-back checks at the name before it turns it.
+  void Add(TextView from, TextView to, ItemId id = {});
+  // The identity of the item of rename i, in the batch's order.
+  const ItemId& id(std::size_t i) const { return ids_[i]; }
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
   // The memory the log holds, in bytes.
-  std::size_t bytes() const { return units_.capacity() * sizeof(char16_t); }
+  std::size_t bytes() const {
+    return units_.capacity() * sizeof(char16_t) + ids_.capacity() * sizeof(ItemId);
+  }
   // Before a batch of these paths: room for their records at once, so that the log is not
   // copied as it grows. The room is each path's whole text and a stamp's more, beyond what a
   // record takes; what no record reaches is never written, and Shrink gives it back.
   void Reserve(std::span<const TextView> paths);
   // Once the batch is done: the log keeps no more memory than its records take.
-  void Shrink() { units_.shrink_to_fit(); }
+  void Shrink() {
+    units_.shrink_to_fit();
+    ids_.shrink_to_fit();
+  }
 
   // The renames in the batch's order, each as its old path and its new one.
   std::vector<std::pair<Text, Text>> InOrder() const;
@@ -51,6 +60,7 @@ class RenameLog {
   // Each record: the old name, the texts it is the first to use (its folder, the changed part),
   // then a trailer of fixed size that says where those texts are and how long the record is.
   std::u16string units_;
+  std::vector<ItemId> ids_;
   std::size_t count_ = 0;
   std::size_t folderAt_ = 0, folderLength_ = 0;
   std::size_t changedAt_ = 0, changedLength_ = 0;
@@ -74,6 +84,7 @@ class TakeBackRecord {
   std::size_t size() const { return log_.size(); }
   const RenameLog& log() const { return log_; }
   RenameState state(std::size_t i) const { return states_[i]; }
+  const ItemId& id(std::size_t i) const { return log_.id(i); }
   void Set(std::size_t i, RenameState state) { states_[i] = state; }
   // How many renames the reversal would turn: those at the batch's names for a take-back, those
   // at their old names for a put-back.

@@ -25,6 +25,12 @@ Text ReasonText(std::uint32_t code, SystemReason systemReason) {
       return texts::kNotFullPath;
     case kReasonOwnFile:
       return texts::kOwnFile;
+    case kReasonReplacedBeforeTakeBack:
+      return texts::kReplacedBeforeTakeBack;
+    case kReasonReplacedBeforePutBack:
+      return texts::kReplacedBeforePutBack;
+    case kReasonSettingsTooLarge:
+      return texts::kSettingsTooLarge;
     default:
       return systemReason(code);
   }

@@ -34,6 +34,17 @@ inline constexpr char16_t kNoDate[] = u"日付がありません";
 inline constexpr char16_t kDeviceName[] =
     u"新しい名前が Windows の装置名 (CON、PRN、AUX、NUL、COM1、LPT1 など) になるため、使えません。";
 
+// The reason given for an item a take-back or a put-back leaves because another item stands at
+// its name now.
+inline constexpr char16_t kReplacedBeforeTakeBack[] =
+    u"名前の変更のあとで別の項目に置き換えられたため、元に戻しませんでした。";
+inline constexpr char16_t kReplacedBeforePutBack[] =
+    u"元に戻したあとで別の項目に置き換えられたため、やり直しませんでした。";
+// A settings file far larger than a pattern.
+inline constexpr char16_t kSettingsTooLarge[] =
+    u"設定ファイルが大きすぎるため、読み込めません。設定を右下にある設定ボタンを押し、"
+    u"設定をやり直してください。";
+
 // The report at the end of a batch: a heading over every path left unchanged with its reason.
 // As a message box (a single path) each is one line; a path holds no ":" after its drive, so the
 // first ": " of a line ends the path. As a window, a list of two columns, a copy button and OK.

@@ -7,7 +7,7 @@
 
 namespace stamp {
 
-class RemovalPlatform : public Renamer, public LongNames {
+class RemovalPlatform : public Renamer, public BatchFiles {
  public:
   // The batch's items before its first rename (an empty list when it ends), so that the rename
   // may take what was read of them then; a platform that reads nothing ahead reads each at its
@@ -15,6 +15,8 @@ class RemovalPlatform : public Renamer, public LongNames {
   virtual void Snapshot(std::span<const TextView>) {}
   // The program's own files, which no batch renames: its exe.
   virtual std::span<const Text> OwnFiles() { return {}; }
+  // The identity of the item the last rename renamed, where the platform's read of it gave one.
+  virtual ItemId RenamedIdentity() const { return {}; }
   // "日付がありません", titled with the name.
   virtual void ShowNoStamp(TextView name) = 0;
   virtual void ShowFailures(const FailureList& failures) = 0;

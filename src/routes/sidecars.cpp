@@ -167,8 +167,8 @@ class SidecarPairing final : public SidecarRoute {
     return agreed;
   }
 
-  void Place(const Turn& turn, TextView stampText, Text& out) override {
-    InsertSidecarStamp(turn.path, pairs_.FormOf(turn.index), stampText, out);
+  void Place(const Turn& turn, TextView path, TextView stampText, Text& out) override {
+    InsertSidecarStamp(path, pairs_.FormOf(turn.index), stampText, out);
   }
 
   // A photo that sidecars of the batch belong to keeps its time for them, or takes the one read

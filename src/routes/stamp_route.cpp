@@ -10,14 +10,21 @@ namespace stamp {
 
 PatternRead ReadPattern(StampPlatform& platform) {
   const std::optional<std::string> bytes = platform.LoadSettings();
-  if (!bytes) return {};
+  if (!bytes) return {platform.SettingsProblem(), {}};
   return DecodeSettings(*bytes, platform.Ansi());
 }
 
 namespace {
 
 std::uint32_t ProblemOf(PatternStatus status) {
-  return status == PatternStatus::kForbidden ? kReasonSettingsForbidden : kReasonSettingsMissing;
+  switch (status) {
+    case PatternStatus::kForbidden:
+      return kReasonSettingsForbidden;
+    case PatternStatus::kTooLarge:
+      return kReasonSettingsTooLarge;
+    default:
+      return kReasonSettingsMissing;
+  }
 }
 
 // Stamps each path with a pattern in hand (command line) or read for this path (drop).
@@ -35,11 +42,16 @@ class StampRoute final : public BatchRoute {
     if (!HoldsUndecodable(path)) prepared_[index] = platform_.Facts(path);
   }
 
+  ItemId TakenIdentity() const override { return taken_; }
+  const Text* TakenFrom() const override { return ownCase_ ? &from_ : nullptr; }
+
   const Text* Take(const Turn& turn) override {
     const Text& path = turn.path;
     if (HoldsUndecodable(path)) return Fail(turn, kErrorNoUnicodeTranslation);
     const auto kept = prepared_.find(turn.index);
     const Read<ItemFacts> facts = kept != prepared_.end() ? kept->second : platform_.Facts(path);
+    taken_ = {};
+    ownCase_ = false;
     if (facts.error != 0) return Fail(turn, facts.error);
     const Text* pattern = pattern_;
     if (!pattern) {
@@ -52,23 +64,26 @@ class StampRoute final : public BatchRoute {
       }
       pattern = &read.pattern;
     }
+    const Text& from = OwnCase(path);
     // A file's sidecars follow it: a sidecar takes its photo's time.
     SidecarRoute* sidecars = IsFolder(facts.value.attributes) ? nullptr : sidecars_.get();
     const std::optional<ItemTime> photoTime =
         sidecars ? sidecars->PhotoTimeOf(turn) : std::optional<ItemTime>();
     const Read<ItemTime> time = photoTime  ? Read<ItemTime>{0, *photoTime}
                                 : sidecars ? sidecars->OwnTime(turn, facts.value)
-                                           : platform_.StampTime(path, facts.value);
+                                           : platform_.StampTime(from, facts.value);
     if (time.error != 0) return Fail(turn, time.error);
     WriteDate(time.value.time, *pattern, stamp_);
     if (photoTime) {
-      sidecars->Place(turn, stamp_, renamed_);
+      sidecars->Place(turn, from, stamp_, renamed_);
     } else {
-      InsertStamp(path, IsFolder(facts.value.attributes), stamp_, renamed_);
+      InsertStamp(from, IsFolder(facts.value.attributes), stamp_, renamed_);
     }
-    if (const std::uint32_t error = RenameInFolder(platform_, path, renamed_); error != 0) {
+    if (const std::uint32_t error = RenameInFolder(platform_, from, renamed_, &facts.value);
+        error != 0) {
       return Fail(turn, error);
     }
+    taken_ = facts.value.id;
     if (time.value.fellBack) batch_.fellBack.Add(turn.shown, FellBackReason(time.value.time));
     if (sidecars) sidecars->Renamed(turn, batch_.fellBack);
     renamed_.resize(TrimmedView(renamed_).size());
@@ -81,13 +96,23 @@ class StampRoute final : public BatchRoute {
     return nullptr;
   }
 
+  // The path with its last name in the case the item bears, as the facts just read gave it.
+  const Text& OwnCase(const Text& path) {
+    const TextView own = platform_.OwnName(path);
+    ownCase_ = !own.empty();
+    if (!ownCase_) return path;
+    from_.assign(path, 0, path.size() - own.size());
+    from_ += own;
+    return from_;
+  }
+
   // The settings as the platform gives them for this path, decoded anew only when their bytes
   // differ from the last path's.
   const PatternRead& ReadSettings() {
     std::optional<std::string> bytes = platform_.LoadSettings();
     if (!bytes) {
       settings_.reset();
-      read_ = {};
+      read_ = {platform_.SettingsProblem(), {}};
     } else if (!settings_ || *settings_ != *bytes) {
       read_ = DecodeSettings(*bytes, platform_.Ansi());
       settings_ = std::move(bytes);
@@ -105,6 +130,9 @@ class StampRoute final : public BatchRoute {
   std::optional<std::string> settings_;
   PatternRead read_;
   Text stamp_, renamed_;
+  ItemId taken_;  // the identity of the item last renamed, where its read gave one
+  Text from_;     // the path in hand with its own name's case, where that differs
+  bool ownCase_ = false;
 };
 
 }  // namespace

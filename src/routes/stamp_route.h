@@ -8,20 +8,12 @@
 #include <vector>
 
 #include "core/batch.h"
+#include "core/item_facts.h"
 #include "core/read.h"
 #include "stamps/settings.h"
 #include "stamps/stamp.h"
 
 namespace stamp {
-
-// What one read of an item gives: its attributes, its last-write time as the platform counts it,
-// which the date source turns into a date-time, and its size, which bounds what a date source
-// reads of the file.
-struct ItemFacts {
-  std::uint32_t attributes = 0;
-  std::uint64_t lastWrite = 0;
-  std::uint64_t size = 0;
-};
 
 // What the date source gives for an item: its date-time, and whether that is the item's
 // modification time taken because the file holds no time of the source's own kind (a capture
@@ -39,8 +31,9 @@ class SidecarRoute {
   // The time of the photo that the file in hand belongs to as a sidecar (never listed as a
   // fallback: the photo is), or nothing when the file takes its own time.
   virtual std::optional<ItemTime> PhotoTimeOf(const Turn& turn) = 0;
-  // The new path of the sidecar in hand: the stamp where the pair stays a pair.
-  virtual void Place(const Turn& turn, TextView stampText, Text& out) = 0;
+  // The new path of the sidecar in hand, at path (its name as the item bears it): the stamp where
+  // the pair stays a pair.
+  virtual void Place(const Turn& turn, TextView path, TextView stampText, Text& out) = 0;
   // The file's own time, from the platform, kept for its sidecars when it is a photo.
   virtual Read<ItemTime> OwnTime(const Turn& turn, const ItemFacts& facts) = 0;
   // The file in hand was renamed: the sidecars of it beside it that the batch does not hold go
@@ -48,7 +41,7 @@ class SidecarRoute {
   virtual void Renamed(const Turn& turn, PathList& listed) = 0;
 };
 
-class StampPlatform : public Renamer, public LongNames {
+class StampPlatform : public Renamer, public BatchFiles {
  public:
   // The batch's items before its first rename (an empty list when it ends), so that Facts may
   // give what was read of them then; a platform that reads nothing ahead reads each at its turn.
@@ -56,8 +49,10 @@ class StampPlatform : public Renamer, public LongNames {
   // The program's own files, which no batch renames: its exe and its settings file.
   virtual std::span<const Text> OwnFiles() { return {}; }
   virtual Read<ItemFacts> Facts(TextView path) = 0;
-  // The whole settings file, or nothing when it cannot be read.
+  // The whole settings file, or nothing when it cannot be read; then SettingsProblem says why
+  // (a file far too large to be one is told apart from one that is missing or unreadable).
   virtual std::optional<std::string> LoadSettings() = 0;
+  virtual PatternStatus SettingsProblem() { return PatternStatus::kUnreadable; }
   virtual AnsiDecoder Ansi() = 0;
   // The build's date source over the item, with its facts as read: its last-modification time,
   // the clock, or a time the file holds.

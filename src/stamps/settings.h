@@ -14,6 +14,7 @@ enum class PatternStatus {
   kOk,
   kUnreadable,  // missing, unreadable, or in no encoding the reader knows
   kForbidden,   // holds a character that file names cannot hold
+  kTooLarge,    // far larger than any pattern: no settings file the programs wrote
 };
 
 struct PatternRead {

@@ -8,24 +8,24 @@
 // round trip, as each item's own read is. What a batch pays before its first rename is then
 // one pass over its texts (counting each folder's items), whatever their number.
 //
-// What a listing costs, counted in Wine's relay trace of ntdll (names of 11 characters): opening
-// the folder, one query that fills the buffer, and the closing, 3 calls, then one query a refill
-// of 68 entries (102 entries: 2 queries and a third that finds no more; 1,002: 16; 100,002:
-// 1,472), against one call for an item's own read. FIND_FIRST_EX_LARGE_FETCH gives no larger
-// buffer there: 8 KiB of entries of 94 bytes and the name, 8-byte aligned. Windows fills 64 KiB
-// with it, so that the same count stays an upper bound there. A listing therefore pays only for
-// a folder whose wanted items are many and dense: one of a folder of 100,000 costs 1 call read
-// alone and 1,474 listed.
+// What a listing costs: opening the folder, one query that fills the buffer, the volume's serial
+// number (one query, which with the file IDs of the entries gives each item's identity; once a
+// batch for each root, VolumeOf), and the closing, 3 or 4 calls, then one query a refill of the
+// buffer of 64 KiB (entries of 104 bytes and the name, 8-byte aligned: about 450 of names of 20
+// characters), against one call for an item's own read. A folder of 100 is so listed in 4 calls, as
+// many as the system's own listing took with its 8 KiB of entries (open, two queries, close)
+// without the identities. A listing therefore pays only for a folder whose wanted items are many
+// and dense.
 //
-// Measured so with the rules below, the facts of: 100 items of a folder of 100, 4 calls instead
-// of 100; 100,000 items in folders of 100, 4,000 instead of 100,000; one item of a folder of
-// 100,000, 1 as before (not listed); 100 items spread over a folder of 100,000 (one in 1,000, or
-// its last 100), 103 instead of 100, the most a listing can add. Under Wine a listing is no
+// So with the rules below, the facts of: 100 items of a folder of 100, 4 calls instead of 100;
+// 100,000 items in folders of 100, 4,000 instead of 100,000; one item of a folder of 100,000, 1
+// as before (not listed); 100 items spread over a folder of 100,000, at most the listing's first
+// 4 calls beside the items' own reads, the most a listing can add. Under Wine a listing is no
 // faster than the reads it spares, and its first query reads the whole folder (about 150 ms for
 // 100,000 entries); the calls are what an NTFS volume or a network share pays for.
 #include "win/folder_facts_win.h"
 
-#include <cwchar>
+#include <cstddef>
 
 #include "win/fs_win.h"
 #include "win/wide_win.h"
@@ -38,18 +38,12 @@ namespace {
 // costs in any case are then at most a tenth of the reads it may spare. At worst, when its first
 // buffer holds none of them, a listing costs those 3 beside the items' own reads.
 constexpr std::size_t kFewestItems = 32;
-constexpr std::size_t kBufferBytes = 8192;
+constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr std::uint32_t kNotGiven = INVALID_FILE_ATTRIBUTES;
 
 // The bytes an entry takes in the buffer of a listing.
-std::size_t EntryBytes(std::size_t nameLength) { return (94 + 2 * nameLength + 7) / 8 * 8; }
-
-std::uint64_t Packed(const FILETIME& time) {
-  return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
-}
-
-FILETIME Unpacked(std::uint64_t time) {
-  return {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+std::size_t EntryBytes(std::size_t nameLength) {
+  return (offsetof(FILE_ID_BOTH_DIR_INFO, FileName) + 2 * nameLength + 7) / 8 * 8;
 }
 
 // The folder with its final "\" and the name after it.
@@ -88,16 +82,17 @@ void FolderListings::List(std::span<const TextView> paths) {
   folders_.clear();
   folderSlots_.clear();
   itemSlots_.clear();
-  attributes_.clear();
-  lastWrite_.clear();
-  size_.clear();
+  listed_.clear();
+  exact_.clear();
+  names_.clear();
+  volumes_.clear();
   if (paths.empty()) {
     folders_.shrink_to_fit();
     folderSlots_.shrink_to_fit();
     itemSlots_.shrink_to_fit();
-    attributes_.shrink_to_fit();
-    lastWrite_.shrink_to_fit();
-    size_.shrink_to_fit();
+    listed_.shrink_to_fit();
+    exact_.shrink_to_fit();
+    names_.shrink_to_fit();
     return;
   }
   folderSlots_.assign(SlotsFor(paths.size()), kNone);
@@ -133,13 +128,18 @@ void FolderListings::List(std::span<const TextView> paths) {
   }
 }
 
+// The item of path's text; else, for a path that differs from one of the batch's in the case of
+// its last name alone (its own name's case, OwnName), that one.
 std::uint32_t FolderListings::ItemOf(TextView path) const {
   if (itemSlots_.empty()) return kNone;
   const std::size_t mask = itemSlots_.size() - 1;
+  std::uint32_t folded = kNone;
   for (std::size_t at = static_cast<std::size_t>(FoldedHashOf(path)) & mask;;
        at = (at + 1) & mask) {
     const std::uint32_t item = itemSlots_[at];
-    if (item == kNone || paths_[item] == path) return item;
+    if (item == kNone) return folded;
+    if (paths_[item] == path) return item;
+    if (folded == kNone && SameName(paths_[item], path)) folded = item;
   }
 }
 
@@ -158,65 +158,104 @@ std::uint32_t FolderListings::FolderOf(TextView folder, std::uint64_t hash) cons
 // which spares the listing of its own that the question about the folder's names would make.
 void FolderListings::ListFolder(Folder& folder) {
   folder.listed = true;
-  if (folder.items < kFewestItems) return;
-  if (attributes_.empty()) {
-    attributes_.assign(paths_.size(), kNotGiven);
-    lastWrite_.assign(paths_.size(), 0);
-    size_.assign(paths_.size(), 0);
+  if (folder.items < (every_ ? 1 : kFewestItems)) return;
+  if (listed_.empty()) {
+    listed_.assign(paths_.size(), ItemFacts{kNotGiven, 0, 0, {}});
+    exact_.assign(paths_.size(), false);
   }
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(W(SystemPath(Text(folder.text) + u"*")), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE find = CreateFileW(W(SystemPath(folder.text)), FILE_LIST_DIRECTORY,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (find == INVALID_HANDLE_VALUE) return;
+  const std::uint32_t volume = VolumeOf(folder.text, find);
+  if (buffer_.empty()) buffer_.resize(kBufferBytes);
+  std::byte* const buffer = buffer_.data();
   const std::size_t mask = itemSlots_.size() - 1;
   std::size_t found = 0, bytes = 0;
+  FILE_INFO_BY_HANDLE_CLASS query = FileIdBothDirectoryRestartInfo;
   for (;;) {
-    const TextView name(reinterpret_cast<const char16_t*>(data.cFileName),
-                        std::wcslen(data.cFileName));
-    for (std::size_t at = static_cast<std::size_t>(HashOf(folder.hash, name)) & mask;;
-         at = (at + 1) & mask) {
-      const std::uint32_t item = itemSlots_[at];
-      if (item == kNone) break;
-      const TextView path = paths_[item];
-      if (path.size() == folder.text.size() + name.size() && path.starts_with(folder.text) &&
-          path.ends_with(name)) {
-        attributes_[item] = data.dwFileAttributes;
-        lastWrite_[item] = Packed(data.ftLastWriteTime);
-        size_[item] = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-        ++found;
-        break;
-      }
-    }
-    if (keep_ && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && keep_(name)) {
-      folder.kept.emplace_back(name);
-    }
-    if (!keep_) {
-      if (found == folder.items) break;
-      // The next entry is taken to be as long as this one.
-      bytes += EntryBytes(name.size());
-      if ((bytes + EntryBytes(name.size())) / kBufferBytes > found) break;
-    }
-    if (!FindNextFileW(find, &data)) {
+    if (!GetFileInformationByHandleEx(find, query, buffer, kBufferBytes)) {
       folder.whole = keep_ && GetLastError() == ERROR_NO_MORE_FILES;
       break;
     }
+    query = FileIdBothDirectoryInfo;
+    bool more = true;
+    for (std::size_t at = 0; more;) {
+      const auto& entry = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+      const TextView name(reinterpret_cast<const char16_t*>(entry.FileName),
+                          entry.FileNameLength / sizeof(WCHAR));
+      // The entry is the item of its name as written, else of a name that differs in case alone
+      // (given in another case: the entry's name is the item's own), unless the folder holds
+      // an entry of the name as written too (names that differ in case alone are two items).
+      for (std::size_t slot = static_cast<std::size_t>(HashOf(folder.hash, name)) & mask;;
+           slot = (slot + 1) & mask) {
+        const std::uint32_t item = itemSlots_[slot];
+        if (item == kNone) break;
+        const TextView path = paths_[item];
+        if (path.size() != folder.text.size() + name.size() || !path.starts_with(folder.text)) {
+          continue;
+        }
+        const TextView itemName = path.substr(folder.text.size());
+        const bool exact = itemName == name;
+        if (!exact && (exact_[item] || !SameName(itemName, name))) continue;
+        if (listed_[item].attributes == kNotGiven) ++found;
+        listed_[item] = {entry.FileAttributes,
+                         static_cast<std::uint64_t>(entry.LastWriteTime.QuadPart),
+                         static_cast<std::uint64_t>(entry.EndOfFile.QuadPart),
+                         {volume, static_cast<std::uint64_t>(entry.FileId.QuadPart)}};
+        exact_[item] = exact;
+        std::erase_if(names_, [&](const auto& named) { return named.first == item; });
+        if (!exact) names_.emplace_back(item, Text(name));
+      }
+      if (keep_ && !(entry.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && keep_(name)) {
+        folder.kept.emplace_back(name);
+      }
+      bytes += EntryBytes(name.size());
+      if (entry.NextEntryOffset == 0) more = false;
+      at += entry.NextEntryOffset;
+    }
+    if (!keep_) {
+      if (found == folder.items) break;
+      // The listing goes on while the refills have paid for themselves.
+      if (bytes / kBufferBytes > found) break;
+    }
   }
-  FindClose(find);
+  CloseHandle(find);
 }
 
-std::optional<ItemState> FolderListings::Take(TextView path, bool take) {
+// The volume's serial number is read once a batch for each root (drive letter or share): under
+// Wine each read is a round trip to its mount manager (0.3 to 0.8 ms), which would cost more than
+// the listing's own queries. A folder of another volume mounted under the root would so carry the
+// root's serial: its items' identities then differ from their own, and a take-back leaves them
+// (listed) rather than turning another item.
+std::uint32_t FolderListings::VolumeOf(TextView folder, HANDLE handle) {
+  std::size_t end = folder.find(u'\\');
+  if (folder.starts_with(u"\\\\")) end = folder.find(u'\\', folder.find(u'\\', 2) + 1);
+  const TextView root = folder.substr(0, end);
+  for (const auto& [known, serial] : volumes_) {
+    if (SameName(known, root)) return serial;
+  }
+  DWORD serial = 0;
+  if (!GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
+    return 0;
+  }
+  volumes_.emplace_back(Text(root), serial);
+  return serial;
+}
+
+std::optional<ItemFacts> FolderListings::Take(TextView path, bool take) {
   const std::uint32_t item = ItemOf(path);
   if (item == kNone) return std::nullopt;
   const TextView folderText = SplitPath(path).folder;
   Folder& folder = folders_[FolderOf(folderText, FoldedHashOf(folderText))];
   if (!folder.listed) ListFolder(folder);
-  if (attributes_.empty() || attributes_[item] == kNotGiven) return std::nullopt;
-  const ItemState listed{0, attributes_[item], Unpacked(lastWrite_[item]), size_[item]};
-  if (take) attributes_[item] = kNotGiven;
+  if (listed_.empty() || listed_[item].attributes == kNotGiven) return std::nullopt;
+  const ItemFacts listed = listed_[item];
+  if (take) listed_[item].attributes = kNotGiven;
   return listed;
 }
 
-std::optional<ItemState> FolderListings::Listed(TextView path) { return Take(path, false); }
+std::optional<ItemFacts> FolderListings::Listed(TextView path) { return Take(path, false); }
 
 const std::vector<Text>* FolderListings::KeptNames(TextView folder) const {
   if (folderSlots_.empty()) return nullptr;
@@ -224,10 +263,19 @@ const std::vector<Text>* FolderListings::KeptNames(TextView folder) const {
   return f != kNone && folders_[f].whole ? &folders_[f].kept : nullptr;
 }
 
-ItemState FolderListings::Read(TextView path) {
-  if (const std::optional<ItemState> listed = Take(path, true)) return *listed;
-  const FileFacts facts = ReadFacts(path);
-  return {facts.error, facts.attributes, facts.lastWrite, facts.size};
+TextView FolderListings::OwnName(TextView path) {
+  const std::uint32_t item = ItemOf(path);
+  if (item == kNone) return {};
+  Take(path, false);
+  for (const auto& [named, name] : names_) {
+    if (named == item && NameOf(path) != name) return name;
+  }
+  return {};
+}
+
+stamp::Read<ItemFacts> FolderListings::Read(TextView path) {
+  if (const std::optional<ItemFacts> listed = Take(path, true)) return {0, *listed};
+  return ReadFacts(path);
 }
 
 }  // namespace stamp

@@ -5,27 +5,24 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <span>
 #include <vector>
 
+#include "core/item_facts.h"
 #include "core/path.h"
+#include "core/read.h"
 
 namespace stamp {
 
-// What the programs take of an item: its attributes, its last-write time and its size.
-struct ItemState {
-  std::uint32_t error = 0;  // the system's error code, 0 when read
-  std::uint32_t attributes = 0;
-  FILETIME lastWrite{};
-  std::uint64_t size = 0;
-};
-
 // One batch's listings. The paths handed to List stay the batch's own, valid until the next
-// List; what a listing gives is kept for the batch's items, 24 bytes each. A folder is listed when
-// its first item is read, not before: List itself only counts each folder's items, in one pass over
-// the texts.
+// List; what a listing gives is kept for the batch's items (their facts with their identities,
+// the file ID from the listing and the volume's serial number read once for the folder). A folder
+// is listed when its first item is read, not before: List itself only counts each folder's items,
+// in one pass over the texts.
 class FolderListings {
  public:
   // Takes the batch's paths: each folder that holds enough of them for its listing to cost
@@ -35,10 +32,17 @@ class FolderListings {
 
   // What path's folder's listing gave of it, when it gave something not taken yet (the folder
   // is listed now when it was not yet).
-  std::optional<ItemState> Listed(TextView path);
+  std::optional<ItemFacts> Listed(TextView path);
+  // The item's own last name, where its folder's listing gave it in another case than path's
+  // (the folder is listed now when it was not yet); empty otherwise.
+  TextView OwnName(TextView path);
+  // Every folder that holds one of the batch's items is listed, not only those that hold many:
+  // for a batch that keeps each item's identity, which a listing gives with the facts and an
+  // item's own read does not, a listing costs fewer calls than the items' reads.
+  void ListEvery(bool every) { every_ = every; }
   // path's facts: from the listing, once (a second item of the same text is read anew, as it
   // would be without a listing); else from the item's own read.
-  ItemState Read(TextView path);
+  stamp::Read<ItemFacts> Read(TextView path);
 
   // With keep, each folder is listed to its end and the names keep takes are kept, so that a
   // question about the folder's other items (a photo's sidecars) costs no listing of its own.
@@ -60,7 +64,8 @@ class FolderListings {
   std::uint32_t ItemOf(TextView path) const;
   std::uint32_t FolderOf(TextView folder, std::uint64_t hash) const;
   void ListFolder(Folder& folder);
-  std::optional<ItemState> Take(TextView path, bool take);
+  std::uint32_t VolumeOf(TextView folder, HANDLE handle);
+  std::optional<ItemFacts> Take(TextView path, bool take);
 
   bool (*keep_)(TextView name) = nullptr;
   std::span<const TextView> paths_;
@@ -68,10 +73,15 @@ class FolderListings {
   // Open addressing, by the folded hash of the text: folders into folders_, items into paths_
   // (the first of each text), kNone where empty.
   std::vector<std::uint32_t> folderSlots_, itemSlots_;
-  // What the listing gave of each item; kNotGiven where it gave nothing or it was taken.
-  std::vector<std::uint32_t> attributes_;
-  std::vector<std::uint64_t> lastWrite_;
-  std::vector<std::uint64_t> size_;
+  // What the listing gave of each item; attributes kNotGiven where it gave nothing or it was
+  // taken.
+  std::vector<ItemFacts> listed_;
+  std::vector<bool> exact_;  // the listing named the item as the batch wrote it
+  // The items the listing named in another case, with their own names: few, if any.
+  std::vector<std::pair<std::uint32_t, Text>> names_;
+  bool every_ = false;
+  std::vector<std::pair<Text, std::uint32_t>> volumes_;  // each root's serial, as read
+  std::vector<std::byte> buffer_;  // a listing's entries, made at the first listing
 };
 
 }  // namespace stamp

@@ -4,6 +4,7 @@
 #include "core/decimal.h"
 #include "core/device_name.h"
 #include "core/texts.h"
+#include "win/time_win.h"
 #include "win/wide_win.h"
 
 namespace stamp {
@@ -134,19 +135,33 @@ Text SystemPath(TextView path) {
   return ExtendedForm(full);
 }
 
-FileFacts ReadFacts(TextView path) {
-  FileFacts facts;
+Read<ItemFacts> ReadFacts(TextView path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(SystemPathIn(path, readPath), GetFileExInfoStandard, &data)) {
-    facts.error = GetLastError();
-    return facts;
+    return {static_cast<std::uint32_t>(GetLastError()), {}};
   }
-  facts.attributes = data.dwFileAttributes;
-  facts.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-  facts.creation = data.ftCreationTime;
-  facts.lastWrite = data.ftLastWriteTime;
-  facts.lastAccess = data.ftLastAccessTime;
-  return facts;
+  return {0,
+          {data.dwFileAttributes,
+           TicksOf(data.ftLastWriteTime),
+           static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow,
+           {}}};
+}
+
+Read<ItemId> ReadIdentity(TextView path) {
+  HANDLE item = CreateFileW(
+      W(SystemPath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (item == INVALID_HANDLE_VALUE) return {static_cast<std::uint32_t>(GetLastError()), {}};
+  BY_HANDLE_FILE_INFORMATION info;
+  Read<ItemId> id;
+  if (GetFileInformationByHandle(item, &info)) {
+    id.value = {info.dwVolumeSerialNumber,
+                static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  } else {
+    id.error = GetLastError();
+  }
+  CloseHandle(item);
+  return id;
 }
 
 namespace {
@@ -309,8 +324,8 @@ std::optional<std::string> ReadWholeFile(TextView path) {
   std::optional<std::string> content;
   LARGE_INTEGER size;
   // The file holds one pattern; anything beyond a few megabytes is not a settings file.
-  constexpr LONGLONG kLargest = 16 << 20;
-  if (GetFileSizeEx(file, &size) && size.QuadPart <= kLargest) {
+  if (GetFileSizeEx(file, &size) &&
+      static_cast<std::uint64_t>(size.QuadPart) <= kLargestWholeFile) {
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD read = 0;
     if (bytes.empty() ||
@@ -329,10 +344,21 @@ std::uint32_t ReplaceWholeFile(TextView path, const std::string& bytes, WriteCal
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     return ERROR_ACCESS_DENIED;
   }
-  const Text temporary = Text(path) + u".new";
-  HANDLE file = CreateFileW(W(SystemPath(temporary)), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  // A name of this process and this write, made new: a file of that name that is there already
+  // (the user's, or one a failed write left) is never opened, and the next number is tried.
+  Text temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = Text(path) + u"." + Decimal(GetCurrentProcessId()) + u"-" +
+                Decimal(GetTickCount() + attempt) + u".tmp";
+    file = CreateFileW(W(SystemPath(temporary)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+      return GetLastError();
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE) return ERROR_FILE_EXISTS;
   // A write the system calls done with bytes missing (a full disk, a quota) has no error code of
   // its own, and GetLastError still tells of the file's creation; a failed call may leave none
   // either. Neither may ever replace the file.
@@ -411,6 +437,10 @@ Text ErrorText(std::uint32_t code) {
   }
   if (text.empty()) text = texts::kErrorCode + Decimal(code);
   return text;
+}
+
+std::uint32_t ItemFiles::Rename(TextView from, TextView to) {
+  return RenameItem(from, to, ReadFacts(from).value.attributes);
 }
 
 }  // namespace stamp

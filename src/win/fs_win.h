@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "core/batch_files.h"
+#include "core/item_facts.h"
 #include "core/path.h"
+#include "core/read.h"
 
 namespace stamp {
 
@@ -19,17 +22,13 @@ Text SystemPath(TextView path);
 // same item.
 bool IsPlainFullPath(TextView path);
 
-// What one read of an item gives: its attributes, its times, whichever a date source takes, and
-// its size.
-struct FileFacts {
-  std::uint32_t error = 0;  // the system's error code, 0 when read
-  std::uint32_t attributes = 0;
-  std::uint64_t size = 0;
-  FILETIME creation{};
-  FILETIME lastWrite{};
-  FILETIME lastAccess{};
-};
-FileFacts ReadFacts(TextView path);
+// What one read of the item alone gives: its attributes, last-write time and size (one call; no
+// identity, which the item's own read cannot give without opening it).
+Read<ItemFacts> ReadFacts(TextView path);
+// The item's identity, read through a handle of the item (opened for no access, with every other
+// opener let in): its volume's serial number and its file ID, as a listing of its folder gives
+// them.
+Read<ItemId> ReadIdentity(TextView path);
 
 struct LongForm {
   std::uint32_t error = 0;  // the system's reason when the path must not be used
@@ -54,10 +53,13 @@ Text ProgramDirectory();
 // name), looked up once.
 const Text& ProgramFile();
 
+// The whole file, when it is at most kLargestWholeFile bytes.
+inline constexpr std::uint64_t kLargestWholeFile = 16 << 20;
 std::optional<std::string> ReadWholeFile(TextView path);
-// Writes beside the target first and then replaces it, so that a failed write never leaves a
-// half-written file behind. 0 or the error code. write is the system's WriteFile; a test gives
-// one that fails as a full disk does.
+// Writes beside the target first, under a temporary name made new for the write (never a file
+// that was there, which may be the user's), and then replaces the target with it, so that a
+// failed write never leaves a half-written file behind. 0 or the error code. write is the system's
+// WriteFile; a test gives one that fails as a full disk does.
 using WriteCall = decltype(&WriteFile);
 std::uint32_t ReplaceWholeFile(TextView path, const std::string& bytes,
                                WriteCall write = WriteFile);
@@ -69,5 +71,13 @@ Text DecodeAnsiMarked(std::string_view bytes);
 
 // The system's reason for an error code, in the user's language.
 Text ErrorText(std::uint32_t code);
+
+// A take-back's files: the item's identity at a name, and its rename with its attributes read
+// first, so that a link is renamed only where the system renames the link itself.
+class ItemFiles final : public ReversalFiles {
+ public:
+  std::uint32_t Rename(TextView from, TextView to) override;
+  Read<ItemId> IdentityOf(TextView path) override { return ReadIdentity(path); }
+};
 
 }  // namespace stamp

@@ -19,8 +19,14 @@ std::span<const Text> WinRemovalPlatform::OwnFiles() { return {&ProgramFile(), 1
 
 // The item's attributes tell a link that the rename must not follow.
 std::uint32_t WinRemovalPlatform::Rename(TextView from, TextView to) {
-  return RenameItem(from, to, listings_.Read(from).attributes);
+  const Read<ItemFacts> facts = listings_.Read(from);
+  renamed_ = {};
+  const std::uint32_t error = RenameItem(from, to, facts.value.attributes);
+  if (error == 0) renamed_ = facts.value.id;
+  return error;
 }
+
+Read<ItemId> WinRemovalPlatform::IdentityOf(TextView path) { return ReadIdentity(path); }
 
 void WinRemovalPlatform::ShowNoStamp(TextView name) { boxes_.Show(texts::kNoDate, name, 0); }
 

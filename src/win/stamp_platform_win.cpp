@@ -43,15 +43,9 @@ std::span<const Text> WinStampPlatform::OwnFiles() {
   return files;
 }
 
-Read<ItemFacts> WinStampPlatform::Facts(TextView path) {
-  const ItemState facts = listings_.Read(path);
-  factsPath_ = path;
-  attributes_ = facts.error == 0 ? facts.attributes : INVALID_FILE_ATTRIBUTES;
-  if (facts.error != 0) return {facts.error, {}};
-  const std::uint64_t lastWrite = static_cast<std::uint64_t>(facts.lastWrite.dwHighDateTime) << 32 |
-                                  facts.lastWrite.dwLowDateTime;
-  return {0, {facts.attributes, lastWrite, facts.size}};
-}
+Read<ItemFacts> WinStampPlatform::Facts(TextView path) { return listings_.Read(path); }
+
+Read<ItemId> WinStampPlatform::IdentityOf(TextView path) { return ReadIdentity(path); }
 
 namespace {
 
@@ -76,12 +70,21 @@ std::optional<std::string> WinStampPlatform::LoadSettings() {
   if (!GetFileAttributesExW(W(systemPath), GetFileExInfoStandard, &facts) ||
       (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     settings_.reset();
+    settingsProblem_ = PatternStatus::kUnreadable;
+    return std::nullopt;
+  }
+  // Its size, told by the facts already read, keeps a file far too large to be one unread.
+  if ((static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32 | facts.nFileSizeLow) >
+      kLargestWholeFile) {
+    settings_.reset();
+    settingsProblem_ = PatternStatus::kTooLarge;
     return std::nullopt;
   }
   if (!settings_ || !SameFile(facts, settingsFacts_)) {
     settings_ = ReadWholeFile(SettingsPath());
     settingsFacts_ = facts;
   }
+  settingsProblem_ = PatternStatus::kUnreadable;
   return settings_;
 }
 
@@ -92,9 +95,7 @@ Read<ItemTime> WinStampPlatform::StampTime(TextView path, const ItemFacts& facts
 }
 
 Read<DateTime> ModifiedTimeOf(const ItemFacts& facts) {
-  const FILETIME time{static_cast<DWORD>(facts.lastWrite),
-                      static_cast<DWORD>(facts.lastWrite >> 32)};
-  return LocalTimeOf(time);
+  return LocalTimeOf(FileTimeOf(facts.lastWrite));
 }
 
 ReadOnlyFile::ReadOnlyFile(TextView path) {
@@ -134,7 +135,12 @@ std::uint32_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t>
 }
 
 std::uint32_t WinStampPlatform::Rename(TextView from, TextView to) {
-  return RenameItem(from, to, from == factsPath_ ? attributes_ : ReadFacts(from).attributes);
+  return RenameItem(from, to, ReadFacts(from).value.attributes);
+}
+
+// The route hands the facts it read of the item, so that the rename reads nothing again.
+std::uint32_t WinStampPlatform::RenameKnown(TextView from, TextView to, const ItemFacts& facts) {
+  return RenameItem(from, to, facts.attributes);
 }
 
 // From the batch's listing of the folder where it made one; else one listing of the whole folder,
@@ -160,9 +166,10 @@ std::vector<Text> WinStampPlatform::SidecarNames(TextView folder) {
 }
 
 void WinStampPlatform::ShowSettingsProblem(PatternStatus status) {
-  boxes_.Show(
-      status == PatternStatus::kForbidden ? texts::kSettingsForbidden : texts::kSettingsMissing,
-      kProgramName, 0);
+  boxes_.Show(status == PatternStatus::kForbidden  ? texts::kSettingsForbidden
+              : status == PatternStatus::kTooLarge ? texts::kSettingsTooLarge
+                                                   : texts::kSettingsMissing,
+              kProgramName, 0);
 }
 
 void WinStampPlatform::ShowFailures(const FailureList& failures, const PathList& fellBack) {

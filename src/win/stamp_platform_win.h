@@ -54,9 +54,13 @@ class WinStampPlatform final : public StampPlatform {
 
   Text LongName(TextView path, std::uint32_t& error) override;
   void Snapshot(std::span<const TextView> items) override;
+  void IdentifyEach(bool each) override { listings_.ListEvery(each); }
+  TextView OwnName(TextView path) override { return listings_.OwnName(path); }
   std::span<const Text> OwnFiles() override;
   Read<ItemFacts> Facts(TextView path) override;
+  Read<ItemId> IdentityOf(TextView path) override;
   std::optional<std::string> LoadSettings() override;
+  PatternStatus SettingsProblem() override { return settingsProblem_; }
   AnsiDecoder Ansi() override;
   Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) override;
   std::uint32_t Rename(TextView from, TextView to) override;
@@ -64,15 +68,14 @@ class WinStampPlatform final : public StampPlatform {
     return kSidecarPairing ? kSidecarPairing(*this, items) : nullptr;
   }
   std::vector<Text> SidecarNames(TextView folder) override;
+  std::uint32_t RenameKnown(TextView from, TextView to, const ItemFacts& facts) override;
   void ShowSettingsProblem(PatternStatus status) override;
   void ShowFailures(const FailureList& failures, const PathList& fellBack) override;
 
  private:
   MessageBoxes& boxes_;
   FolderListings listings_;
-  // The attributes of the item last read, which its rename takes.
-  Text factsPath_;
-  std::uint32_t attributes_ = 0;
+  PatternStatus settingsProblem_ = PatternStatus::kUnreadable;
   // The settings file as last read, and what told it apart: it is read again as soon as any of
   // these changes.
   std::optional<std::string> settings_;

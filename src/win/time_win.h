@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "core/read.h"
 #include "stamps/stamp.h"
 
@@ -14,5 +16,14 @@ namespace stamp {
 Read<DateTime> LocalTimeOf(const FILETIME& time);
 
 DateTime Now();
+
+// A file time as the portable facts carry it (ItemFacts): its 100 ns ticks since 1601, and back.
+// The one conversion between the two.
+inline std::uint64_t TicksOf(const FILETIME& time) {
+  return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+inline FILETIME FileTimeOf(std::uint64_t ticks) {
+  return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
 
 }  // namespace stamp

@@ -7,22 +7,10 @@
 #include "win/fs_win.h"
 
 namespace stamp {
-namespace {
-
-// A take-back's renames: the item's attributes first, so that a link is renamed only where the
-// system renames the link itself.
-class ItemRenamer final : public Renamer {
- public:
-  std::uint32_t Rename(TextView from, TextView to) override {
-    return RenameItem(from, to, ReadFacts(from).attributes);
-  }
-};
-
-}  // namespace
 
 void ReversalJob::Run(BatchProgress& progress, MessageBoxes&) {
-  ItemRenamer renamer;
-  TakeBack(record_, how_, renamer, &progress, result_);
+  ItemFiles files;
+  TakeBack(record_, how_, files, &progress, result_);
 }
 
 JobEnd ReversalJob::End() {

@@ -249,8 +249,8 @@ Text InCapitals(Text path) {
   return path;
 }
 
-// Text pasted in another case than the names': each name keeps its own case, only the stamp
-// changes it, and taken back it is exactly the name it was.
+// Text pasted, or a path dropped, in another case than the names': each name keeps its own
+// case, only the stamp changes it, and taken back it is exactly the name it was.
 TEST(Paste, TextInAnotherCaseKeepsTheNamesOwnCase) {
   // One program that stamps by the item's own time, and one that removes stamps.
   const auto first = [](auto which) {
@@ -259,25 +259,31 @@ TEST(Paste, TextInAnotherCaseKeepsTheNamesOwnCase) {
   const WindowProgram stamping =
       first([](const WindowProgram& p) { return p.stamps && !p.captures; });
   const WindowProgram removal = first([](const WindowProgram& p) { return !p.stamps; });
-  for (const WindowProgram& program : {stamping, removal}) {
-    SCOPED_TRACE(stamp::ToUtf8(program.name));
-    ProgramWindow w(program);
-    ASSERT_TRUE(w.ok());
-    TempFolder docs(u"docs");
-    const Text name = program.stamps ? u"case.txt" : u"case[1].txt";
-    const Text file = MakeFile(docs / name);
-    CopyText(InCapitals(file) + u"\r\n");
-    EXPECT_TRUE(w.Choose(kPaste).empty());
-    const Names after = NamesIn(docs.path());
-    ASSERT_EQ(after.size(), 1u);
-    if (program.stamps) {
-      EXPECT_TRUE(after[0].starts_with(u"case[") && after[0].ends_with(u"].txt"))
-          << stamp::ToUtf8(after[0]);
-    } else {
-      EXPECT_EQ(after[0], u"case.txt");
+  for (const bool drop : {false, true}) {
+    for (const WindowProgram& program : {stamping, removal}) {
+      SCOPED_TRACE(stamp::ToUtf8(program.name) + (drop ? ", dropped" : ", pasted"));
+      ProgramWindow w(program);
+      ASSERT_TRUE(w.ok());
+      TempFolder docs(u"docs");
+      const Text name = program.stamps ? u"case.txt" : u"case[1].txt";
+      const Text file = MakeFile(docs / name);
+      if (drop) {
+        EXPECT_TRUE(w.Drop({InCapitals(file)}).empty());
+      } else {
+        CopyText(InCapitals(file) + u"\r\n");
+        EXPECT_TRUE(w.Choose(kPaste).empty());
+      }
+      const Names after = NamesIn(docs.path());
+      ASSERT_EQ(after.size(), 1u);
+      if (program.stamps) {
+        EXPECT_TRUE(after[0].starts_with(u"case[") && after[0].ends_with(u"].txt"))
+            << stamp::ToUtf8(after[0]);
+      } else {
+        EXPECT_EQ(after[0], u"case.txt");
+      }
+      EXPECT_TRUE(w.Keys('Z').empty());
+      EXPECT_EQ(NamesIn(docs.path()), Names{name});
     }
-    EXPECT_TRUE(w.Keys('Z').empty());
-    EXPECT_EQ(NamesIn(docs.path()), Names{name});
   }
 }
 
@@ -310,6 +316,72 @@ TEST(OwnFiles, TheProgramsFolderDroppedWholeLeavesTheProgramAndItsSettings) {
   TempFolder docs(u"docs");
   EXPECT_TRUE(w.Drop({MakeFile(docs / u"next.txt")}).empty());
   EXPECT_NE(NamesIn(docs.path()), Names{u"next.txt"});
+}
+
+// The program's folder and its files dropped in other spellings than their own, and through
+// another drive letter where there is one: each is one of the program's own files all the same,
+// listed as it was given and left, and the file beside them is stamped.
+TEST(OwnFiles, AreTheProgramsWhateverTheirSpelling) {
+  ProgramWindow w(kPrograms[0]);
+  ASSERT_TRUE(w.ok());
+  const Installed& installed = w.installed();
+  const Text folder = installed.folder().path();
+  const Text exeName(stamp::NameOf(installed.exe()));
+  const Text other = OtherDrivePath(folder);
+  std::vector<Text> own = {u"\\\\?\\" + installed.exe(), folder + u"\\.\\" + exeName,
+                           folder + u"\\nowhere\\..\\" + stamp::kSettingsFileName,
+                           u"\\\\?\\" + folder, folder + u"\\."};
+  if (!other.empty()) own.push_back(other + u"\\" + exeName);
+  std::vector<Text> given = own;
+  given.push_back(MakeFile(installed.folder() / u"f0.txt"));
+  const std::vector<Box> boxes = w.Drop(given);
+  ASSERT_EQ(boxes.size(), 1u);
+  for (const Text& path : {own[0], own[2], own[3]}) {
+    EXPECT_NE(boxes[0].text.find(path + texts::kReasonSeparator + texts::kOwnFile), Text::npos)
+        << stamp::ToUtf8(path) << "\n"
+        << stamp::ToUtf8(boxes[0].text);
+  }
+  if (!other.empty()) {
+    EXPECT_NE(boxes[0].text.find(own.back() + texts::kReasonSeparator + texts::kOwnFile),
+              Text::npos)
+        << stamp::ToUtf8(boxes[0].text);
+  }
+  const Names names = NamesIn(folder);
+  EXPECT_EQ(std::count(names.begin(), names.end(), exeName), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), Text(stamp::kSettingsFileName)), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), Text(u"f0.txt")), 0);
+  TempFolder docs(u"docs");
+  EXPECT_TRUE(w.Drop({MakeFile(docs / u"next.txt")}).empty()) << "the settings still serve";
+}
+
+// A take-back after the user put a file of their own at the stamped name: the user's file keeps
+// its name and its content, and is listed with the reason; the batch's file, moved away by the
+// user, is not searched for.
+TEST(TakeBack, LeavesTheFileTheUserPutAtTheStampedName) {
+  for (const WindowProgram& program : kPrograms) {
+    SCOPED_TRACE(stamp::ToUtf8(program.name));
+    ProgramWindow w(program);
+    ASSERT_TRUE(w.ok());
+    TempFolder docs(u"docs");
+    const Text given = MakeFile(docs / (program.stamps ? u"x.txt" : u"x[1].txt"), "ORIGINAL");
+    EXPECT_TRUE(w.Drop({given}).empty());
+    const Names renamed = NamesIn(docs.path());
+    ASSERT_EQ(renamed.size(), 1u);
+    const Text stamped = docs / renamed[0];
+    ASSERT_TRUE(MoveFileW(stamp::W(Exact(stamped)), stamp::W(Exact(docs / u"moved.txt"))));
+    ASSERT_FALSE(MakeFile(stamped, "USER-NEW").empty());
+    const std::vector<Box> boxes = w.Keys('Z');
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(
+        boxes[0].text.find(stamped + texts::kReasonSeparator + texts::kReplacedBeforeTakeBack),
+        Text::npos)
+        << stamp::ToUtf8(boxes[0].text);
+    EXPECT_EQ(ContentOf(stamped), "USER-NEW");
+    EXPECT_EQ(ContentOf(docs / u"moved.txt"), "ORIGINAL");
+    Names expected = {renamed[0], u"moved.txt"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(docs.path()), expected);
+  }
 }
 
 // 「送る」に追加 makes the shortcut to the program in the user's Send To folder; chosen again it

@@ -116,6 +116,10 @@ void CheckSettings(std::string_view bytes) {
       case PatternStatus::kUnreadable:
         Check(kStatusMatchesPattern, read.pattern.empty(), bytes);
         break;
+      case PatternStatus::kTooLarge:
+        // Only the platform tells a file too large to be read; the decoder never does.
+        Check(kStatusMatchesPattern, false, bytes);
+        break;
     }
     if (read.status != PatternStatus::kOk) continue;
 

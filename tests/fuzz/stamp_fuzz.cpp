@@ -41,6 +41,9 @@ Property kStripInName{
     "empty, \".\" or \"..\""};
 Property kTakenPath{
     "a taken path holds no /, is taken again unchanged, and loses only separators at its end"};
+Property kCanonicalPath{
+    "a path's one spelling is its own one spelling, holds no / and no . or .. name after its "
+    "root, and a path taken as it is (IsCanonical) is already it"};
 Property kGuard{
     "the platform is asked to rename only within the folder, from an item name to the new name "
     "trimmed of its final spaces and dots, neither the item's own nor a device's; else the "
@@ -120,6 +123,7 @@ class FakeRemovalPlatform final : public stamp::RemovalPlatform {
   void ShowNoStamp(TextView name) override { noStamp.emplace_back(name); }
   void ShowFailures(const stamp::FailureList& list) override { failures.push_back(list.listed()); }
   std::uint32_t Rename(TextView from, TextView to) override { return renamer_.Rename(from, to); }
+  stamp::Read<stamp::ItemId> IdentityOf(TextView) override { return {2, {}}; }
   const std::vector<RenameCall>& renames() const { return renamer_.renames; }
   std::vector<Text> noStamp;
   std::vector<std::vector<stamp::Failure>> failures;
@@ -135,7 +139,7 @@ class FakeStampPlatform final : public stamp::StampPlatform {
   explicit FakeStampPlatform(const Input& input) : renamer_(input.renameFails), input_(input) {}
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
   stamp::Read<stamp::ItemFacts> Facts(TextView) override {
-    return {0, {input_.folder ? stamp::kDirectoryAttribute : 0u, 0}};
+    return {0, {input_.folder ? stamp::kDirectoryAttribute : 0u, 0, 0, {}}};
   }
   std::optional<std::string> LoadSettings() override {
     return stamp::EncodeSettings(input_.stampText);
@@ -149,6 +153,7 @@ class FakeStampPlatform final : public stamp::StampPlatform {
     failures.push_back(list.listed());
   }
   std::uint32_t Rename(TextView from, TextView to) override { return renamer_.Rename(from, to); }
+  stamp::Read<stamp::ItemId> IdentityOf(TextView) override { return {2, {}}; }
   const std::vector<RenameCall>& renames() const { return renamer_.renames; }
   int settingsProblems = 0;
   std::vector<std::vector<stamp::Failure>> failures;
@@ -199,6 +204,26 @@ void CheckGuard(const Input& input, TextView from, TextView to) {
   }
 }
 
+void CheckCanonicalPath(const Input& input) {
+  const Text canonical = stamp::CanonicalPath(input.path);
+  // A device's path (\\?\Volume{...}) keeps its own root, which the text cannot resolve.
+  const bool full = stamp::IsFullPath(canonical) && !canonical.starts_with(u"\\\\?\\") &&
+                    !canonical.starts_with(u"\\\\.\\");
+  // A share's server and share are its root, names of no item.
+  std::size_t root = 0;
+  if (canonical.starts_with(u"\\\\")) {
+    root = std::min(canonical.find(u'\\', canonical.find(u'\\', 2) + 1), canonical.size());
+  }
+  const Text below = canonical.substr(root);
+  Check(kCanonicalPath,
+        stamp::CanonicalPath(canonical) == canonical &&
+            (!stamp::IsCanonical(input.path) || canonical == input.path) &&
+            (!full || (!Holds(canonical, u"/") && below.find(u"\\.\\") == Text::npos &&
+                       below.find(u"\\..\\") == Text::npos && !below.ends_with(u"\\.") &&
+                       !below.ends_with(u"\\..") && below.find(u"\\\\") == Text::npos)),
+        input);
+}
+
 void CheckTakenPath(const Input& input) {
   const Text taken = stamp::ItemPath(input.path);
   Text slashesAsSeparators = input.path;
@@ -235,7 +260,9 @@ bool ListsOnly(const std::vector<std::vector<stamp::Failure>>& reports, TextView
 }
 
 void CheckRemovalRoute(const Input& input) {
-  const Text path = stamp::ItemPath(input.path);
+  // The batch works on the path's one spelling, and names it as given where that differs.
+  const Text path = stamp::CanonicalPath(input.path);
+  const Text shown = path == stamp::ItemPath(input.path) ? path : input.path;
   const TextView name = stamp::NameOf(path);
   FakeRemovalPlatform platform(input.renameFails);
   Drop(platform, input.path, stamp::RunRemovalDrop);
@@ -257,7 +284,7 @@ void CheckRemovalRoute(const Input& input) {
   if (Holds(path, u"\uFFFD")) {
     Check(kRemovalRoute,
           platform.noStamp.empty() && platform.renames().empty() &&
-              ListsOnly(platform.failures, path, stamp::kErrorNoUnicodeTranslation),
+              ListsOnly(platform.failures, shown, stamp::kErrorNoUnicodeTranslation),
           input);
     return;
   }
@@ -273,16 +300,18 @@ void CheckRemovalRoute(const Input& input) {
         platform.noStamp.empty() && platform.renames().size() == (verdict.asked ? 1u : 0u), input);
   if (verdict.asked) Check(kRemovalRoute, platform.renames()[0].to == verdict.target, input);
   if (!verdict.asked) {
-    Check(kRemovalRoute, ListsOnly(platform.failures, path, verdict.refusal), input);
+    Check(kRemovalRoute, ListsOnly(platform.failures, shown, verdict.refusal), input);
   } else if (input.renameFails) {
-    Check(kRemovalRoute, ListsOnly(platform.failures, path, kAccessDenied), input);
+    Check(kRemovalRoute, ListsOnly(platform.failures, shown, kAccessDenied), input);
   } else {
     Check(kRemovalRoute, platform.failures.empty(), input);
   }
 }
 
 void CheckStampRoute(const Input& input) {
-  const Text path = stamp::ItemPath(input.path);
+  // The batch works on the path's one spelling, and names it as given where that differs.
+  const Text path = stamp::CanonicalPath(input.path);
+  const Text shown = path == stamp::ItemPath(input.path) ? path : input.path;
   FakeStampPlatform platform(input);
   Drop(platform, input.path, stamp::RunDrop);
   if (NamesNothing(input.path)) {
@@ -305,7 +334,7 @@ void CheckStampRoute(const Input& input) {
   if (Holds(path, u"\uFFFD")) {
     Check(kStampRoute,
           platform.renames().empty() &&
-              ListsOnly(platform.failures, path, stamp::kErrorNoUnicodeTranslation),
+              ListsOnly(platform.failures, shown, stamp::kErrorNoUnicodeTranslation),
           input);
     return;
   }
@@ -374,6 +403,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckGuard(input, path, stripped);
   CheckGuard(input, path, input.stampText);
   CheckTakenPath(input);
+  CheckCanonicalPath(input);
   CheckRemovalRoute(input);
   CheckStampRoute(input);
   return 0;

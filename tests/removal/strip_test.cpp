@@ -82,6 +82,10 @@ class FakeRemoval final : public RemovalPlatform {
   void Snapshot(std::span<const TextView> items) override {
     ahead.emplace_back(std::vector<Text>(items.begin(), items.end()), log.size());
   }
+  Read<ItemId> IdentityOf(TextView path) override {
+    log.push_back("identity " + ToUtf8(path));
+    return {2, {}};
+  }
   Text LongName(TextView path, std::uint32_t& error) override {
     log.push_back("long " + ToUtf8(path));
     if (const auto failed = longNameErrors.find(Text(path)); failed != longNameErrors.end()) {

@@ -33,7 +33,8 @@ namespace {
 class QuietStamping final : public StampPlatform {
  public:
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
-  Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0}}; }
+  Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, {1, 1}}}; }
+  Read<ItemId> IdentityOf(TextView) override { return {0, {1, 1}}; }
   // Short enough to stay in the string itself.
   std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
   AnsiDecoder Ansi() override { return nullptr; }
@@ -49,6 +50,7 @@ class QuietRemoval final : public RemovalPlatform {
  public:
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
   std::uint32_t Rename(TextView, TextView) override { return 0; }
+  Read<ItemId> IdentityOf(TextView) override { return {0, {1, 1}}; }
   void ShowNoStamp(TextView) override {}
   void ShowFailures(const FailureList&) override {}
 };

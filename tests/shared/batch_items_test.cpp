@@ -45,6 +45,8 @@ struct Outcome {
 
 Outcome RunOver(const Case& c, Route route) {
   FakeFiles files;
+  // Z:\c is another drive letter for C:, as Wine's Z: is for its C: drive.
+  files.AddAlias(u"Z:\\c", u"C:");
   files.Add(u"C:\\x", true, kFolderTime);
   for (const Text& path : c.folders) files.Add(InX(path), true, kFolderTime);
   for (const Text& path : c.files) files.Add(InX(path), false, kFileTime);
@@ -82,7 +84,8 @@ Outcome RunOver(const Case& c, Route route) {
   }
   TakeBackRecord record(std::move(log));
   Batch back;
-  TakeBack(record, Reversal::kTakeBack, stamping, nullptr, back);
+  FilesReversal reversal(files);
+  TakeBack(record, Reversal::kTakeBack, reversal, nullptr, back);
   EXPECT_TRUE(back.failures.empty());
   outcome.takenBack = files.Paths();
   return outcome;
@@ -91,14 +94,23 @@ Outcome RunOver(const Case& c, Route route) {
 TEST(BatchItems, APathIsTheItemItNames) {
   const Text kF = u"[20030314164208]", kT = u"[20040401090000].txt";
   const Case cases[] = {
-      {"a name typed in another case keeps its own",
+      {"a name given in another case keeps its own",
        false,
-       kCommandLine | kPastedText | kPastedBlock,
+       kEveryRoute,
        {},
        {u"case.txt"},
        {},
        {InX(u"CASE.TXT")},
        {u"case" + kT},
+       {}},
+      {"removal: a name given in another case keeps its own, taken back too",
+       true,
+       kEveryRoute,
+       {u"fo"},
+       {u"fo\\x[1].txt"},
+       {},
+       {InX(u"FO\\X[1].TXT")},
+       {u"fo", u"fo\\x.txt"},
        {}},
       {"a folder holds its content in every script, in either order",
        false,
@@ -180,6 +192,36 @@ TEST(BatchItems, APathIsTheItemItNames) {
         {InX(u"PROG\\HIDUKEKEISIKI"), kReasonOwnFile},
         {InX(u"prog"), kReasonOwnFile},
         {u"C:\\x", kReasonOwnFile}}},
+      // A repeat of an own file, in any spelling, is merged into it and not listed again.
+      {"the program's own files in every spelling and through another drive letter",
+       false,
+       kCommandLine | kDrop | kPastedBlock,
+       {u"prog"},
+       {u"prog\\Dovrel.exe", u"prog\\hidukekeisiki", u"prog\\f0.txt"},
+       {},
+       {u"\\\\?\\C:\\x\\prog\\Dovrel.exe", InX(u"prog\\.\\Dovrel.exe"),
+        InX(u"prog\\nowhere\\..\\hidukekeisiki"), u"C:\\x\\\\prog", u"\\\\.\\c:\\x\\prog",
+        u"Z:\\c\\x\\prog\\Dovrel.exe", u"Z:\\c\\x\\prog\\hidukekeisiki", u"Z:\\c\\x\\prog",
+        u"Z:\\c\\x", u"\\\\?\\C:\\x\\prog\\f0.txt"},
+       {u"prog", u"prog\\Dovrel.exe", u"prog\\f0" + kT, u"prog\\hidukekeisiki"},
+       {{u"\\\\?\\C:\\x\\prog\\Dovrel.exe", kReasonOwnFile},
+        {InX(u"prog\\nowhere\\..\\hidukekeisiki"), kReasonOwnFile},
+        {u"C:\\x\\\\prog", kReasonOwnFile},
+        {u"Z:\\c\\x\\prog\\Dovrel.exe", kReasonOwnFile},
+        {u"Z:\\c\\x\\prog\\hidukekeisiki", kReasonOwnFile},
+        {u"Z:\\c\\x\\prog", kReasonOwnFile},
+        {u"Z:\\c\\x", kReasonOwnFile}}},
+      {"one item in every spelling, and a folder so spelled beside its content",
+       false,
+       kCommandLine | kDrop | kPastedBlock,
+       {u"d", u"fold"},
+       {u"d\\a.txt", u"fold\\in.txt"},
+       {},
+       {InX(u"d\\a.txt"), u"\\\\?\\C:\\x\\d\\a.txt", InX(u"d\\.\\a.txt"), InX(u"d\\\\a.txt"),
+        u"c:\\x\\e\\..\\d\\a.txt", u"Z:\\c\\x\\d\\a.txt", u"\\\\?\\C:\\x\\fold",
+        InX(u"fold\\in.txt")},
+       {u"d", u"d\\a" + kT, u"fold" + kF, u"fold" + kF + u"\\in" + kT},
+       {}},
       {"a drive alone and a drive's root hold no file of the program's",
        false,
        kCommandLine,

@@ -34,26 +34,57 @@ class FakeFiles {
     Text path;  // as created or renamed
     bool folder;
     DateTime time;
+    std::uint64_t file = 0;  // its file ID, given when it is added
   };
   void Add(const Text& path, bool folder, DateTime time) {
-    entries_[Key(path)] = {path, folder, time};
+    entries_[Key(path)] = {path, folder, time, ++lastId_};
   }
-  const Entry* Find(TextView path) const {
-    const auto it = entries_.find(Key(path));
-    return it == entries_.end() ? nullptr : &it->second;
+  void Remove(TextView path) { entries_.erase(Key(Resolved(path))); }
+  const Entry* Find(TextView given) const {
+    const Text path = Resolved(given);
+    if (const auto it = entries_.find(Key(path)); it != entries_.end()) return &it->second;
+    // A folder that tells case apart finds the name as written first, then any of its case.
+    if (caseSensitive) {
+      for (const auto& [key, entry] : entries_) {
+        if (Folded(key) == Folded(path)) return &entry;
+      }
+    }
+    return nullptr;
   }
-  std::uint32_t Rename(TextView from, TextView to) {
+  // The item's identity, as the system reads it through any of its paths.
+  Read<ItemId> IdentityOf(TextView path) const {
+    const Entry* entry = Find(path);
+    if (!entry) return {2, {}};
+    return {0, {kVolume, entry->file}};
+  }
+  // The item's own name where path gives it in another case, as a listing tells it.
+  TextView OwnName(TextView path) const {
+    const Entry* entry = Find(path);
+    if (!entry || NameOf(entry->path) == NameOf(path)) return {};
+    return NameOf(entry->path);
+  }
+  // alias, a path of another drive letter, names what target names (Wine's "Z:" for "C:").
+  void AddAlias(const Text& alias, const Text& target) { aliases_.emplace_back(alias, target); }
+  // Names that differ only in case are other items, as in such a folder on Windows or any
+  // folder under Wine; set before any item is added.
+  bool caseSensitive = false;
+  static constexpr std::uint32_t kVolume = 0x43000000;
+
+  std::uint32_t Rename(TextView givenFrom, TextView givenTo) {
+    const Text resolvedFrom = Resolved(givenFrom), resolvedTo = Resolved(givenTo);
+    const TextView from = resolvedFrom, to = resolvedTo;
     if (!Find(from)) return 3;  // the path is not found
-    if (Find(to)) return kErrorAlreadyExists;
+    if (Find(to) && Find(to) != Find(from)) return kErrorAlreadyExists;
     std::map<Text, Entry> moved;
-    const Text prefix = Key(from) + u"\\";
+    const Text fromKey = Key(Find(from)->path);
+    const Text prefix = fromKey + u"\\";
     // The folders on the way keep the names they bear, whatever the case the rename was given in.
     const TextView folder = to.substr(0, LastPos(to, u'\\') - 1);
     const Entry* holder = Find(folder);
     const Text renamed = (holder ? holder->path : Text(folder)) + Text(to.substr(folder.size()));
     const std::size_t oldSize = Find(from)->path.size();
     for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->first == Key(from) || it->first.starts_with(prefix)) {
+      if (it->first == fromKey || it->first.starts_with(prefix)) {
         Entry entry = it->second;
         entry.path = renamed + entry.path.substr(oldSize);
         moved[Key(entry.path)] = entry;
@@ -81,6 +112,9 @@ class FakeFiles {
       }
     }
     const Entry* entry = Find(form);
+    // Through another drive letter the path keeps its own: only its last name is the item's.
+    if (entry && Resolved(form) != form)
+      return form.substr(0, LastPos(form, u'\\')) + Text(NameOf(entry->path));
     return entry ? entry->path : form;
   }
   std::vector<Text> Paths() const {
@@ -94,7 +128,14 @@ class FakeFiles {
   // Folded by the C library's own case mapping (glibc's, in its UTF-8 locale), never by the
   // folding of the code under test: a letter that code fails to fold is then a file it cannot
   // find, or a folder it does not see holding its content.
-  static Text Key(TextView path) {
+  Text Resolved(TextView path) const {
+    for (const auto& [alias, target] : aliases_) {
+      if (Folded(path).starts_with(Folded(alias))) return target + Text(path.substr(alias.size()));
+    }
+    return Text(path);
+  }
+  Text Key(TextView path) const { return caseSensitive ? Text(path) : Folded(path); }
+  static Text Folded(TextView path) {
     static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
     if (!utf8) std::abort();
     Text key(path);
@@ -107,6 +148,17 @@ class FakeFiles {
   }
   std::map<Text, Entry> entries_;
   std::vector<std::pair<Text, Text>> shortNames_;
+  std::vector<std::pair<Text, Text>> aliases_;
+  std::uint64_t lastId_ = 0;
+};
+
+// A take-back's files over the fake.
+class FilesReversal : public ReversalFiles {
+ public:
+  explicit FilesReversal(FakeFiles& fake) : files(fake) {}
+  std::uint32_t Rename(TextView from, TextView to) override { return files.Rename(from, to); }
+  Read<ItemId> IdentityOf(TextView path) override { return files.IdentityOf(path); }
+  FakeFiles& files;
 };
 
 class FilesStamping final : public StampPlatform {
@@ -117,7 +169,8 @@ class FilesStamping final : public StampPlatform {
   Read<ItemFacts> Facts(TextView path) override {
     const FakeFiles::Entry* entry = files_.Find(path);
     if (!entry) return {3, {}};
-    return {0, {entry->folder ? 16u : 32u, Packed(entry->time)}};
+    return {0,
+            {entry->folder ? 16u : 32u, Packed(entry->time), 0, {FakeFiles::kVolume, entry->file}}};
   }
   std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
   AnsiDecoder Ansi() override { return nullptr; }
@@ -129,6 +182,8 @@ class FilesStamping final : public StampPlatform {
               static_cast<int>(v / 100 % 100), static_cast<int>(v % 100)}}};
   }
   std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
+  Read<ItemId> IdentityOf(TextView path) override { return files_.IdentityOf(path); }
+  TextView OwnName(TextView path) override { return files_.OwnName(path); }
   void ShowSettingsProblem(PatternStatus) override {}
   void ShowFailures(const FailureList& failures, const PathList&) override { reported = failures; }
   FailureList reported;
@@ -144,6 +199,8 @@ class FilesRemoval final : public RemovalPlatform {
   Text LongName(TextView path, std::uint32_t&) override { return files_.LongForm(path); }
   std::span<const Text> OwnFiles() override { return own; }
   std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
+  Read<ItemId> IdentityOf(TextView path) override { return files_.IdentityOf(path); }
+  TextView OwnName(TextView path) override { return files_.OwnName(path); }
   void ShowNoStamp(TextView) override { ++noStampBoxes; }
   void ShowFailures(const FailureList& failures) override { reported = failures; }
   FailureList reported;

@@ -17,16 +17,20 @@ namespace {
 
 using namespace testing_win;
 
-std::uint64_t Packed(const FILETIME& t) {
-  return static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
-}
-
-void ExpectOwnRead(const ItemState& got, TextView path) {
-  const FileFacts own = ReadFacts(path);
+// What the listing gave matches the item's own read, and its identity (where it gave one) the
+// one read through a handle of the item.
+void ExpectOwnRead(const stamp::Read<ItemFacts>& got, TextView path) {
+  const stamp::Read<ItemFacts> own = ReadFacts(path);
   EXPECT_EQ(got.error, own.error);
-  EXPECT_EQ(got.attributes, own.attributes);
-  EXPECT_EQ(Packed(got.lastWrite), Packed(own.lastWrite));
-  EXPECT_EQ(got.size, own.size);
+  EXPECT_EQ(got.value.attributes, own.value.attributes);
+  EXPECT_EQ(got.value.lastWrite, own.value.lastWrite);
+  EXPECT_EQ(got.value.size, own.value.size);
+  if (got.value.id.known()) {
+    const stamp::Read<ItemId> id = ReadIdentity(path);
+    EXPECT_EQ(id.error, 0u);
+    EXPECT_EQ(got.value.id.volume, id.value.volume);
+    EXPECT_EQ(got.value.id.file, id.value.file);
+  }
 }
 
 class Listings : public testing::Test {
@@ -56,24 +60,26 @@ TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
   MakeFillers(docs, 40);
   struct Case {
     const char16_t* name;
-    DWORD set;    // attributes set on the item, 0 for none
-    bool folder;  // made as a folder
-    bool listed;  // the listing names it as it is written
+    DWORD set;                  // attributes set on the item, 0 for none
+    bool folder;                // made as a folder
+    bool listed;                // the listing names it
+    bool make;                  // made here
+    const char16_t* own = u"";  // its own name, where the listing names it in another case
   } cases[] = {
-      {u"plain", FILE_ATTRIBUTE_DIRECTORY, true, true},
-      {u"read-only folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY, true, true},
-      {u"hidden folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, true, true},
-      {u"archived folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE, true, true},
-      {u"read-only.txt", FILE_ATTRIBUTE_READONLY, false, true},
-      {u"hidden.txt", FILE_ATTRIBUTE_HIDDEN, false, true},
-      {u"Report.txt", 0, false, true},
-      // The same item in another case: the system finds it, the listing does not name it so.
-      {u"REPORT.TXT", 0, false, false},
-      {u"missing.txt", 0, false, false},
+      {u"plain", FILE_ATTRIBUTE_DIRECTORY, true, true, true},
+      {u"read-only folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY, true, true, true},
+      {u"hidden folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, true, true, true},
+      {u"archived folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE, true, true, true},
+      {u"read-only.txt", FILE_ATTRIBUTE_READONLY, false, true, true},
+      {u"hidden.txt", FILE_ATTRIBUTE_HIDDEN, false, true, true},
+      {u"Report.txt", 0, false, true, true},
+      // The same item in another case: the listing names it, in its own case.
+      {u"REPORT.TXT", 0, false, true, false, u"Report.txt"},
+      {u"missing.txt", 0, false, false, false},
   };
   for (const Case& c : cases) {
     const Text path = docs + u"\\" + c.name;
-    if (c.listed) {
+    if (c.make) {
       ASSERT_FALSE((c.folder ? MakeFolder(path) : MakeFile(path)).empty());
       ASSERT_TRUE(SetModified(path, 2003, 3, 14, 16, 42, 8));
       if (c.set != 0) {
@@ -99,8 +105,9 @@ TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
     const Text path = docs + u"\\" + c.name;
     SCOPED_TRACE(testing::PrintToString(path));
     EXPECT_EQ(listings.Listed(path).has_value(), c.listed);
+    EXPECT_EQ(listings.OwnName(path), TextView(c.own));
     if (c.listed) {
-      EXPECT_EQ(ReadFacts(path).attributes & FILE_ATTRIBUTE_DIRECTORY,
+      EXPECT_EQ(ReadFacts(path).value.attributes & FILE_ATTRIBUTE_DIRECTORY,
                 c.folder ? FILE_ATTRIBUTE_DIRECTORY : 0u);
     }
     ExpectOwnRead(listings.Read(path), path);
@@ -112,7 +119,7 @@ TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
   ExpectOwnRead(listings.Read(shortName), shortName);
   if (link.made()) {
     const Text linked = docs + u"\\linked";
-    ASSERT_NE(ReadFacts(linked).attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    ASSERT_NE(ReadFacts(linked).value.attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
     EXPECT_TRUE(listings.Listed(linked).has_value());
     ExpectOwnRead(listings.Read(linked), linked);
   }
@@ -131,6 +138,46 @@ TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
 
 // A folder is listed only for many items of the batch; one that cannot be listed leaves its
 // items to their own reads; a text given twice is listed once.
+// The listing gives each item its identity, the one a handle of the item gives, for files and
+// folders and through another drive letter of the same folder (Wine's Z:): the identity is the
+// item's, whatever path reaches it.
+TEST_F(Listings, EachListedItemHasTheIdentityItsHandleGives) {
+  const Text docs = MakeFolder(root_ + u"\\docs");
+  MakeFillers(docs, 40);
+  texts_.push_back(MakeFolder(docs + u"\\sub"));
+  const Text other = OtherDrivePath(docs);
+  std::vector<Text> spellings = {docs};
+  if (!other.empty()) spellings.push_back(other);
+  std::vector<ItemId> first;
+  for (const Text& folder : spellings) {
+    SCOPED_TRACE(testing::PrintToString(folder));
+    std::vector<Text> paths;
+    for (const Text& path : texts_) paths.push_back(folder + path.substr(docs.size()));
+    const std::vector<TextView> views(paths.begin(), paths.end());
+    FolderListings listings;
+    listings.List(views);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      SCOPED_TRACE(testing::PrintToString(paths[i]));
+      ASSERT_TRUE(listings.Listed(paths[i]).has_value());
+      const stamp::Read<ItemFacts> got = listings.Read(paths[i]);
+      ASSERT_EQ(got.error, 0u);
+      ASSERT_TRUE(got.value.id.known());
+      const stamp::Read<ItemId> own = ReadIdentity(paths[i]);
+      ASSERT_EQ(own.error, 0u);
+      EXPECT_EQ(got.value.id.volume, own.value.volume);
+      EXPECT_EQ(got.value.id.file, own.value.file);
+      if (first.size() < paths.size()) {
+        // Two items, two identities.
+        for (const ItemId& before : first) EXPECT_FALSE(before == got.value.id);
+        first.push_back(got.value.id);
+      } else {
+        EXPECT_TRUE(first[i] == got.value.id) << "the same item through another drive letter";
+      }
+    }
+  }
+  if (other.empty()) GTEST_SKIP() << "no other drive letter reaches the folder here";
+}
+
 TEST_F(Listings, FewItemsAndFoldersThatCannotBeListedAreReadAlone) {
   const Text few = MakeFolder(root_ + u"\\few");
   MakeFillers(few, 3);

@@ -80,7 +80,7 @@ TEST_F(FileSystem, PathsLongerThanTheOldLimitWork) {
   EXPECT_EQ(ReadFacts(file).error, 0u);
   EXPECT_EQ(LongName(file).path, file);
   const Text renamed = folder + u"\\long file name[1].txt";
-  EXPECT_EQ(RenameItem(file, renamed, ReadFacts(file).attributes), 0u);
+  EXPECT_EQ(RenameItem(file, renamed, ReadFacts(file).value.attributes), 0u);
   EXPECT_EQ(Content(renamed), "x");
 }
 
@@ -117,17 +117,18 @@ TEST_F(FileSystem, StepsInAPathFollowOneRuleAtEveryLength) {
 TEST_F(FileSystem, AttributesCarryTheDirectoryBitWhateverElseIsSet) {
   const Text folder = MakeFolder(u"backup.old");
   const Text file = Make(u"report.txt");
-  EXPECT_EQ(ReadFacts(folder).attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(ReadFacts(folder).value.attributes & FILE_ATTRIBUTE_DIRECTORY,
+            FILE_ATTRIBUTE_DIRECTORY);
   // Wine keeps the hidden and system bits of a folder (it drops read-only and archive there).
   for (const DWORD extra : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
     ASSERT_TRUE(SetFileAttributesW(W(folder), FILE_ATTRIBUTE_DIRECTORY | extra));
-    const FileFacts facts = ReadFacts(folder);
+    const Read<ItemFacts> facts = ReadFacts(folder);
     EXPECT_EQ(facts.error, 0u);
-    EXPECT_EQ(facts.attributes & (FILE_ATTRIBUTE_DIRECTORY | extra),
+    EXPECT_EQ(facts.value.attributes & (FILE_ATTRIBUTE_DIRECTORY | extra),
               FILE_ATTRIBUTE_DIRECTORY | extra);
   }
   SetFileAttributesW(W(folder), FILE_ATTRIBUTE_DIRECTORY);
-  EXPECT_EQ(ReadFacts(file).attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_EQ(ReadFacts(file).value.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   EXPECT_EQ(ReadFacts(root_ + u"\\missing").error,
             static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
 }
@@ -145,7 +146,7 @@ TEST_F(FileSystem, RenameNeverReplacesAnExistingItem) {
   EXPECT_EQ(RenameItem(a, root_ + u"\\a[1].txt", file), 0u);
   EXPECT_EQ(Content(root_ + u"\\a[1].txt"), "first");
   EXPECT_EQ(RenameItem(folder, root_ + u"\\c[1]", FILE_ATTRIBUTE_DIRECTORY), 0u);
-  EXPECT_NE(ReadFacts(root_ + u"\\c[1]").attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_NE(ReadFacts(root_ + u"\\c[1]").value.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
 // An item whose name the system takes for a device is reached as the item it is, by every call;
@@ -170,13 +171,13 @@ TEST_F(FileSystem, ItemsWithDeviceNamesAreReachedAsItems) {
     SCOPED_TRACE(testing::PrintToString(Text(c.name)));
     const Text path = root_ + u"\\" + c.name;
     ASSERT_FALSE(MakeFile(u"\\\\?\\" + path, "device-named").empty());
-    const FileFacts facts = ReadFacts(path);
+    const Read<ItemFacts> facts = ReadFacts(path);
     EXPECT_EQ(facts.error, 0u);
-    EXPECT_EQ(facts.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(facts.value.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_EQ(LongName(path).error, 0u);
     EXPECT_EQ(LongName(path).path, path);
     const Text renamed = root_ + u"\\" + c.renamed;
-    EXPECT_EQ(RenameItem(path, renamed, facts.attributes), c.error);
+    EXPECT_EQ(RenameItem(path, renamed, facts.value.attributes), c.error);
     EXPECT_EQ(Content(c.error == 0 ? renamed : path), "device-named");
   }
 }
@@ -202,13 +203,13 @@ TEST_F(FileSystem, ALinkToAnotherItemIsNotRenamed) {
     const Text link = docs + u"\\" + c.link;
     const UnixLink made(link, c.target);
     if (!made.made()) GTEST_SKIP() << "links are made on Wine's Unix side";
-    const FileFacts facts = ReadFacts(link);
+    const Read<ItemFacts> facts = ReadFacts(link);
     ASSERT_EQ(facts.error, 0u);
-    ASSERT_NE(facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
-    EXPECT_EQ(RenameItem(link, link + u"[1]", facts.attributes),
+    ASSERT_NE(facts.value.attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(RenameItem(link, link + u"[1]", facts.value.attributes),
               static_cast<std::uint32_t>(ERROR_CANT_RESOLVE_FILENAME));
     EXPECT_EQ(ReadFacts(link + u"[1]").error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
-    EXPECT_NE(ReadFacts(c.targetPath).attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_NE(ReadFacts(c.targetPath).value.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_EQ(ReadFacts(link).error, 0u);
   }
   EXPECT_EQ(Content(photos + u"\\a.jpg"), "photo");
@@ -217,21 +218,26 @@ TEST_F(FileSystem, ALinkToAnotherItemIsNotRenamed) {
   ASSERT_TRUE(folder.made());
   const Text inside = Make(u"linked\\Photos2\\in.txt", "in");
   EXPECT_EQ(RenameItem(root_ + u"\\linked\\Photos2", root_ + u"\\linked\\Photos2[1]",
-                       ReadFacts(root_ + u"\\linked\\Photos2").attributes),
+                       ReadFacts(root_ + u"\\linked\\Photos2").value.attributes),
             0u);
   EXPECT_EQ(Content(docs + u"\\Photos2[1]\\in.txt"), "in");
 }
 
+// The write goes through a temporary file made new for it: a file beside the settings file, of
+// any name a user may give it (as the settings file's name with ".new"), is never touched.
 TEST_F(FileSystem, ReplaceWholeFileLeavesOnlyTheNewContent) {
   const Text path = root_ + u"\\" + kSettingsFileName;
+  const Text users = Make(Text(kSettingsFileName) + u".new", "the user's own");
+  ASSERT_FALSE(users.empty());
   EXPECT_EQ(ReplaceWholeFile(path, "a much longer older content"), 0u);
   EXPECT_EQ(ReplaceWholeFile(path, "yyyy"), 0u);
   EXPECT_EQ(Content(path), "yyyy");
-  EXPECT_EQ(ReadFacts(path + u".new").error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(Content(users), "the user's own");
+  EXPECT_EQ(NamesIn(root_), (std::vector<Text>{kSettingsFileName, Text(NameOf(users))}));
   // A folder of that name cannot be replaced, and stays what it was.
   const Text folder = MakeFolder(u"taken");
   EXPECT_NE(ReplaceWholeFile(folder, "yyyy"), 0u);
-  EXPECT_NE(ReadFacts(folder).attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_NE(ReadFacts(folder).value.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   EXPECT_FALSE(ReadWholeFile(folder).has_value());
   EXPECT_FALSE(ReadWholeFile(root_ + u"\\missing").has_value());
 }
@@ -266,7 +272,7 @@ TEST_F(FileSystem, AFailedWriteNeverReplacesTheSettingsFile) {
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceWholeFile(path, "yyyy/mm/dd hh:nn:ss", c.write), c.error);
     EXPECT_EQ(Content(path), "yyyymmdd");
-    EXPECT_EQ(ReadFacts(path + u".new").error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(NamesIn(root_), std::vector<Text>{kSettingsFileName}) << "nothing beside it";
   }
 }
 

@@ -38,9 +38,10 @@ TEST(RenameLog, GivesEachRenameBackTheLastFirst) {
   }
 }
 
-class FilesRenamer final : public Renamer {
+class FilesRenamer final : public ReversalFiles {
  public:
   explicit FilesRenamer(FakeFiles& fake) : files(fake) {}
+  Read<ItemId> IdentityOf(TextView path) override { return files.IdentityOf(path); }
   std::uint32_t Rename(TextView from, TextView to) override {
     if (held.contains(Text(from)) || held.contains(Text(NameOf(from)))) return kSharingViolation;
     return files.Rename(from, to);
@@ -57,7 +58,7 @@ TakeBackRecord Renamed(FakeFiles& files, const Renames& renames) {
   RenameLog log;
   for (const auto& [from, to] : renames) {
     EXPECT_EQ(files.Rename(from, to), 0u) << ToUtf8(from);
-    log.Add(from, to);
+    log.Add(from, to, files.IdentityOf(to).value);
   }
   return TakeBackRecord(std::move(log));
 }

@@ -136,6 +136,26 @@ void RemoveTree(const Text& path) {
   RemoveDirectoryW(W(exact));
 }
 
+Text OtherDrivePath(const Text& path) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  if (!unixName) return Text();
+  char* unix = unixName(W(path));
+  if (!unix) return Text();
+  Text other = u"Z:";
+  for (const char* c = unix; *c; ++c) {
+    if (static_cast<unsigned char>(*c) >= 0x80) {
+      other.clear();
+      break;
+    }
+    other += *c == '/' ? u'\\' : static_cast<char16_t>(*c);
+  }
+  HeapFree(GetProcessHeap(), 0, unix);
+  if (other.empty() || GetFileAttributesW(W(other)) == INVALID_FILE_ATTRIBUTES) return Text();
+  return other;
+}
+
 UnixLink::UnixLink(const Text& link, const std::string& target) {
   // Wine's own export gives the Unix path of a Windows one; it exists under Wine only.
   using UnixName = char*(CDECL*)(const wchar_t*);

@@ -47,6 +47,10 @@ bool SetModified(const Text& path, WORD year, WORD month, WORD day, WORD hour, W
 // Removes a folder and everything below it; it refuses anything outside the temporary folder.
 void RemoveTree(const Text& path);
 
+// The same path through another drive letter: under Wine, its Z: form (Z: is the Unix root, and
+// C: a folder in it). Empty where there is none.
+Text OtherDrivePath(const Text& path);
+
 // A symbolic link made on the Unix side, as a user of Wine makes one: link -> target, the target
 // written as a Unix path relative to the link's folder. Removed again on the
 // Unix side, before the folder that holds it: the system's own removal would follow it and

@@ -69,6 +69,7 @@ class Folders final : public StampPlatform {
     DateTime time;
     bool noCaptureTime = false;
     bool folder = false;
+    std::uint64_t id = 0;  // given when first asked, kept through its renames
   };
   std::map<Text, Item> items;
   bool pairs = true;
@@ -80,7 +81,13 @@ class Folders final : public StampPlatform {
     ++calls["facts " + ToUtf8(path)];
     const auto it = items.find(Text(path));
     if (it == items.end()) return {2, {}};
-    return {0, {it->second.folder ? kDirectoryAttribute : 32u, 0, 0}};
+    return {0, {it->second.folder ? kDirectoryAttribute : 32u, 0, 0, {}}};
+  }
+  Read<ItemId> IdentityOf(TextView path) override {
+    const auto it = items.find(Text(path));
+    if (it == items.end()) return {2, {}};
+    if (it->second.id == 0) it->second.id = ++lastId_;
+    return {0, {1, it->second.id}};
   }
   std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
   AnsiDecoder Ansi() override { return nullptr; }
@@ -119,6 +126,9 @@ class Folders final : public StampPlatform {
     for (const auto& [path, item] : items) names.push_back(path);
     return names;
   }
+
+ private:
+  std::uint64_t lastId_ = 0;
 };
 
 constexpr DateTime kShot{2005, 8, 3, 18, 59, 18};      // the photos' capture time
