@@ -16,7 +16,7 @@ target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exc
 include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the programs.
-add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
+add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp src/win/thread_values_win.cpp
   src/win/ui_win.cpp src/window/drop_form_win.cpp
   src/window/batch_input_win.cpp src/window/job_box_win.cpp src/window/job_thread_win.cpp
   src/window/batch_job_win.cpp src/window/reversal_job_win.cpp src/window/result_line_win.cpp
@@ -48,7 +48,7 @@ target_link_libraries(removal_win PUBLIC winlayer)
 function(stamp_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "KIND;VARIANT;DATES;ICON;DESCRIPTION" "")
   add_executable(${name} WIN32 src/programs/${arg_KIND}_main_win.cpp ${arg_VARIANT}
-    src/win/library_errors_win.cpp src/win/res/app.rc)
+    src/win/library_errors_win.cpp src/win/static_guards_win.cpp src/win/res/app.rc)
   target_link_libraries(${name} PRIVATE ${arg_KIND}_win)
   set(info_dir ${CMAKE_BINARY_DIR}/res/${name})
   set(icon ${CMAKE_SOURCE_DIR}/src/win/res/app.ico)

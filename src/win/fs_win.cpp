@@ -4,6 +4,7 @@
 #include "core/decimal.h"
 #include "core/device_name.h"
 #include "core/texts.h"
+#include "win/thread_values_win.h"
 #include "win/time_win.h"
 #include "win/wide_win.h"
 
@@ -112,7 +113,10 @@ bool TakenAsWritten(TextView path) {
 
 // Buffers of the calls made for every path, kept by the thread that makes them, so that a
 // batch's paths cost no allocation: the item read, and the two sides of a rename.
-thread_local Text readPath, fromPath, toPath;
+struct PathBuffers {
+  Text readPath, fromPath, toPath;
+};
+PerThread<PathBuffers> pathBuffers;
 
 const wchar_t* SystemPathIn(TextView path, Text& buffer) {
   if (TakenAsWritten(path)) {
@@ -137,7 +141,8 @@ Text SystemPath(TextView path) {
 
 Read<ItemFacts> ReadFacts(TextView path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(SystemPathIn(path, readPath), GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(SystemPathIn(path, pathBuffers.Get().readPath), GetFileExInfoStandard,
+                            &data)) {
     return {static_cast<std::uint32_t>(GetLastError()), {}};
   }
   return {0,
@@ -275,8 +280,9 @@ std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes) {
   // to the system at all (Wine cuts it short and renames the item to what is left): both are
   // refused here with the reason that says so.
   constexpr std::size_t kLongestName = 255, kLongestPath = 32767;
-  const wchar_t* target = SystemPathIn(to, toPath);
-  if (NameOf(to).size() > kLongestName || toPath.size() > kLongestPath) {
+  PathBuffers& buffers = pathBuffers.Get();
+  const wchar_t* target = SystemPathIn(to, buffers.toPath);
+  if (NameOf(to).size() > kLongestName || buffers.toPath.size() > kLongestPath) {
     return ERROR_FILENAME_EXCED_RANGE;
   }
   // An item of that name could be reached only in the extended form, and as a device otherwise.
@@ -285,7 +291,7 @@ std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes) {
       !IsItemAtItsPath(from)) {
     return ERROR_CANT_RESOLVE_FILENAME;
   }
-  if (MoveFileExW(SystemPathIn(from, fromPath), target, 0)) return 0;
+  if (MoveFileExW(SystemPathIn(from, buffers.fromPath), target, 0)) return 0;
   return GetLastError();
 }
 

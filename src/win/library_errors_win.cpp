@@ -1,7 +1,8 @@
-// The standard library's throw helpers, for programs built without exceptions: each ends the
-// program at once, as a throw that nothing catches would. The library's own helpers would bring
-// in its exception classes and a second implementation of its strings, a sixth of a program's
-// size, to report what the programs never catch.
+// The standard library's throw helpers and its allocation operators, for programs built without
+// exceptions: each ends the program at once, as a throw that nothing catches would. The library's
+// own would bring in its exception classes, its exception machinery with the thread storage and
+// threads library it needs, and a second implementation of its strings, to report what the
+// programs never catch.
 #include <cstdlib>
 #include <new>
 
@@ -27,3 +28,16 @@ namespace std {
 [[noreturn]] void __throw_bad_function_call() { std::abort(); }
 
 }  // namespace std
+
+// The allocation a program cannot do without ends it at once, as the library's would by a throw
+// that nothing catches; the library's own operator would bring in the exception machinery, its
+// thread storage and its threads library, about 40 KiB, to make that throw.
+void* operator new(std::size_t size) {
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  std::abort();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }

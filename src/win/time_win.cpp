@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "win/thread_values_win.h"
+
 namespace stamp {
 namespace {
 
@@ -64,13 +66,13 @@ class Zone {
 };
 
 // One a thread: the window's and a batch's may both ask.
-thread_local Zone zone;
+PerThread<Zone> zones;
 
 }  // namespace
 
 Read<DateTime> LocalTimeOf(const FILETIME& time) {
   DateTime local;
-  if (!zone.Local(time, local)) return {GetLastError(), {}};
+  if (!zones.Get().Local(time, local)) return {GetLastError(), {}};
   return {0, local};
 }
 
@@ -78,7 +80,7 @@ DateTime Now() {
   FILETIME time;
   GetSystemTimeAsFileTime(&time);
   DateTime local;
-  if (zone.Local(time, local)) return local;
+  if (zones.Get().Local(time, local)) return local;
   SYSTEMTIME t;
   GetLocalTime(&t);
   return FromSystemTime(t);

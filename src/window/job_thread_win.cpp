@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "win/thread_values_win.h"
+
 namespace stamp {
 
 JobThread::JobThread(HWND window, std::unique_ptr<JobWork> work)
@@ -34,6 +36,9 @@ bool JobThread::Start(std::uint32_t& error) {
 DWORD WINAPI JobThread::ThreadMain(void* state) {
   auto& self = *static_cast<JobThread*>(state);
   self.work_->Run(self.progress_, self.box_);
+  // The buffers and caches the work made on this thread end with it, before the window learns
+  // that it is done: a program that runs many batches keeps none of theirs.
+  ThreadSlot::EndThread();
   self.finished_.store(true, std::memory_order_release);
   // A hint: should the queue be full, the window's timer finds the job finished all the same.
   PostMessageW(self.window_, kJobDone, 0, 0);
