@@ -17,7 +17,9 @@ include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the programs.
 add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
-  src/win/ui_win.cpp src/window/drop_form_win.cpp
+  src/win/ui_win.cpp src/window/drop_form_win.cpp src/window/drop_form_queue_win.cpp
+  src/window/drop_form_progress_win.cpp src/window/drop_form_menu_win.cpp
+  src/window/drop_form_session_win.cpp src/window/drop_frame_win.cpp
   src/window/batch_input_win.cpp src/window/job_box_win.cpp src/window/job_thread_win.cpp
   src/window/batch_job_win.cpp src/window/reversal_job_win.cpp src/window/result_line_win.cpp
   src/win/dropped_paths_win.cpp src/programs/program_win.cpp
@@ -25,6 +27,13 @@ add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
   src/win/taskbar_win.cpp src/win/clipboard_win.cpp src/win/sendto_win.cpp)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
   comctl32_delay ole32_delay)
+# The main window's parts share its state (src/window/drop_form_state_win.h) and compile as one
+# unit, which keeps that state the unit's own: what one part calls once of another is folded into
+# its caller, as when they were one file, and the programs are no larger for the split.
+set_source_files_properties(src/window/drop_form_win.cpp src/window/drop_form_queue_win.cpp
+  src/window/drop_form_progress_win.cpp src/window/drop_form_menu_win.cpp
+  src/window/drop_form_session_win.cpp PROPERTIES UNITY_GROUP drop_form)
+set_target_properties(winlayer PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 
 add_library(stamping_win STATIC
   src/win/stamp_platform_win.cpp
