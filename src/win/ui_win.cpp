@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "win/res/manifest_ids.h"
+#include "win/scoped_win.h"
 #include "win/wide_win.h"
 
 namespace stamp {
@@ -19,9 +20,8 @@ F UserFunction(const char* name) {
 }
 
 UINT SystemDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const WindowDc screen(nullptr);
+  const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
@@ -144,14 +144,12 @@ namespace {
 
 // The pixels a caption's line takes in font: its width and the font's height.
 SIZE CaptionSize(HFONT font, const Text& caption) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ previous = SelectObject(dc, font);
+  const WindowDc dc(nullptr);
+  const SelectedObject selected(dc.get(), font);
   TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
+  GetTextMetricsW(dc.get(), &metrics);
   SIZE size{};
-  GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
-  SelectObject(dc, previous);
-  ReleaseDC(nullptr, dc);
+  GetTextExtentPoint32W(dc.get(), W(caption), static_cast<int>(caption.size()), &size);
   return {size.cx, metrics.tmHeight};
 }
 
@@ -244,11 +242,13 @@ void BuildControls(Form& form) {
 }
 
 void ApplyLayout(Form& form, UINT dpi) {
-  HFONT previous = form.font;
-  form.font = CreateMessageFont(dpi);
-  form.dpi = dpi;
-  for (const ControlLayout& control : form.layout.controls) PlaceControl(form, control);
-  if (previous) DeleteObject(previous);
+  {
+    // The previous font goes once every control holds the new one.
+    const DeletedObject previous(form.font);
+    form.font = CreateMessageFont(dpi);
+    form.dpi = dpi;
+    for (const ControlLayout& control : form.layout.controls) PlaceControl(form, control);
+  }
   FitLists(form);
   const SIZE client = FittedClientSize(form);
   const SIZE size = WindowSizeFor(form.hwnd, client.cx, client.cy, dpi);
@@ -259,8 +259,8 @@ void ApplyLayout(Form& form, UINT dpi) {
 namespace {
 
 int WidestItem(HWND list, HFONT font) {
-  HDC dc = GetDC(list);
-  HGDIOBJ previous = SelectObject(dc, font);
+  const WindowDc dc(list);
+  const SelectedObject selected(dc.get(), font);
   int widest = 0;
   const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
   std::wstring text;
@@ -270,11 +270,9 @@ int WidestItem(HWND list, HFONT font) {
     text.assign(static_cast<std::size_t>(length) + 1, L'\0');
     SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
     SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(length), &size);
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(length), &size);
     widest = size.cx > widest ? size.cx : widest;
   }
-  SelectObject(dc, previous);
-  ReleaseDC(list, dc);
   return widest;
 }
 
