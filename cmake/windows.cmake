@@ -17,7 +17,8 @@ include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the programs.
 add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
-  src/win/ui_win.cpp src/window/drop_form_win.cpp src/window/drop_form_queue_win.cpp
+  src/win/ui_win.cpp src/win/dpi_win.cpp src/win/common_controls_win.cpp
+  src/win/message_box_win.cpp src/win/message_loop_win.cpp src/window/drop_form_win.cpp src/window/drop_form_queue_win.cpp
   src/window/drop_form_progress_win.cpp src/window/drop_form_menu_win.cpp
   src/window/drop_form_session_win.cpp src/window/drop_frame_win.cpp
   src/window/batch_input_win.cpp src/window/job_box_win.cpp src/window/job_thread_win.cpp
@@ -33,6 +34,9 @@ target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_de
 set_source_files_properties(src/window/drop_form_win.cpp src/window/drop_form_queue_win.cpp
   src/window/drop_form_progress_win.cpp src/window/drop_form_menu_win.cpp
   src/window/drop_form_session_win.cpp PROPERTIES UNITY_GROUP drop_form)
+# So do the forms and the services around them (their DPI, boxes, activation context and loops).
+set_source_files_properties(src/win/ui_win.cpp src/win/dpi_win.cpp src/win/common_controls_win.cpp
+  src/win/message_box_win.cpp src/win/message_loop_win.cpp PROPERTIES UNITY_GROUP forms)
 set_target_properties(winlayer PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 
 add_library(stamping_win STATIC

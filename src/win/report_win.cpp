@@ -11,8 +11,12 @@
 
 #include "core/program_name.h"
 #include "core/texts.h"
+#include "win/dpi_win.h"
 #include "win/fs_win.h"
+#include "win/message_box_win.h"
+#include "win/message_loop_win.h"
 #include "win/scoped_win.h"
+#include "win/system_function_win.h"
 #include "win/ui_win.h"
 #include "win/wide_win.h"
 

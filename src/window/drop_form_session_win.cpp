@@ -3,7 +3,7 @@
 
 #include "core/progress.h"
 #include "core/texts.h"
-#include "win/ui_win.h"
+#include "win/system_function_win.h"
 #include "win/wide_win.h"
 #include "window/drop_form_state_win.h"
 

@@ -4,7 +4,7 @@
 
 #include <commctrl.h>
 
-#include "win/ui_win.h"
+#include "win/system_function_win.h"
 
 namespace stamp {
 namespace {
