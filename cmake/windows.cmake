@@ -16,8 +16,13 @@ target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exc
 include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the programs.
-add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp src/win/thread_values_win.cpp
-  src/win/ui_win.cpp src/window/drop_form_win.cpp
+add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
+  src/win/thread_values_win.cpp
+  src/win/ui_win.cpp src/win/dpi_win.cpp src/win/common_controls_win.cpp
+  src/win/message_box_win.cpp src/win/message_loop_win.cpp src/window/drop_form_win.cpp
+  src/window/drop_form_queue_win.cpp
+  src/window/drop_form_progress_win.cpp src/window/drop_form_menu_win.cpp
+  src/window/drop_form_session_win.cpp src/window/drop_frame_win.cpp
   src/window/batch_input_win.cpp src/window/job_box_win.cpp src/window/job_thread_win.cpp
   src/window/batch_job_win.cpp src/window/reversal_job_win.cpp src/window/result_line_win.cpp
   src/win/dropped_paths_win.cpp src/programs/program_win.cpp

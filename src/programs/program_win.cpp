@@ -8,6 +8,9 @@
 #include <cwchar>
 
 #include "core/cmdline.h"
+#include "win/common_controls_win.h"
+#include "win/message_loop_win.h"
+#include "win/system_function_win.h"
 #include "win/wide_win.h"
 
 namespace stamp {

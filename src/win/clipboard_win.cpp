@@ -1,11 +1,14 @@
+// The paths a paste takes from the clipboard: the files Explorer copied, or text of one full path
+// a line.
 #include "win/clipboard_win.h"
 
 #include <shellapi.h>
 
 #include <cstring>
 
-#include "win/dropped_paths_win.h"
 #include "core/path_lines.h"
+#include "win/dropped_paths_win.h"
+#include "win/scoped_win.h"
 
 namespace stamp {
 namespace {
@@ -15,37 +18,14 @@ namespace {
 constexpr int kOpenTries = 10;
 constexpr DWORD kOpenWaitMs = 20;
 
-class OpenedClipboard {
- public:
-  explicit OpenedClipboard(HWND owner) {
-    for (int attempt = 0; attempt < kOpenTries && !open_; ++attempt) {
-      if (attempt > 0) Sleep(kOpenWaitMs);
-      open_ = OpenClipboard(owner) != 0;
-    }
-  }
-  ~OpenedClipboard() {
-    if (open_) CloseClipboard();
-  }
-  OpenedClipboard(const OpenedClipboard&) = delete;
-  OpenedClipboard& operator=(const OpenedClipboard&) = delete;
-  bool open() const { return open_; }
-
- private:
-  bool open_ = false;
-};
-
 // A copy of the clipboard's drop block, in memory of the paste's own: the clipboard keeps its
 // block, and DroppedPaths, which reads a block within its bounds, ends with freeing it.
 HDROP CopiedDrop(HANDLE data) {
   const SIZE_T size = GlobalSize(data);
-  const void* from = size ? GlobalLock(data) : nullptr;
-  if (!from) return nullptr;
+  const LockedGlobal from(size ? data : nullptr);
+  if (!from.get()) return nullptr;
   HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (void* to = copy ? GlobalLock(copy) : nullptr) {
-    std::memcpy(to, from, size);
-    GlobalUnlock(copy);
-  }
-  GlobalUnlock(data);
+  if (const LockedGlobal to(copy); to.get()) std::memcpy(to.get(), from.get(), size);
   return static_cast<HDROP>(copy);
 }
 
@@ -58,14 +38,13 @@ std::vector<Text> DropPaths(HDROP copy) {
 // The clipboard's text up to its ending 0, never beyond its block.
 Text ClipboardText(HANDLE data) {
   const SIZE_T size = GlobalSize(data);
-  const auto* text = size ? static_cast<const char16_t*>(GlobalLock(data)) : nullptr;
+  const LockedGlobal block(size ? data : nullptr);
+  const auto* text = static_cast<const char16_t*>(block.get());
   if (!text) return Text();
   const std::size_t most = size / sizeof(char16_t);
   std::size_t length = 0;
   while (length < most && text[length] != 0) ++length;
-  Text copied(text, length);
-  GlobalUnlock(data);
-  return copied;
+  return Text(text, length);
 }
 
 }  // namespace
@@ -74,7 +53,7 @@ std::vector<Text> ClipboardPaths(HWND owner) {
   HDROP drop = nullptr;
   Text text;
   {
-    const OpenedClipboard clipboard(owner);
+    const OpenedClipboard clipboard(owner, kOpenTries, kOpenWaitMs);
     if (!clipboard.open()) return {};
     if (HANDLE data = GetClipboardData(CF_HDROP)) {
       drop = CopiedDrop(data);

@@ -1,4 +1,5 @@
-// A drop's block comes from another program: its names are read only within the block's bounds.
+// The reading of a drop's paths. Its block comes from another program: its names are read only
+// within the block's bounds.
 #include "win/dropped_paths_win.h"
 
 #include <shlobj.h>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "win/fs_win.h"
+#include "win/scoped_win.h"
 
 namespace stamp {
 namespace {
@@ -108,11 +110,9 @@ DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {
 }
 
 std::size_t DroppedPaths::Count(HDROP drop) {
-  const void* block = GlobalLock(drop);
-  const std::optional<NameList> list = FindList(drop, block);
-  const std::size_t count = list ? CountNames(*list) : 0;
-  if (block) GlobalUnlock(drop);
-  return count;
+  const LockedGlobal block(drop);
+  const std::optional<NameList> list = FindList(drop, block.get());
+  return list ? CountNames(*list) : 0;
 }
 
 DroppedPaths::~DroppedPaths() {

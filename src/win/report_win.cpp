@@ -9,9 +9,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "win/fs_win.h"
 #include "core/program_name.h"
 #include "core/texts.h"
+#include "win/dpi_win.h"
+#include "win/fs_win.h"
+#include "win/message_box_win.h"
+#include "win/message_loop_win.h"
+#include "win/scoped_win.h"
+#include "win/system_function_win.h"
 #include "win/ui_win.h"
 #include "win/wide_win.h"
 
@@ -127,19 +132,14 @@ void PlaceWindow(HWND hwnd, SIZE size, const RECT& work, HWND owner, bool center
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-// Lays the window out for dpi within work, centred over the owner (or the work area) when
-// center is set, else where it stands.
-void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool center) {
+// Places the controls for dpi within work, measured in the window's font, and gives the size the
+// window takes around them.
+SIZE PlaceControls(ReportWindow& self, UINT dpi, const RECT& work) {
   HWND hwnd = self.form.hwnd;
   const int d = static_cast<int>(dpi);
-  if (self.form.font) DeleteObject(self.form.font);
-  self.form.font = CreateMessageFont(dpi);
-  self.form.dpi = dpi;
-  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(self.form.font), FALSE);
-  }
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ previousFont = SelectObject(dc, self.form.font);
+  const WindowDc windowDc(hwnd);
+  const SelectedObject selected(windowDc.get(), self.form.font);
+  HDC dc = windowDc.get();
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   const int lineHeight = static_cast<int>(metrics.tmHeight);
@@ -278,10 +278,20 @@ void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool cen
   Place(GetDlgItem(hwnd, IDOK), okLeft, y, buttonWidth, buttonHeight);
   Place(GetDlgItem(hwnd, kReportCopyId), okLeft - gap - buttonWidth, y, buttonWidth, buttonHeight);
   const int clientHeight = std::min(y + buttonHeight + margin, maxClientHeight);
-  SelectObject(dc, previousFont);
-  ReleaseDC(hwnd, dc);
+  return {clientWidth + frameWidth, clientHeight + frameHeight};
+}
 
-  PlaceWindow(hwnd, {clientWidth + frameWidth, clientHeight + frameHeight}, work, owner, center);
+// Lays the window out for dpi within work, centred over the owner (or the work area) when
+// center is set, else where it stands.
+void Layout(ReportWindow& self, UINT dpi, const RECT& work, HWND owner, bool center) {
+  HWND hwnd = self.form.hwnd;
+  if (self.form.font) DeleteObject(self.form.font);
+  self.form.font = CreateMessageFont(dpi);
+  self.form.dpi = dpi;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(self.form.font), FALSE);
+  }
+  PlaceWindow(hwnd, PlaceControls(self, dpi, work), work, owner, center);
 }
 
 RECT WorkAreaOf(HMONITOR monitor) {
@@ -305,12 +315,11 @@ void OnDisplayInfo(ReportWindow& self, NMLVDISPINFOW& info) {
   // Only the rows on the screen are asked for, so a path is measured only when it is drawn.
   Text text = list.section->rows[row].reason;
   if (info.item.iSubItem == 0) {
-    HDC dc = GetDC(list.hwnd);
-    HGDIOBJ previous = SelectObject(dc, self.form.font);
-    text = ShortenedInMiddle(list.section->rows[row].path, kShownChars,
-                             [&](TextView shown) { return TextWidth(dc, shown) <= list.pathRoom; });
-    SelectObject(dc, previous);
-    ReleaseDC(list.hwnd, dc);
+    const WindowDc dc(list.hwnd);
+    const SelectedObject selected(dc.get(), self.form.font);
+    text = ShortenedInMiddle(list.section->rows[row].path, kShownChars, [&](TextView shown) {
+      return TextWidth(dc.get(), shown) <= list.pathRoom;
+    });
   }
   const std::size_t length =
       std::min(text.size(), static_cast<std::size_t>(info.item.cchTextMax) - 1);
@@ -320,19 +329,19 @@ void OnDisplayInfo(ReportWindow& self, NMLVDISPINFOW& info) {
 
 void CopyAll(ReportWindow& self) {
   const Text copy = ReportCopy(*self.content);
-  if (!OpenClipboard(self.form.hwnd)) return;
+  const OpenedClipboard clipboard(self.form.hwnd);
+  if (!clipboard.open()) return;
   EmptyClipboard();
   const std::size_t bytes = (copy.size() + 1) * sizeof(char16_t);
   if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* data = GlobalLock(memory)) {
-      std::memcpy(data, copy.c_str(), bytes);
-      GlobalUnlock(memory);
-      if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
-    } else {
-      GlobalFree(memory);
+    bool filled = false;
+    if (const LockedGlobal data(memory); data.get()) {
+      std::memcpy(data.get(), copy.c_str(), bytes);
+      filled = true;
     }
+    // The clipboard takes the block, unlocked, as its own; a block it refused is the window's.
+    if (!filled || !SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
   }
-  CloseClipboard();
 }
 
 LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

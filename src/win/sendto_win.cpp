@@ -1,3 +1,4 @@
+// The program's Send To shortcut: whether it is there, made, removed or pointed here again.
 // Shortcuts through the shell's link object. COM is started on the calling thread for each
 // step and ended after it, so that a program that never touches its Send To shortcut never
 // loads OLE.
@@ -8,6 +9,7 @@
 #include <shobjidl.h>
 
 #include "win/guids_win.h"
+#include "win/scoped_win.h"
 #include "win/wide_win.h"
 
 namespace stamp {
@@ -84,13 +86,10 @@ ShortcutTarget StoredTarget(Link& link) {
 // The file a path names as the system knows it, whatever the path's spelling: its volume's
 // serial and its index there.
 bool FileId(TextView path, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE file = CreateFileW(W(Text(path)), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool known = GetFileInformationByHandle(file, &info) != 0;
-  CloseHandle(file);
-  return known;
+  const OwnedHandle file(CreateFileW(W(Text(path)), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.valid() && GetFileInformationByHandle(file.get(), &info) != 0;
 }
 
 Text Expanded(const Text& path) {

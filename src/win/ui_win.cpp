@@ -1,60 +1,16 @@
-// Forms are built from their twips tables at the DPI of the monitor they stand on, and laid
-// out again when that DPI changes; the DPI calls of newer systems are looked up at run time so
-// that the programs still start where they are missing.
+// Forms built from their twips tables at the DPI of the monitor they stand on, and laid out again
+// when that DPI changes.
 #include "win/ui_win.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
-#include "win/res/manifest_ids.h"
+#include "win/dpi_win.h"
+#include "win/scoped_win.h"
 #include "win/wide_win.h"
 
 namespace stamp {
-namespace {
-
-template <typename F>
-F UserFunction(const char* name) {
-  return SystemFunction<F>(L"user32.dll", name);
-}
-
-UINT SystemDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
-}  // namespace
-
-HFONT CreateMessageFont(UINT dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof(metrics);
-  using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
-  static const auto forDpi = UserFunction<ForDpi>("SystemParametersInfoForDpi");
-  if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)) {
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-  }
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  }
-  metrics.lfMessageFont.lfHeight =
-      MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
-  return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
-SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi) {
-  RECT rect{0, 0, clientWidth, clientHeight};
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
-  const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
-  using ForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const auto forDpi = UserFunction<ForDpi>("AdjustWindowRectExForDpi");
-  if (!(forDpi && forDpi(&rect, style, FALSE, exStyle, dpi))) {
-    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
-  }
-  return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
 namespace {
 
 struct ControlClass {
@@ -81,13 +37,6 @@ ControlClass ClassOf(ControlKind kind) {
 }
 
 }  // namespace
-
-UINT DpiOf(HWND window) {
-  using ForWindow = UINT(WINAPI*)(HWND);
-  static const auto forWindow = UserFunction<ForWindow>("GetDpiForWindow");
-  const UINT dpi = forWindow ? forWindow(window) : 0;
-  return dpi != 0 ? dpi : SystemDpi();
-}
 
 void RegisterFormClass(const wchar_t* className, WNDPROC procedure) {
   WNDCLASSEXW cls{};
@@ -144,14 +93,12 @@ namespace {
 
 // The pixels a caption's line takes in font: its width and the font's height.
 SIZE CaptionSize(HFONT font, const Text& caption) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ previous = SelectObject(dc, font);
+  const WindowDc dc(nullptr);
+  const SelectedObject selected(dc.get(), font);
   TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
+  GetTextMetricsW(dc.get(), &metrics);
   SIZE size{};
-  GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
-  SelectObject(dc, previous);
-  ReleaseDC(nullptr, dc);
+  GetTextExtentPoint32W(dc.get(), W(caption), static_cast<int>(caption.size()), &size);
   return {size.cx, metrics.tmHeight};
 }
 
@@ -244,11 +191,13 @@ void BuildControls(Form& form) {
 }
 
 void ApplyLayout(Form& form, UINT dpi) {
-  HFONT previous = form.font;
-  form.font = CreateMessageFont(dpi);
-  form.dpi = dpi;
-  for (const ControlLayout& control : form.layout.controls) PlaceControl(form, control);
-  if (previous) DeleteObject(previous);
+  {
+    // The previous font goes once every control holds the new one.
+    const DeletedObject previous(form.font);
+    form.font = CreateMessageFont(dpi);
+    form.dpi = dpi;
+    for (const ControlLayout& control : form.layout.controls) PlaceControl(form, control);
+  }
   FitLists(form);
   const SIZE client = FittedClientSize(form);
   const SIZE size = WindowSizeFor(form.hwnd, client.cx, client.cy, dpi);
@@ -259,8 +208,8 @@ void ApplyLayout(Form& form, UINT dpi) {
 namespace {
 
 int WidestItem(HWND list, HFONT font) {
-  HDC dc = GetDC(list);
-  HGDIOBJ previous = SelectObject(dc, font);
+  const WindowDc dc(list);
+  const SelectedObject selected(dc.get(), font);
   int widest = 0;
   const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
   std::wstring text;
@@ -270,11 +219,9 @@ int WidestItem(HWND list, HFONT font) {
     text.assign(static_cast<std::size_t>(length) + 1, L'\0');
     SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
     SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(length), &size);
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(length), &size);
     widest = size.cx > widest ? size.cx : widest;
   }
-  SelectObject(dc, previous);
-  ReleaseDC(list, dc);
   return widest;
 }
 
@@ -307,101 +254,6 @@ void DestroyForm(Form& form) {
   if (form.font) DeleteObject(form.font);
   form.font = nullptr;
   form.hwnd = nullptr;
-}
-
-CommonControls::CommonControls() {
-  static const HANDLE context = [] {
-    ACTCTXW request{};
-    request.cbSize = sizeof(request);
-    request.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
-    request.hModule = GetModuleHandleW(nullptr);
-    request.lpResourceName = MAKEINTRESOURCEW(kControlsManifest);
-    wchar_t self[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return INVALID_HANDLE_VALUE;
-    request.lpSource = self;
-    if (!FindResourceW(request.hModule, request.lpResourceName, RT_MANIFEST)) {
-      return INVALID_HANDLE_VALUE;
-    }
-    return CreateActCtxW(&request);
-  }();
-  if (context != INVALID_HANDLE_VALUE) active_ = ActivateActCtx(context, &cookie_) != 0;
-}
-
-CommonControls::~CommonControls() {
-  if (active_) DeactivateActCtx(0, cookie_);
-}
-
-void ShowMessage(HWND owner, TextView text, TextView title, UINT icon) {
-  const Text body(text);
-  const Text caption(title);
-  const CommonControls controls;
-  MessageBoxW(owner, W(body), W(caption), MB_OK | icon);
-}
-
-namespace {
-
-// A key of the table held down: its repeats (bit 30 of lParam) are dropped, so that a held
-// Ctrl+Z or Ctrl+V acts once. With no control focused (the focused button was disabled while a
-// batch runs) the keys come to the window as system keys.
-bool RepeatsKey(HACCEL keys, const MSG& msg) {
-  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
-  if ((msg.lParam & (LPARAM{1} << 30)) == 0) return false;
-  ACCEL table[16];
-  const int count = CopyAcceleratorTableW(keys, table, 16);
-  const bool control = GetKeyState(VK_CONTROL) < 0;
-  for (int i = 0; i < count; ++i) {
-    if ((table[i].fVirt & FVIRTKEY) && table[i].key == msg.wParam &&
-        ((table[i].fVirt & FCONTROL) != 0) == control) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-int RunMessageLoop(HWND mainForm, HACCEL keys) {
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    HWND form = GetAncestor(msg.hwnd, GA_ROOT);
-    if (keys && form && form == mainForm && RepeatsKey(keys, msg)) continue;
-    if (keys && form && form == mainForm && TranslateAcceleratorW(mainForm, keys, &msg)) continue;
-    if (form && IsDialogMessageW(form, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return static_cast<int>(msg.wParam);
-}
-
-void RunModal(Form& form, HWND owner, HACCEL keys) {
-  HWND hwnd = form.hwnd;
-  EnableWindow(owner, FALSE);
-  ShowWindow(hwnd, SW_SHOW);
-  MSG msg{};
-  BOOL got = 1;
-  while (!form.endModal && IsWindow(hwnd)) {
-    got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) break;
-    if (keys && GetAncestor(msg.hwnd, GA_ROOT) == hwnd && TranslateAcceleratorW(hwnd, keys, &msg)) {
-      continue;
-    }
-    if (IsDialogMessageW(hwnd, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  // The owner is enabled while the form still exists, so that the system hands the activation
-  // back to it rather than to another program's window; the form's state, which the caller
-  // holds, is never left to a window that outlives this call.
-  EnableWindow(owner, TRUE);
-  if (IsWindow(hwnd)) DestroyWindow(hwnd);
-  if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-}
-
-void CloseModal(Form& form) {
-  form.endModal = true;
-  // Wakes the loop when the request came with a message sent from outside it.
-  PostMessageW(form.hwnd, WM_NULL, 0, 0);
 }
 
 void FocusFirstControl(HWND form) {

@@ -1,5 +1,5 @@
-// Window services shared by the three programs: windows built from their layout tables at the
-// window's DPI, message boxes and the message loops.
+// Forms: windows built from their layout tables at the window's DPI, whose controls grow to hold
+// their captions in the system's message font.
 #pragma once
 
 #include <windows.h>
@@ -8,19 +8,10 @@
 
 #include "core/layout.h"
 #include "core/path.h"
+// The boxes, which the platforms' headers take from here.
+#include "win/message_box_win.h"
 
 namespace stamp {
-
-// A call of a newer system, looked up at run time so that the programs still start where it is
-// missing: nullptr there. The DLL must be loaded already.
-template <typename F>
-F SystemFunction(const wchar_t* dll, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(dll), name)));
-}
-
-UINT DpiOf(HWND window);
-// The size of window (by its styles) with a client area of the given size at dpi.
-SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi);
 
 // A form: a fixed-size top-level window whose client area and controls come from its layout.
 struct Form {
@@ -75,66 +66,9 @@ void ApplyLayout(Form& form, UINT dpi);
 // Lets each list scroll sideways to its widest item, which it shows in the form's font (none is
 // needed where the list grew to hold it).
 void FitLists(Form& form);
-// The system's message font at dpi, which message boxes and the forms use.
-HFONT CreateMessageFont(UINT dpi);
 // WM_DPICHANGED: the new DPI and the system's suggested rectangle.
 void OnDpiChanged(Form& form, WPARAM wParam, LPARAM lParam);
 void DestroyForm(Form& form);
-
-// Shows a message box over owner, with OK only, and returns when it is answered.
-void ShowMessage(HWND owner, TextView text, TextView title, UINT icon);
-
-// Where a batch's boxes go: shown at once where the batch runs on the window's thread (the
-// command line), handed to the window's thread by a batch that runs beside its window.
-// Windows and boxes get version 6 of the common controls (the system's themed controls) from an
-// activation context made of the program's own manifest resource (kControlsManifest, see
-// res/manifest_ids.h), active on the calling thread while an instance lives. The process's own
-// manifest does not name that dependency, so that a start that shows nothing does not pay for
-// the context (the system would make it at every start); the context is made when the first
-// window or box is, once. Without the resource (a test program), nothing is activated.
-class CommonControls {
- public:
-  CommonControls();
-  ~CommonControls();
-  CommonControls(const CommonControls&) = delete;
-  CommonControls& operator=(const CommonControls&) = delete;
-
- private:
-  ULONG_PTR cookie_ = 0;
-  bool active_ = false;
-};
-
-class MessageBoxes {
- public:
-  virtual void Show(TextView text, TextView title, UINT icon) = 0;
-
- protected:
-  ~MessageBoxes() = default;
-};
-
-// Boxes shown on the calling thread, over owner (none before the window exists).
-class BoxesHere final : public MessageBoxes {
- public:
-  explicit BoxesHere(HWND owner = nullptr) : owner_(owner) {}
-  void Show(TextView text, TextView title, UINT icon) override {
-    ShowMessage(owner_, text, title, icon);
-  }
-
- private:
-  HWND owner_;
-};
-
-// The message loop of a program; keyboard navigation (Tab, Enter, Esc) goes through
-// IsDialogMessageW for the active form, and keys, when given, are the main form's own, whichever
-// of its controls has the focus.
-int RunMessageLoop(HWND mainForm = nullptr, HACCEL keys = nullptr);
-// Shows form modally over owner until it closes (CloseModal) or a quit request arrives; either
-// way the owner is enabled again and then the form destroyed before this returns, and a quit
-// request is passed on to the outer loop. keys, when given, are the form's own, whichever of its
-// controls has the focus.
-void RunModal(Form& form, HWND owner, HACCEL keys = nullptr);
-// Asks RunModal to end form; the form's handlers call it for Esc, the close button and Save.
-void CloseModal(Form& form);
 
 // On activation, focus goes to the form's first control that takes Tab, unless one of its
 // controls already has it.

@@ -11,7 +11,7 @@
 #include "core/batch.h"
 #include "core/batch_queue.h"
 #include "core/rename_log.h"
-#include "win/ui_win.h"
+#include "win/message_box_win.h"
 
 namespace stamp {
 

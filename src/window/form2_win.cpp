@@ -8,6 +8,7 @@
 #include "window/stamp_forms_win.h"
 #include "stamps/settings.h"
 #include "win/fs_win.h"
+#include "win/message_loop_win.h"
 #include "win/stamp_platform_win.h"
 
 namespace stamp {

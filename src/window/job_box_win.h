@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/path.h"
-#include "win/ui_win.h"
+#include "win/message_box_win.h"
 
 namespace stamp {
 

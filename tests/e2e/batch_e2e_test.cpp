@@ -14,7 +14,7 @@
 #include "win/fs_win.h"
 #include "core/layout.h"
 #include "core/texts.h"
-#include "win/ui_win.h"
+#include "win/system_function_win.h"
 #include "core/utf.h"
 #include "window/stamp_forms.h"
 

@@ -15,7 +15,7 @@
 #include "win/fs_win.h"
 #include "core/texts.h"
 #include "win/report_win.h"
-#include "win/ui_win.h"
+#include "win/dpi_win.h"
 #include "core/utf.h"
 #include "window/stamp_forms.h"
 #include "stamps/stamp.h"

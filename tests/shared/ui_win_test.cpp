@@ -1,6 +1,8 @@
 // The modal loop: however it ends, the form is gone and its owner enabled before the call
 // returns, since the form's state lives on the caller's stack.
 #include "win/ui_win.h"
+#include "win/dpi_win.h"
+#include "win/message_loop_win.h"
 
 #include <gtest/gtest.h>
 

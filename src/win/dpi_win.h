@@ -1,0 +1,15 @@
+// The DPI a window stands at, its size at a DPI and the system's message font at a DPI.
+#pragma once
+
+#include <windows.h>
+
+namespace stamp {
+
+UINT DpiOf(HWND window);
+// The size of window (by its styles) with a client area of the given size at dpi.
+SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi);
+
+// The system's message font at dpi, which message boxes and the forms use.
+HFONT CreateMessageFont(UINT dpi);
+
+}  // namespace stamp
