@@ -113,6 +113,8 @@ bool TakenAsWritten(TextView path) {
 // batch's paths cost no allocation: the item read, and the two sides of a rename.
 thread_local Text readPath, fromPath, toPath;
 
+}  // namespace
+
 const wchar_t* SystemPathIn(TextView path, Text& buffer) {
   if (TakenAsWritten(path)) {
     buffer.assign(path);
@@ -121,8 +123,6 @@ const wchar_t* SystemPathIn(TextView path, Text& buffer) {
   }
   return W(buffer);
 }
-
-}  // namespace
 
 Text SystemPath(TextView path) {
   if (TakenAsWritten(path)) return Text(path);

@@ -13,6 +13,9 @@ namespace stamp {
 // A full path that the Win32 calls take whatever its length: from 260 characters on, the
 // extended form \\?\ (or \\?\UNC\) that lifts the old limit.
 Text SystemPath(TextView path);
+// SystemPath written into buffer, which a caller of every path keeps so that its paths cost no
+// allocation; valid until buffer changes.
+const wchar_t* SystemPathIn(TextView path, Text& buffer);
 
 // A full path ("C:\..." or "\\server\...") whose every name is an item's own: no "." or ".."
 // step, no "/" and no doubled "\" for the system to resolve, so that every form of it names the
