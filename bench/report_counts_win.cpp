@@ -71,7 +71,7 @@ void ReportCalls(const Bench& bench, const std::vector<Calls>& calls) {
     const double beyond = c.perPathTotal - baseline.perPathTotal;
     char goal[16] = "";
     if (i > 0) {
-      const double allowed = (bench.programs[i - 1].stamps ? 1 : 0) + kCallsSlack;
+      const double allowed = kCallsSlack;
       std::snprintf(goal, sizeof(goal), "<=%.2f", allowed);
       AddGoal(beyond <= allowed + 1e-9,
               "system calls per path of %s within the baseline's + %.2f: %+.2f",
@@ -87,14 +87,13 @@ void ReportCalls(const Bench& bench, const std::vector<Calls>& calls) {
       "\nEstimated drop-route ratio elsewhere, from the calls beyond the baseline's and a cost a\n"
       "call (estimates, not measured here): on an NTFS volume a rename %.0f-%.0f us, any other\n"
       "open or query %.0f-%.0f us (far more under an antivirus filter); on a network share a\n"
-      "rename %.0f-%.0f round trips and each read of an item's facts one, the settings file\n"
-      "beside the program staying local (one of a stamping program's calls beyond).\n\n",
+      "rename %.0f-%.0f round trips and each read of an item's facts one.\n\n",
       kNtfsRenameUs[0], kNtfsRenameUs[1], kNtfsCallUs[0], kNtfsCallUs[1], kShareRenameTrips[0],
       kShareRenameTrips[1]);
   std::printf("  %-10s %7s %18s %18s\n", "program", "beyond", "NTFS", "network share");
   for (std::size_t i = 1; i < overFiles; ++i) {
     const double beyond = std::max(0.0, calls[i].perPathTotal - baseline.perPathTotal);
-    const double itemReads = std::max(0.0, beyond - (bench.programs[i - 1].stamps ? 1 : 0));
+    const double itemReads = beyond;
     std::printf("  %-10s %+7.2f %8.2f - %-7.2f %8.2f - %-7.2f\n", Narrow(calls[i].name).c_str(),
                 beyond, 1 + beyond * kNtfsCallUs[0] / kNtfsRenameUs[1],
                 1 + beyond * kNtfsCallUs[1] / kNtfsRenameUs[0],

@@ -30,8 +30,8 @@ inline constexpr std::size_t kCpuFromPaths = 10000;
 // batch's work before its first rename.
 inline constexpr double kFirstRenamePerPathUs = 1;
 inline constexpr double kFirstRenameFixedMs = 5;
-// Calls per path beyond the baseline's: the settings file's facts for a program that stamps,
-// and at most this much more for reading the items' facts.
+// Calls per path beyond the baseline's, for every program: at most this much for reading the
+// items' facts (the drop route looks at the settings file only when the program's folder changed).
 inline constexpr double kCallsSlack = 0.05;
 inline constexpr double kFlatGoal = 1.3;
 inline constexpr double kAnswerGoalMs = 100;

@@ -2,11 +2,12 @@
 # The benchmark: times the programs the build declares on their drop route against a window that
 # renames each dropped path and does nothing else (1,000, 10,000 and 100,000 files in folders of
 # 100), side by side in blocks, wall time and the program's own CPU time, each ratio with its
-# bootstrap 95 % interval; a program that stamps a capture time over small JPEGs made here
-# (1,000 and 10,000) against the one that stamps the modification time; how long their windows
-# take to answer while a drop runs, the system calls they make per path (with what those would
-# cost on an NTFS volume and a network share), their peak working set against the renamer's, the
-# command line against a program that renames one file, and the size and imports of each program. Runs under Wine in a prefix of its own
+# bootstrap 95 % interval; a program that stamps a capture time over JPEGs, HEICs and MP4s made
+# here (1,000 and 10,000) against a renamer that reads each file's first 64 KiB; how long their
+# windows take to answer while a drop runs, the system calls they make per path (with what those
+# would cost on an NTFS volume and a network share), their peak working set against the
+# renamer's, across repeated drops too, the command line against a program that renames one
+# file, and the size and imports of each program. Runs under Wine in a prefix of its own
 # (build/benchprefix), so that it never disturbs a test run; prints one report and keeps it in
 # build/windows/bench/results.txt.
 #
