@@ -53,8 +53,9 @@ std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes);
 
 // The folder that holds the running program, without a final "\".
 Text ProgramDirectory();
-// The running program's own file, in its long form (the program may have been started by a short
-// name), looked up once.
+// The running program's own file, in its long form: as the system started it when none of its
+// names may be a short one (no "~"; its case may then differ from the names'), else looked up,
+// once.
 const Text& ProgramFile();
 
 std::optional<std::string> ReadWholeFile(TextView path);
