@@ -16,7 +16,7 @@
 //   files\cNNNNNN\..., files\mNNNNNN\... small JPEGs (p), camera-size ones (c) and a mix (m)
 //   files\pcalls\dDDDD\fIIIIII.jpg       ... and those of their call trace (made only when the
 //                                        build declares such a program)
-//   files\cmd\report.txt                 the file of the command-line route
+//   files\cmd\report.txt, photo.jpg      the files of the command-line route
 //   work\trace.log                       this program's standard error, where Wine writes the
 //                                        programs' traced calls
 // STAMP is the stamp a program that stamps with the modification time writes for those files
@@ -233,11 +233,18 @@ constexpr std::size_t kTracedFiles = kTraceWarmUp + kTraceFewer + kTraceMore;
 // over photos.
 std::vector<Calls> MeasureCalls(const Bench& bench);
 
+// One kind of start of one program against its yardstick's, one a start, in turn.
 struct Starts {
   std::wstring program;
-  std::vector<double> seconds, oneRename, oneRenameUi;  // one a start, interleaved
+  std::vector<double> seconds, yardstick;
 };
-Starts MeasureCommandLine(const Bench& bench);
+struct StartResults {
+  std::vector<Starts> commandLine;  // with one path, against the one-rename program
+  std::vector<Starts> window;       // without, to the window shown, against the baseline window
+  std::vector<double> oneRenameUi;  // the one-rename program with the window DLLs set up
+};
+// Every program the build declares, those of photos started on a photo.
+StartResults MeasureStarts(const Bench& bench);
 
 // Memory across drops of one size on each target of the drop route: its peak resident size in
 // each of kRepeatedDrops drops (the kernel's peak started again before each), its resident size

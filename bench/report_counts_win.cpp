@@ -132,31 +132,36 @@ void ReportCalls(const Bench& bench, const std::vector<Calls>& calls) {
   }
 }
 
-void ReportCommandLine(const Starts& starts, int runs) {
-  const Interval ratio = Bootstrap(Ratios(starts.seconds, starts.oneRename));
+void ReportStarts(const StartResults& starts, int runs) {
   std::printf(
-      "\nCommand-line route: process start to exit with one path, %d starts each, in turn;\n"
-      "ratio = median of each start's time over the one-rename program's start next to it.\n\n",
+      "\nStarts, %d of each, in turn. Command line: process start to exit with one path (a\n"
+      "photo for a program of capture times), against the one-rename program's start next to\n"
+      "it. Window: process start without paths until its window is shown and idle, against\n"
+      "bench_baseline's (a window that loads and sets up comctl32 and shell32, nothing else)\n"
+      "next to it. Ratio = median of each start's time over its yardstick's; noise floor =\n"
+      "each yardstick start over the one before it.\n\n",
       runs);
-  const auto line = [](const char* label, const std::vector<double>& seconds) {
-    std::printf("  %-34s median %8.1f ms   min %8.1f ms\n", label, Median(seconds) * 1e3,
-                *std::min_element(seconds.begin(), seconds.end()) * 1e3);
+  std::printf("  %-10s %-12s %9s %9s  %-22s %-6s %-22s\n", "program", "start", "median ms",
+              "yard ms", "ratio", "goal", "noise floor");
+  const auto rows = [&](const std::vector<Starts>& kind, const char* label, double goal) {
+    for (const Starts& s : kind) {
+      const Interval ratio = Bootstrap(Ratios(s.seconds, s.yardstick));
+      std::vector<double> again(s.yardstick.begin() + (s.yardstick.empty() ? 0 : 1),
+                                s.yardstick.end());
+      const Interval noise = Bootstrap(Ratios(again, s.yardstick));
+      std::printf("  %-10s %-12s %9.1f %9.1f  %-22s <=%.2f %-22s\n", Narrow(s.program).c_str(),
+                  label, Median(s.seconds) * 1e3, Median(s.yardstick) * 1e3, Show(ratio).c_str(),
+                  goal, Show(noise).c_str());
+      AddRatioGoal(ratio, goal, noise, "%s of %s within %.2fx its yardstick's (%zu pairs)", label,
+                   Narrow(s.program).c_str(), goal, s.seconds.size());
+    }
   };
-  const std::string program = Narrow(starts.program) + " \"path\"";
-  line(program.c_str(), starts.seconds);
-  line("one-rename program \"old\" \"new\"", starts.oneRename);
-  line("one-rename + window DLLs", starts.oneRenameUi);
-  std::printf("  ratio %s\n", Show(ratio).c_str());
-  std::printf("  loading the window DLLs at a start (one-rename + DLLs - one-rename): %.1f ms\n",
-              (Median(starts.oneRenameUi) - Median(starts.oneRename)) * 1e3);
-  // The noise floor: each start of the one-rename program over the one before it.
-  std::vector<double> again(starts.oneRename.begin() + (starts.oneRename.empty() ? 0 : 1),
-                            starts.oneRename.end());
-  const Interval noise = Bootstrap(Ratios(again, starts.oneRename));
-  std::printf("  noise floor (one-rename over its start before) %s\n", Show(noise).c_str());
-  AddRatioGoal(ratio, kCommandLineGoal, noise,
-               "command line of %s within %.2fx the one-rename program (%zu pairs)",
-               Narrow(starts.program).c_str(), kCommandLineGoal, starts.seconds.size());
+  rows(starts.commandLine, "command line", kCommandLineGoal);
+  rows(starts.window, "window shown", kWindowGoal);
+  if (!starts.commandLine.empty()) {
+    std::printf("  loading the window DLLs at a start (one-rename + DLLs - one-rename): %.1f ms\n",
+                (Median(starts.oneRenameUi) - Median(starts.commandLine.front().yardstick)) * 1e3);
+  }
 }
 
 }  // namespace bench

@@ -201,7 +201,7 @@ int wmain(int argc, wchar_t** argv) {
 
   ReportCalls(bench, MeasureCalls(bench));
   std::fflush(stdout);
-  ReportCommandLine(MeasureCommandLine(bench), bench.runs);
+  ReportStarts(MeasureStarts(bench), bench.runs);
 
   std::printf("\n");
   for (const Goal& goal : goals)

@@ -37,6 +37,7 @@ inline constexpr double kFlatGoal = 1.3;
 inline constexpr double kAnswerGoalMs = 100;
 inline constexpr double kMemoryGoal = 1.10;
 inline constexpr double kCommandLineGoal = 1.04;
+inline constexpr double kWindowGoal = 1.05;
 
 // The programs measured over photos, by their dates (the build's programs.txt): each against the
 // read baseline (which opens each file, reads its first 64 KiB once and closes it before the
@@ -74,6 +75,6 @@ void ReportPhotos(const Bench& bench, const std::vector<DropResult>& results);
 void ReportAnswers(const Bench& bench, const std::vector<DropResult>& results);
 void ReportMemory(const Bench& bench, const Started& started);
 void ReportCalls(const Bench& bench, const std::vector<Calls>& calls);
-void ReportCommandLine(const Starts& starts, int runs);
+void ReportStarts(const StartResults& starts, int runs);
 
 }  // namespace bench

@@ -6,9 +6,10 @@
 # here (1,000 and 10,000) against a renamer that reads each file's first 64 KiB; how long their
 # windows take to answer while a drop runs, the system calls they make per path (with what those
 # would cost on an NTFS volume and a network share), their peak working set against the
-# renamer's, across repeated drops too, the command line against a program that renames one
-# file, and the size and imports of each program. Runs under Wine in a prefix of its own
-# (build/benchprefix), so that it never disturbs a test run; prints one report and keeps it in
+# renamer's, across repeated drops too, their starts with a path against a program that
+# renames one file and without one against a bare window, and the size and imports of each
+# program. Runs under Wine in a prefix of its own (build/benchprefix), so that it never disturbs
+# a test run; prints one report and keeps it in
 # build/windows/bench/results.txt.
 #
 #   scripts/bench.sh
@@ -131,7 +132,8 @@ done
 make_files calls 500  # the driver's traced drops: 100, 100 and 300 paths
 [ "$capture_programs" -eq 0 ] || make_files pcalls 500 jpg "$photo"
 : >"$bench/files/cmd/report.txt"
-touch -d "$when" "$bench/files/cmd/report.txt"
+printf "$photo" >"$bench/files/cmd/photo.jpg"
+touch -d "$when" "$bench/files/cmd/report.txt" "$bench/files/cmd/photo.jpg"
 
 results=build/windows/bench/results.txt
 {
