@@ -12,16 +12,18 @@
 //   files\nNNNNNN\dDDDD\fIIIIII.txt      N empty files, 100 to a folder, all with the
 //                                        modification time that STAMP spells
 //   files\calls\dDDDD\fIIIIII.txt        the files of the call trace
-//   files\pNNNNNN\dDDDD\fIIIIII.jpg      N photos for the programs that stamp a capture time
+//   files\pNNNNNN\dDDDD\fIIIIII.jpg      N photos for the programs that stamp a capture time:
+//   files\cNNNNNN\..., files\mNNNNNN\... small JPEGs (p), camera-size ones (c) and a mix (m)
 //   files\pcalls\dDDDD\fIIIIII.jpg       ... and those of their call trace (made only when the
 //                                        build declares such a program)
-//   files\cmd\report.txt                 the file of the command-line route
+//   files\cmd\report.txt, photo.jpg      the files of the command-line route
 //   work\trace.log                       this program's standard error, where Wine writes the
 //                                        programs' traced calls
 // STAMP is the stamp a program that stamps with the modification time writes for those files
-// (settings "yyyymmddhhnnss"); TAKEN the one a program that stamps the capture time writes for
-// the photos, all taken at one time. RUNS is the number of timed starts on the command-line route.
-// Each N is measured in BLOCKS blocks (15 when not given).
+// (settings "yyyymmddhhnnss"); TAKEN the ones a program that stamps the capture time writes for
+// the photos, comma-separated (the first is the JPEGs', which the read baseline writes for all).
+// RUNS is the number of timed starts on the command-line route. Each N is measured in BLOCKS blocks
+// (15 when not given).
 //
 // Every rename is checked afterwards; a file left unrenamed ends the benchmark with exit code 1.
 #pragma once
@@ -58,7 +60,6 @@ struct Interval {
 // so one set of values always gives one interval.
 Interval Bootstrap(const std::vector<double>& values);
 
-const char* Verdict(bool met);
 [[noreturn]] void Fail(const char* what);
 
 // ---------------------------------------------------------------------------------------------
@@ -70,7 +71,12 @@ struct Layout {
   std::vector<std::wstring> plain;    // as created
   std::vector<std::wstring> stamped;  // with the stamp of their modification time
 };
-// The n files of root\files\SET, as scripts/bench.sh makes them, each name ending in extension.
+// The extension of the mixed set's file i, as scripts/bench.sh makes them: of every ten, seven
+// JPEGs (two of camera size), a HEIC and two MP4s (the movie header first, and last after 20 MiB).
+const wchar_t* MixedExtension(std::size_t i);
+inline constexpr wchar_t kMixed[] = L"*";
+// The n files of root\files\SET, as scripts/bench.sh makes them, each name ending in extension
+// (kMixed: MixedExtension's).
 Layout MakeLayout(const std::wstring& root, const std::wstring& set, const std::wstring& stamp,
                   std::size_t n, const std::wstring& extension = L".txt");
 // Every path of to exists and none of from is left.
@@ -97,8 +103,8 @@ struct Target {
   std::wstring arguments;  // after the program's own quoted name
   bool stamps = true;      // a program that stamps; the baseline does either
   bool baseline = false;
-  // The stamp it writes for the files it is dropped on: the bench's STAMP, or TAKEN for a
-  // program that stamps a photo's capture time.
+  // The stamps it may write for the files it is dropped on, comma-separated: the bench's STAMP,
+  // or TAKEN for a program that stamps a photo's capture time.
   std::wstring fileStamp;
 };
 
@@ -150,6 +156,7 @@ struct Bench {
   std::vector<Target> photoPrograms;
   std::size_t reference = 0;
   Target baseline;
+  Target readBaseline;  // the yardstick of the programs of photos: it reads what it renames
   std::wstring spin;
   std::wstring oneRename, oneRenameUi;
 };
@@ -161,6 +168,26 @@ struct TargetDrops {
   std::vector<double> seconds, toFirst, toLast, cpuSeconds, serverSeconds;
   std::vector<double> answers;  // of the probed drop, in seconds; programs only
 };
+// The photos' sets: files\SETNNNNNN, as scripts/bench.sh makes them.
+struct PhotoSet {
+  const wchar_t* prefix;
+  const wchar_t* extension;
+  const char* what;
+};
+inline constexpr PhotoSet kPhotoSets[] = {
+    {L"p", L".jpg", "small JPEGs (388 bytes)"},
+    {L"c", L".jpg", "camera-size JPEGs (4 MiB)"},
+    {L"m", kMixed,
+     "a mix: 5 small JPEGs, 2 camera-size, a HEIC, an MP4 (moov first), an MP4 of "
+     "20 MiB (moov last) in ten"},
+};
+// One set's drops: the read baseline twice (the second its noise floor), the reference program
+// and each program of photos, in blocks of their own.
+struct PhotoDrops {
+  const PhotoSet* set = nullptr;
+  TargetDrops readBase, readBase2, reference;
+  std::vector<TargetDrops> programs;
+};
 struct DropResult {
   std::size_t n = 0;
   int blocks = 0;
@@ -169,21 +196,22 @@ struct DropResult {
   // against the first as the noise floor.
   TargetDrops baselineOn, baselineOff, secondOn, secondOff;
   std::vector<TargetDrops> programs;
-  // Over photos, when the build declares programs of photos and N is at most kPhotosUpTo: the
-  // reference program and each program of photos, in blocks of their own.
-  bool photos = false;
-  TargetDrops reference;
-  std::vector<TargetDrops> photoPrograms;
+  // Over photos, when the build declares programs of photos and N is at most kPhotosUpTo.
+  std::vector<PhotoDrops> photoSets;
 };
 constexpr std::size_t kPhotosUpTo = 10000;
 // The targets stay running across sizes: the four baseline instances, then the programs.
 struct Started {
   std::vector<Target> baselines;  // the targets of the four, which the Running ones point to
   Running baseOn, baseOff, secondOn, secondOff;
+  std::vector<Target> readBaselines;  // the two read baselines' targets
+  Running readOn, readOn2;
   std::vector<Running> programs;
   std::vector<Running> photoPrograms;
 };
 Started StartTargets(const Bench& bench);
+// One drop on a target, from the names that target starts from, and back (put back untimed).
+Dropped DropOnce(const Running& running, const Layout& layout, bool stamping);
 DropResult MeasureDropRoute(const Bench& bench, Started& started, const Size& size);
 
 struct Calls {
@@ -205,16 +233,36 @@ constexpr std::size_t kTracedFiles = kTraceWarmUp + kTraceFewer + kTraceMore;
 // over photos.
 std::vector<Calls> MeasureCalls(const Bench& bench);
 
+// One kind of start of one program against its yardstick's, one a start, in turn.
 struct Starts {
   std::wstring program;
-  std::vector<double> seconds, oneRename, oneRenameUi;  // one a start, interleaved
+  std::vector<double> seconds, yardstick;
 };
-Starts MeasureCommandLine(const Bench& bench);
+struct StartResults {
+  std::vector<Starts> commandLine;  // with one path, against the one-rename program
+  std::vector<Starts> window;       // without, to the window shown, against the baseline window
+  std::vector<double> oneRenameUi;  // the one-rename program with the window DLLs set up
+};
+// Every program the build declares, those of photos started on a photo.
+StartResults MeasureStarts(const Bench& bench);
+
+// Memory across drops of one size on each target of the drop route: its peak resident size in
+// each of kRepeatedDrops drops (the kernel's peak started again before each), its resident size
+// before the first and after each, and after the last where its resident pages lie
+// (/proc/PID/smaps under Wine). Printed with its goals; nothing on Windows, which cannot start a
+// peak again.
+constexpr int kRepeatedDrops = 4;
+void ReportRepeatedDrops(const Bench& bench, Started& started, const Size& size);
 
 // The record a window keeps for taking back its last batch, at the largest drop.
 void ReportTakeBackRecord(const Bench& bench);
 
 // A goal of the report, printed met or MISSED at its end.
 void AddGoal(bool met, const char* format, ...);
+// A goal on a ratio's interval: met when its upper end is within line, MISSED when its lower end
+// is beyond it, else UNDECIDED; printed with the line, the upper end and the noise floor (the
+// same ratio of two identical targets in the same run).
+void AddRatioGoal(const Interval& ratio, double line, const Interval& noise, const char* format,
+                  ...);
 
 }  // namespace bench

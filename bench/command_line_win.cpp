@@ -1,7 +1,9 @@
-// The command-line route: the first program that stamps, started with one path, from process
-// start to exit, against a program built the same way that renames one file, and the same with
-// the window DLLs set up at its start. The three start in turn on one file, named back between
-// starts; the first round warms the caches, untimed.
+// The starts: each program started with one path, from process start to exit, against a program
+// built the same way that renames one file (and once more with the window DLLs set up at its
+// start); and each program started without paths, from process start until its window is shown
+// and idle, against the baseline window, which loads and sets up comctl32 and shell32 and does
+// nothing else. Each pair starts in turn, on one file named back between starts; the first round
+// warms the caches, untimed.
 #include <cstdio>
 
 #include "bench_win.h"
@@ -25,38 +27,69 @@ double TimeStart(const std::wstring& exe, const std::wstring& arguments) {
   return seconds;
 }
 
+// From process start until its first window is shown and idle; then closed, untimed.
+double TimeWindow(const std::wstring& exe, const std::wstring& arguments) {
+  const double start = Now();
+  std::optional<driver::Process> process = driver::Start(exe, L"\"" + exe + L"\"" + arguments, L"");
+  if (!process) Fail("cannot start a program");
+  const HWND window = driver::WaitWindow(process->Id(), nullptr, nullptr, kStartTimeoutMs);
+  if (!window || !driver::WaitIdle(window, kStartTimeoutMs)) Fail("a program showed no window");
+  const double seconds = Now() - start;
+  driver::Close(window);
+  if (!driver::WaitExit(*process, kStartTimeoutMs)) Fail("a program did not close");
+  return seconds;
+}
+
 }  // namespace
 
-Starts MeasureCommandLine(const Bench& bench) {
-  const Target* program = nullptr;
-  for (const Target& candidate : bench.programs) {
-    if (candidate.stamps && !program) program = &candidate;
-  }
-  if (!program) Fail("the build declares no program that stamps");
-  std::printf("measuring the command line (%d starts of each program)...\n", bench.runs);
+StartResults MeasureStarts(const Bench& bench) {
+  std::vector<const Target*> programs;
+  for (const Target& program : bench.programs) programs.push_back(&program);
+  for (const Target& program : bench.photoPrograms) programs.push_back(&program);
+  std::printf("measuring the starts (%d of each program)...\n", bench.runs);
   std::fflush(stdout);
-  const std::vector<std::wstring> plain{bench.root + L"\\files\\cmd\\report.txt"};
-  const std::vector<std::wstring> stamped{bench.root + L"\\files\\cmd\\report[" + bench.stamp +
-                                          L"].txt"};
+  const std::wstring folder = bench.root + L"\\files\\cmd\\";
+  const std::vector<std::wstring> plain{folder + L"report.txt"};
+  const std::vector<std::wstring> stamped{folder + L"report[" + bench.stamp + L"].txt"};
+  const std::vector<std::wstring> photo{folder + L"photo.jpg"};
   const std::wstring quoted = L"\"" + plain[0] + L"\"";
   const std::wstring pair = quoted + L" \"" + stamped[0] + L"\"";
-  Starts starts{program->name, {}, {}, {}};
+  StartResults r;
+  for (const Target* program : programs) {
+    r.commandLine.push_back({program->name, {}, {}});
+    r.window.push_back({program->name, {}, {}});
+  }
   for (int i = -1; i < bench.runs; ++i) {
-    const std::wstring earliest = LocalStamp();
-    const double p = TimeStart(program->exe, quoted);
-    RenameAll(StampedNames(plain, bench.stamp, earliest, LocalStamp()), plain);
-    const double o = TimeStart(bench.oneRename, pair);
-    Verify(plain, stamped, "the one-rename program");
-    RenameAll(stamped, plain);
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      const Target& program = *programs[k];
+      double p = 0;
+      if (!program.stamps) {
+        RenameAll(plain, stamped);
+        p = TimeStart(program.exe, L"\"" + stamped[0] + L"\"");
+        Verify(stamped, plain, "a removing start");
+      } else {
+        const std::vector<std::wstring>& given = program.fileStamp == bench.stamp ? plain : photo;
+        const std::wstring earliest = LocalStamp();
+        p = TimeStart(program.exe, L"\"" + given[0] + L"\"");
+        RenameAll(StampedNames(given, program.fileStamp, earliest, LocalStamp()), given);
+      }
+      const double o = TimeStart(bench.oneRename, pair);
+      Verify(plain, stamped, "the one-rename program");
+      RenameAll(stamped, plain);
+      const double w = TimeWindow(program.exe, L"");
+      const double b = TimeWindow(bench.baseline.exe, bench.baseline.arguments + L" start");
+      if (i < 0) continue;
+      r.commandLine[k].seconds.push_back(p);
+      r.commandLine[k].yardstick.push_back(o);
+      r.window[k].seconds.push_back(w);
+      r.window[k].yardstick.push_back(b);
+    }
     const double u = TimeStart(bench.oneRenameUi, pair);
     Verify(plain, stamped, "the one-rename program with the window DLLs");
     RenameAll(stamped, plain);
-    if (i < 0) continue;
-    starts.seconds.push_back(p);
-    starts.oneRename.push_back(o);
-    starts.oneRenameUi.push_back(u);
+    if (i >= 0) r.oneRenameUi.push_back(u);
   }
-  return starts;
+  return r;
 }
 
 }  // namespace bench

@@ -20,22 +20,6 @@ constexpr DWORD kProbeEveryMs = 20;
 // A probe waits as long as a drop may, so a window that does not answer counts its whole stall.
 constexpr DWORD kProbeTimeoutMs = 60 * 60 * 1000;
 
-// One timed or probed drop on a target, from the names that target starts from, and back.
-Dropped DropOnce(const Running& running, const Layout& layout, bool stamping) {
-  if (!stamping) {
-    RenameAll(layout.plain, layout.stamped);
-    const Dropped dropped = DropAndWait(running, layout.stamped);
-    Verify(layout.stamped, layout.plain, "a removing drop");
-    return dropped;
-  }
-  const std::wstring earliest = LocalStamp();
-  const Dropped dropped = DropAndWait(running, layout.plain);
-  const std::vector<std::wstring> stamped =
-      StampedNames(layout.plain, running.target->fileStamp, earliest, LocalStamp());
-  RenameAll(stamped, layout.plain);
-  return dropped;
-}
-
 void Keep(TargetDrops& drops, const Dropped& dropped) {
   drops.seconds.push_back(dropped.seconds);
   drops.toFirst.push_back(dropped.toFirstRename);
@@ -117,6 +101,21 @@ void RunBlocks(const std::vector<Step>& steps, const Layout& layout, int blocks)
 
 }  // namespace
 
+Dropped DropOnce(const Running& running, const Layout& layout, bool stamping) {
+  if (!stamping) {
+    RenameAll(layout.plain, layout.stamped);
+    const Dropped dropped = DropAndWait(running, layout.stamped);
+    Verify(layout.stamped, layout.plain, "a removing drop");
+    return dropped;
+  }
+  const std::wstring earliest = LocalStamp();
+  const Dropped dropped = DropAndWait(running, layout.plain);
+  const std::vector<std::wstring> stamped =
+      StampedNames(layout.plain, running.target->fileStamp, earliest, LocalStamp());
+  RenameAll(stamped, layout.plain);
+  return dropped;
+}
+
 Started StartTargets(const Bench& bench) {
   Started started;
   // Four instances of one program, told apart by a last argument that it ignores, so that each
@@ -132,11 +131,23 @@ Started StartTargets(const Bench& bench) {
   started.secondOn = Launch(started.baselines[2]);
   started.secondOff = Launch(started.baselines[3]);
   for (const Target& program : bench.programs) started.programs.push_back(Launch(program));
+  std::vector<Running*> windows{&started.baseOn, &started.baseOff, &started.secondOn,
+                                &started.secondOff};
+  if (!bench.photoPrograms.empty()) {
+    for (const wchar_t* instance : {L"read", L"read2"}) {
+      Target read = bench.readBaseline;
+      read.arguments += L" ";
+      read.arguments += instance;
+      started.readBaselines.push_back(read);
+    }
+    started.readOn = Launch(started.readBaselines[0]);
+    started.readOn2 = Launch(started.readBaselines[1]);
+    windows.push_back(&started.readOn);
+    windows.push_back(&started.readOn2);
+  }
   for (const Target& program : bench.photoPrograms) {
     started.photoPrograms.push_back(Launch(program));
   }
-  std::vector<Running*> windows{&started.baseOn, &started.baseOff, &started.secondOn,
-                                &started.secondOff};
   for (Running& program : started.programs) windows.push_back(&program);
   for (Running& program : started.photoPrograms) windows.push_back(&program);
   Arrange(windows);
@@ -146,9 +157,9 @@ Started StartTargets(const Bench& bench) {
 DropResult MeasureDropRoute(const Bench& bench, Started& started, const Size& size) {
   std::printf("measuring drops of %zu files (%d blocks)...\n", size.n, size.blocks);
   std::fflush(stdout);
-  wchar_t set[16];
-  std::swprintf(set, 16, L"n%06zu", size.n);
-  const Layout layout = MakeLayout(bench.root, set, bench.stamp, size.n);
+  wchar_t setName[16];
+  std::swprintf(setName, 16, L"n%06zu", size.n);
+  const Layout layout = MakeLayout(bench.root, setName, bench.stamp, size.n);
 
   DropResult r;
   r.n = size.n;
@@ -169,20 +180,26 @@ DropResult MeasureDropRoute(const Bench& bench, Started& started, const Size& si
     r.programs[i].answers = probe.Finish();
   }
 
-  // The programs of photos against the reference program, over photos: the same drops in
-  // blocks of their own, so that both take the same files in turn.
+  // The programs of photos against the read baseline and the reference program, over each set
+  // of photos: the same drops in blocks of their own, so that all take the same files in turn.
   if (started.photoPrograms.empty() || size.n > kPhotosUpTo) return r;
-  std::printf("measuring drops of %zu photos (%d blocks)...\n", size.n, size.blocks);
-  std::fflush(stdout);
-  std::swprintf(set, 16, L"p%06zu", size.n);
-  const Layout photos = MakeLayout(bench.root, set, bench.stamp, size.n, L".jpg");
-  r.photos = true;
-  r.photoPrograms.resize(started.photoPrograms.size());
-  std::vector<Step> photoSteps{{&started.programs[bench.reference], true, &r.reference}};
-  for (std::size_t i = 0; i < started.photoPrograms.size(); ++i) {
-    photoSteps.push_back({&started.photoPrograms[i], true, &r.photoPrograms[i]});
+  for (const PhotoSet& set : kPhotoSets) {
+    std::printf("measuring drops of %zu photos, %s (%d blocks)...\n", size.n, set.what,
+                size.blocks);
+    std::fflush(stdout);
+    std::swprintf(setName, 16, L"%ls%06zu", set.prefix, size.n);
+    const Layout photos = MakeLayout(bench.root, setName, bench.stamp, size.n, set.extension);
+    PhotoDrops& drops = r.photoSets.emplace_back();
+    drops.set = &set;
+    drops.programs.resize(started.photoPrograms.size());
+    std::vector<Step> photoSteps{{&started.readOn, true, &drops.readBase},
+                                 {&started.programs[bench.reference], true, &drops.reference}};
+    for (std::size_t i = 0; i < started.photoPrograms.size(); ++i) {
+      photoSteps.push_back({&started.photoPrograms[i], true, &drops.programs[i]});
+    }
+    photoSteps.push_back({&started.readOn2, true, &drops.readBase2});
+    RunBlocks(photoSteps, photos, size.blocks);
   }
-  RunBlocks(photoSteps, photos, size.blocks);
   return r;
 }
 

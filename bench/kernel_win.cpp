@@ -172,6 +172,7 @@ std::optional<Counts> Counted::Read() const {
     memory.cb = sizeof(memory);
     if (!GetProcessMemoryInfo(process_, &memory, sizeof(memory))) return std::nullopt;
     counts.peakResident = static_cast<double>(memory.PeakWorkingSetSize);
+    counts.resident = static_cast<double>(memory.WorkingSetSize);
     return counts;
   }
   const std::optional<std::string> stat = ReadUnixFile(ProcPath(unixPid_, L"stat"));
@@ -198,7 +199,21 @@ std::optional<Counts> Counted::Read() const {
   const std::size_t hwm = status->find("VmHWM:");
   if (hwm == std::string::npos) return std::nullopt;
   counts.peakResident = std::strtod(status->c_str() + hwm + 6, nullptr) * 1024;
+  const std::size_t rss = status->find("VmRSS:");
+  if (rss == std::string::npos) return std::nullopt;
+  counts.resident = std::strtod(status->c_str() + rss + 6, nullptr) * 1024;
   return counts;
+}
+
+bool Counted::ResetPeak() const {
+  if (unixPid_ == 0) return false;
+  HANDLE file = CreateFileW(ProcPath(unixPid_, L"clear_refs").c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool done = WriteFile(file, "5", 1, &written, nullptr) && written == 1;
+  CloseHandle(file);
+  return done;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@ namespace bench {
 struct Counts {
   double cpuSeconds = 0;    // user + system, since the process started
   double peakResident = 0;  // bytes
+  double resident = 0;      // bytes, now
 };
 
 // True under Wine.
@@ -35,6 +36,10 @@ class Counted {
 
   // nullopt when the process can no longer be read (it ended).
   std::optional<Counts> Read() const;
+  // Starts the peak resident size again from the resident size now (under Wine by writing 5 to
+  // /proc/PID/clear_refs), so that the next Read gives the peak since; false where the system
+  // cannot (Windows keeps a process's peak working set for its life).
+  bool ResetPeak() const;
   // The Unix process id under Wine, 0 on Windows.
   unsigned long unixPid() const { return unixPid_; }
 

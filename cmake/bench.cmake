@@ -22,6 +22,13 @@ target_link_libraries(bench_baseline PRIVATE program_options warnings
   user32 gdi32 shell32 comctl32)
 target_link_options(bench_baseline PRIVATE -static -municode -Wl,--gc-sections -s)
 
+# The same for a program that reads what it renames: each dropped file opened, its first 64 KiB
+# read once and closed before its rename.
+add_executable(bench_read_baseline WIN32 EXCLUDE_FROM_ALL bench/read_baseline_win.cpp)
+target_link_libraries(bench_read_baseline PRIVATE program_options warnings
+  user32 gdi32 shell32 comctl32)
+target_link_options(bench_read_baseline PRIVATE -static -municode -Wl,--gc-sections -s)
+
 # Renames one file and ends, linked like the programs so that both starts cost the same runtime.
 add_executable(bench_one_rename WIN32 EXCLUDE_FROM_ALL bench/one_rename_win.cpp)
 target_link_libraries(bench_one_rename PRIVATE program_options warnings)
@@ -45,21 +52,26 @@ target_compile_options(bench_e2e_driver PRIVATE -Wno-conversion)
 # measurement a file.
 add_executable(bench_driver EXCLUDE_FROM_ALL
   bench/common_win.cpp
+  bench/figures_win.cpp
+  bench/files_win.cpp
   bench/drop_route_win.cpp
   bench/call_trace_win.cpp
   bench/command_line_win.cpp
   bench/report_win.cpp
+  bench/report_drops_win.cpp
+  bench/report_counts_win.cpp
   bench/take_back_win.cpp
+  bench/repeated_drops_win.cpp
   bench/kernel_win.cpp
   $<TARGET_OBJECTS:bench_e2e_driver>)
 target_link_libraries(bench_driver PRIVATE warnings declared_programs test_options core user32 gdi32
   shell32 comctl32 psapi)
 target_link_options(bench_driver PRIVATE -municode)
 
-set_target_properties(bench_baseline bench_one_rename bench_one_rename_ui bench_driver PROPERTIES
+set_target_properties(bench_baseline bench_read_baseline bench_one_rename bench_one_rename_ui bench_driver PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${BENCH_DIR})
 
-add_custom_target(bench DEPENDS bench_baseline bench_one_rename bench_one_rename_ui bench_driver
+add_custom_target(bench DEPENDS bench_baseline bench_read_baseline bench_one_rename bench_one_rename_ui bench_driver
   bench_spin ${STAMP_PROGRAMS})
 
 # The instrument's calibration, built with everything and run by the test command, so that the

@@ -2,12 +2,14 @@
 # The benchmark: times the programs the build declares on their drop route against a window that
 # renames each dropped path and does nothing else (1,000, 10,000 and 100,000 files in folders of
 # 100), side by side in blocks, wall time and the program's own CPU time, each ratio with its
-# bootstrap 95 % interval; a program that stamps a capture time over small JPEGs made here
-# (1,000 and 10,000) against the one that stamps the modification time; how long their windows
-# take to answer while a drop runs, the system calls they make per path (with what those would
-# cost on an NTFS volume and a network share), their peak working set against the renamer's, the
-# command line against a program that renames one file, and the size and imports of each program. Runs under Wine in a prefix of its own
-# (build/benchprefix), so that it never disturbs a test run; prints one report and keeps it in
+# bootstrap 95 % interval; a program that stamps a capture time over JPEGs, HEICs and MP4s made
+# here (1,000 and 10,000) against a renamer that reads each file's first 64 KiB; how long their
+# windows take to answer while a drop runs, the system calls they make per path (with what those
+# would cost on an NTFS volume and a network share), their peak working set against the
+# renamer's, across repeated drops too, their starts with a path against a program that
+# renames one file and without one against a bare window, and the size and imports of each
+# program. Runs under Wine in a prefix of its own (build/benchprefix), so that it never disturbs
+# a test run; prints one report and keeps it in
 # build/windows/bench/results.txt.
 #
 #   scripts/bench.sh
@@ -38,7 +40,8 @@ bench="$WINEPREFIX/drive_c/bench"
 rm -rf "$bench"
 mkdir -p "$bench/app" "$bench/tools" "$bench/files/cmd" "$bench/work"
 for program in "${programs[@]}"; do cp "build/windows/bin/$program.exe" "$bench/app/"; done
-cp build/windows/bench/bench_baseline.exe build/windows/bench/bench_one_rename.exe \
+cp build/windows/bench/bench_baseline.exe build/windows/bench/bench_read_baseline.exe \
+  build/windows/bench/bench_one_rename.exe \
   build/windows/bench/bench_one_rename_ui.exe build/windows/bench/bench_driver.exe \
   build/windows/bench/bench_spin.exe "$bench/tools/"
 printf '%s' 'yyyymmddhhnnss' >"$bench/app/hidukekeisiki"
@@ -52,17 +55,32 @@ stamp=$(date -d "$when" +%Y%m%d%H%M%S)
 
 # Made from Linux: creating 100,000 files through Wine would take longer than the benchmark.
 # N files in files/SET, 100 to a folder, named fNNNNNN.EXT (txt by default), each holding BYTES
-# (printf's escapes; empty by default), all with the one modification time.
+# (printf's escapes; empty by default) and, given SIZE, made that long by a hole after them (no
+# disk taken), all with the one modification time. EXT "mix" makes the mixed set instead, of every
+# ten files the bench driver's MixedExtension names: five small JPEGs, two of camera size, a HEIC
+# and two MP4s, the movie header first in one and last after 20 MiB in the other.
 make_files() {
-  local top=$bench/files/$1 n=$2 ext=${3:-txt} bytes=${4:-} sub d j
+  local top=$bench/files/$1 n=$2 ext=${3:-txt} bytes=${4:-} size=${5:-} sub d j i
   for ((d = 0; d < (n + 99) / 100; d++)); do
     printf -v sub '%s/d%04d' "$top" "$d"
     mkdir -p "$sub"
     for ((j = 0; j < 100 && d * 100 + j < n; j++)); do
-      printf -v f '%s/f%06d.%s' "$sub" $((d * 100 + j)) "$ext"
+      i=$((d * 100 + j))
+      if [ "$ext" = mix ]; then
+        case $((i % 10)) in
+          5 | 6) cp --sparse=always "$bench/work/camera.jpg" "$sub/$(printf 'f%06d.jpg' "$i")" ;;
+          7) cp "$fixtures/photo.heic" "$sub/$(printf 'f%06d.heic' "$i")" ;;
+          8) cp "$bench/work/first.mp4" "$sub/$(printf 'f%06d.mp4' "$i")" ;;
+          9) cp --sparse=always "$bench/work/last.mp4" "$sub/$(printf 'f%06d.mp4' "$i")" ;;
+          *) printf "$bytes" >"$sub/$(printf 'f%06d.jpg' "$i")" ;;
+        esac
+        continue
+      fi
+      printf -v f '%s/f%06d.%s' "$sub" "$i" "$ext"
       printf "$bytes" >"$f"
     done
   done
+  [ -z "$size" ] || find "$top" -type f -exec truncate -s "$size" {} +
   find "$top" -type f -exec touch -d "$when" {} +
 }
 
@@ -81,18 +99,41 @@ photo+='\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00'
 for ((i = 0; i < 300; i++)); do photo+='\x55'; done
 photo+='\xff\xd9'
 
+# The mixed set's other files, from the end-to-end tests' fixtures (made by Debian's own
+# writers): a camera-size JPEG (the small one before a hole of 4 MiB), the HEIC as it is, and the
+# MP4 (ftyp 28, free 8, mdat 28, moov 833 bytes) with its movie header first, and last after an
+# mdat of 20 MiB (a hole); each kept as the reader meets it, chunk offsets aside. The JPEGs' time
+# is the first of the stamps a capture-time program may write; the HEIC's and the MP4's (UTC, in
+# the session's zone) follow.
+fixtures=tests/e2e/fixtures
+printf "$photo" >"$bench/work/camera.jpg"
+truncate -s 4M "$bench/work/camera.jpg"
+{ head -c 36 "$fixtures/clip.mp4"; tail -c 833 "$fixtures/clip.mp4"; head -c 64 "$fixtures/clip.mp4" | tail -c 28; } >"$bench/work/first.mp4"
+mdat=$((20 * 1024 * 1024))
+{
+  head -c 36 "$fixtures/clip.mp4"
+  printf "\\x$(printf '%02x' $((mdat >> 24 & 255)))\\x$(printf '%02x' $((mdat >> 16 & 255)))"
+  printf "\\x$(printf '%02x' $((mdat >> 8 & 255)))\\x$(printf '%02x' $((mdat & 255)))mdat"
+} >"$bench/work/last.mp4"
+truncate -s $((36 + mdat)) "$bench/work/last.mp4"
+tail -c 833 "$fixtures/clip.mp4" >>"$bench/work/last.mp4"
+taken_stamps="$taken_stamp,20200229235958,$(date -d '2021-05-06T07:08:09Z' +%Y%m%d%H%M%S)"
+
 for size in $sizes; do
   n=${size%%:*}
   make_files "$(printf 'n%06d' "$n")" "$n"
-  # 100,000 photos would add an hour under Wine: the capture row takes 1,000 and 10,000.
+  # 100,000 photos would add an hour under Wine: the capture rows take 1,000 and 10,000.
   if [ "$capture_programs" -gt 0 ] && [ "$n" -le 10000 ]; then
     make_files "$(printf 'p%06d' "$n")" "$n" jpg "$photo"
+    make_files "$(printf 'c%06d' "$n")" "$n" jpg "$photo" 4M
+    make_files "$(printf 'm%06d' "$n")" "$n" mix "$photo"
   fi
 done
 make_files calls 500  # the driver's traced drops: 100, 100 and 300 paths
 [ "$capture_programs" -eq 0 ] || make_files pcalls 500 jpg "$photo"
 : >"$bench/files/cmd/report.txt"
-touch -d "$when" "$bench/files/cmd/report.txt"
+printf "$photo" >"$bench/files/cmd/photo.jpg"
+touch -d "$when" "$bench/files/cmd/report.txt" "$bench/files/cmd/photo.jpg"
 
 results=build/windows/bench/results.txt
 {
@@ -105,7 +146,7 @@ results=build/windows/bench/results.txt
   # Wine writes the calls it traces in the programs to the driver's standard error, which the
   # driver reads back from work/trace.log; anything else written there is shown after it.
   trace="$bench/work/trace.log"
-  wine 'C:\bench\tools\bench_driver.exe' 'C:\bench' "$stamp" "$taken_stamp" "$runs" $sizes 2>"$trace" ||
+  wine 'C:\bench\tools\bench_driver.exe' 'C:\bench' "$stamp" "$taken_stamps" "$runs" $sizes 2>"$trace" ||
     status=$?
   grep -avE '^[0-9a-f]{4,}:[0-9a-f]{4,}:' "$trace" || true
   if [ "$status" -ne 0 ]; then

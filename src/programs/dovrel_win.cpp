@@ -8,7 +8,7 @@ namespace stamp {
 const char16_t* const kProgramName = texts::kDovrel;
 const SidecarPairing kSidecarPairing = nullptr;
 
-Read<ItemTime> StampTimeOf(TextView, const ItemFacts& facts) {
+Read<ItemTime> StampTimeOf(TextView, const ItemFacts& facts, BatchDates&) {
   const Read<DateTime> time = ModifiedTimeOf(facts);
   return {time.error, {time.value}};
 }

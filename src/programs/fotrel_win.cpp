@@ -14,34 +14,13 @@ const char16_t* const kProgramName = texts::kFotrel;
 // A sidecar of the batch takes its photo's capture time, so that the pair keeps one stamp.
 const SidecarPairing kSidecarPairing = PairSidecars;
 
-namespace {
-
-constexpr std::uint64_t kDay = 24ull * 60 * 60 * 10'000'000;
-
-// Tomorrow by the PC's clock, read for each file so that a long batch keeps to the day: a later
-// time is a camera's clock gone wrong.
-CaptureLimits Limits() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  CaptureLimits limits;
-  limits.latestUtcFileTime =
-      (static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) + kDay;
-  const FILETIME tomorrow{static_cast<DWORD>(limits.latestUtcFileTime),
-                          static_cast<DWORD>(limits.latestUtcFileTime >> 32)};
-  const Read<DateTime> local = LocalTimeOf(tomorrow);
-  limits.latestWallClock = local.error == 0 ? local.value : Now();
-  return limits;
-}
-
-}  // namespace
-
-Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts) {
+Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts, BatchDates& dates) {
   if (!IsFolder(facts.attributes)) {
     // Opened once; the size is the one the batch read with the item's facts.
     ReadOnlyFile file(path);
     if (file.error() != 0) return {file.error(), {}};
-    const CaptureLimits limits = Limits();
-    CaptureTime taken = ReadCaptureTime(file, facts.size, limits);
+    const CaptureLimits& limits = dates.Limits();
+    CaptureTime taken = ReadCaptureTime(file, facts.size, limits, dates.buffer);
     if (taken.error != 0) return {taken.error, {}};
     if (taken.zoneless) {
       // A video's header time: the file's modification time, in the PC's local time then, tells

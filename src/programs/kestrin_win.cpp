@@ -9,6 +9,6 @@ namespace stamp {
 const char16_t* const kProgramName = texts::kKestrin;
 const SidecarPairing kSidecarPairing = nullptr;
 
-Read<ItemTime> StampTimeOf(TextView, const ItemFacts&) { return {0, {Now()}}; }
+Read<ItemTime> StampTimeOf(TextView, const ItemFacts&, BatchDates&) { return {0, {Now()}}; }
 
 }  // namespace stamp

@@ -38,7 +38,10 @@ inline bool Is(Bytes b, std::size_t at, std::string_view text) {
 // The file, read through one held block: a request inside the block costs no read.
 class Source {
  public:
-  Source(PositionalFile& file, std::uint64_t size) : file_(file), size_(size) {}
+  // held is the caller's, kept from one file to the next: it is grown, never shrunk, and what a
+  // read gives of it is held apart.
+  Source(PositionalFile& file, std::uint64_t size, std::vector<std::uint8_t>& held)
+      : file_(file), size_(size), held_(held) {}
   std::uint64_t Size() const { return size_; }
   std::uint32_t Error() const { return error_; }
 
@@ -47,24 +50,28 @@ class Source {
   Bytes Get(std::uint64_t at, std::uint64_t n, std::uint64_t end) {
     end = std::min(end, size_);
     if (n == 0 || error_ != 0 || at > end || n > end - at || n > kMaxTaken) return {};
-    if (at >= heldAt_ && at - heldAt_ <= held_.size() && n <= held_.size() - (at - heldAt_)) {
-      return Bytes(held_).subspan(static_cast<std::size_t>(at - heldAt_),
-                                  static_cast<std::size_t>(n));
+    if (at >= heldAt_ && at - heldAt_ <= heldSize_ && n <= heldSize_ - (at - heldAt_)) {
+      return Held().subspan(static_cast<std::size_t>(at - heldAt_), static_cast<std::size_t>(n));
     }
-    held_.resize(static_cast<std::size_t>(std::max(n, std::min(kBlock, end - at))));
+    const auto want = static_cast<std::size_t>(std::max(n, std::min(kBlock, end - at)));
+    // Grown without a fill when it is large enough already: the read writes what it gives.
+    if (held_.size() < want) held_.resize(want);
     heldAt_ = at;
     std::size_t got = 0;
-    error_ = file_.ReadAt(at, held_, got);
-    held_.resize(error_ != 0 ? 0 : std::min(got, held_.size()));
-    if (held_.size() < n) return {};  // the file is shorter than its size said
-    return Bytes(held_).first(static_cast<std::size_t>(n));
+    error_ = file_.ReadAt(at, std::span(held_.data(), want), got);
+    heldSize_ = error_ != 0 ? 0 : std::min(got, want);
+    if (heldSize_ < n) return {};  // the file is shorter than its size said
+    return Held().first(static_cast<std::size_t>(n));
   }
 
  private:
+  Bytes Held() const { return Bytes(held_.data(), heldSize_); }
+
   PositionalFile& file_;
   std::uint64_t size_;
+  std::vector<std::uint8_t>& held_;
   std::uint32_t error_ = 0;
-  std::vector<std::uint8_t> held_;
+  std::size_t heldSize_ = 0;
   std::uint64_t heldAt_ = 0;
 };
 

@@ -637,7 +637,13 @@ CaptureTime CameraClockOf(const CaptureTime& video, std::uint64_t modifiedUtc,
 }
 
 CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const CaptureLimits& limits) {
-  Source s(file, size);
+  CaptureBuffer buffer;
+  return ReadCaptureTime(file, size, limits, buffer);
+}
+
+CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const CaptureLimits& limits,
+                            CaptureBuffer& buffer) {
+  Source s(file, size, buffer.held);
   Best best(limits);
   std::uint8_t head[16] = {};
   const Bytes first = s.Get(0, std::min<std::uint64_t>(size, 16), size);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <span>
 
 #include "stamps/stamp.h"
@@ -47,8 +48,17 @@ struct CaptureLimits {
   std::uint64_t latestUtcFileTime = 0;
 };
 
-// Reads the capture time of a file of size bytes. An XMP sidecar (a file that is an XMP packet)
-// gives its packet's dates, as XmpCaptureTime reads them.
+// The block a reader's reads are held in, kept by its caller from one file to the next, so that a
+// batch's files cost no allocation: it grows to the largest read asked (at most 1 MiB).
+struct CaptureBuffer {
+  std::vector<std::uint8_t> held;
+};
+
+// Reads the capture time of a file of size bytes through buffer. An XMP sidecar (a file that is
+// an XMP packet) gives its packet's dates, as XmpCaptureTime reads them.
+CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const CaptureLimits& limits,
+                            CaptureBuffer& buffer);
+// The same through a buffer of its own, for one file.
 CaptureTime ReadCaptureTime(PositionalFile& file, std::uint64_t size, const CaptureLimits& limits);
 
 // A video's header time (zoneless) taken as the wall clock its camera wrote when the file's

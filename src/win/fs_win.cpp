@@ -118,6 +118,8 @@ struct PathBuffers {
 };
 PerThread<PathBuffers> pathBuffers;
 
+}  // namespace
+
 const wchar_t* SystemPathIn(TextView path, Text& buffer) {
   if (TakenAsWritten(path)) {
     buffer.assign(path);
@@ -126,8 +128,6 @@ const wchar_t* SystemPathIn(TextView path, Text& buffer) {
   }
   return W(buffer);
 }
-
-}  // namespace
 
 Text SystemPath(TextView path) {
   if (TakenAsWritten(path)) return Text(path);
@@ -316,7 +316,13 @@ const Text& ProgramFile() {
       const DWORD length =
           GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
       if (length == 0) return Text();
-      if (length < buffer.size()) return LongName(FromW(buffer.data(), length)).path;
+      if (length < buffer.size()) {
+        // A name that the system shortened holds a "~"; without one the path is its long form
+        // already but for case, which the program's own files are compared without. The lookup
+        // costs a listing of every folder on the way at every start.
+        const Text started = FromW(buffer.data(), length);
+        return started.find(u'~') == Text::npos ? started : LongName(started).path;
+      }
       buffer.resize(buffer.size() * 2);
     }
   }();

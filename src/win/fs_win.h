@@ -16,6 +16,9 @@ namespace stamp {
 // A full path that the Win32 calls take whatever its length: from 260 characters on, the
 // extended form \\?\ (or \\?\UNC\) that lifts the old limit.
 Text SystemPath(TextView path);
+// SystemPath written into buffer, which a caller of every path keeps so that its paths cost no
+// allocation; valid until buffer changes.
+const wchar_t* SystemPathIn(TextView path, Text& buffer);
 
 // A full path ("C:\..." or "\\server\...") whose every name is an item's own: no "." or ".."
 // step, no "/" and no doubled "\" for the system to resolve, so that every form of it names the
@@ -49,8 +52,9 @@ std::uint32_t RenameItem(TextView from, TextView to, std::uint32_t attributes);
 
 // The folder that holds the running program, without a final "\".
 Text ProgramDirectory();
-// The running program's own file, in its long form (the program may have been started by a short
-// name), looked up once.
+// The running program's own file, in its long form: as the system started it when none of its
+// names may be a short one (no "~"; its case may then differ from the names'), else looked up,
+// once.
 const Text& ProgramFile();
 
 // The whole file, when it is at most kLargestWholeFile bytes.

@@ -1,6 +1,6 @@
-// Each path costs one read of the settings file's facts and one rename, and one read of its own
-// facts unless its folder's listing gave them; the settings file is read whole again only when it
-// has changed.
+// Each path costs one rename, and one read of its own facts unless its folder's listing gave
+// them; the settings file's facts are read again only when the program's folder has changed, and
+// the file whole only when they differ.
 #include "win/stamp_platform_win.h"
 
 #include <cwchar>
@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "win/ui_win.h"
 #include "win/wide_win.h"
+#include "win/thread_values_win.h"
 #include "win/time_win.h"
 
 namespace stamp {
@@ -60,12 +61,49 @@ bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DAT
 
 }  // namespace
 
-// Looked at anew for every path: a file written, replaced or removed meanwhile counts from the
-// next path on. Only its facts are read while it stays the same file; opening and reading it
-// costs several times a rename under Wine.
+WinStampPlatform::~WinStampPlatform() {
+  if (folderWatch_ != INVALID_HANDLE_VALUE) FindCloseChangeNotification(folderWatch_);
+}
+
+namespace {
+
+// How long a look at the settings file holds during a batch: a change made meanwhile (by hand:
+// 設定 waits for the batch) counts from the first path read after this much time, instead of a
+// read of the file's facts for every path, which costs about what the path's own read does.
+constexpr ULONGLONG kSettingsLookMs = 50;
+
+constexpr DWORD kFolderChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                 FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
+                                 FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION;
+
+}  // namespace
+
+// A file written, replaced or removed meanwhile counts from the next path read after its change is
+// seen. The program's folder is watched from the second look on: the file's facts are read again
+// only when the watch has fired since the last look (or, where the folder cannot be watched, at
+// every look), and a look is taken at most once every kSettingsLookMs. Only its facts are read
+// while it stays the same file; opening and reading it costs several times a rename under Wine.
 std::optional<std::string> WinStampPlatform::LoadSettings() {
+  const ULONGLONG now = GetTickCount64();
+  if (looked_) {
+    if (now - lookedAt_ < kSettingsLookMs) return settings_;
+    lookedAt_ = now;
+    if (!watchTried_) {
+      // Made before the facts are read again below: a change after that read fires it.
+      watchTried_ = true;
+      // The settings file's own folder, as its path spells it (a drive's root keeps its "\\").
+      const Text folder =
+          SettingsPath().substr(0, SettingsPath().size() - (std::size(kSettingsFileName) - 1));
+      folderWatch_ = FindFirstChangeNotificationW(W(folder), FALSE, kFolderChanges);
+    } else if (folderWatch_ != INVALID_HANDLE_VALUE) {
+      if (WaitForSingleObject(folderWatch_, 0) != WAIT_OBJECT_0) return settings_;
+      FindNextChangeNotification(folderWatch_);
+    }
+  }
+  looked_ = true;
+  lookedAt_ = now;
   WIN32_FILE_ATTRIBUTE_DATA facts;
-  // The form the system reads it in, made once: it is looked at for every path.
+  // The form the system reads it in, made once.
   static const Text systemPath = SystemPath(SettingsPath());
   if (!GetFileAttributesExW(W(systemPath), GetFileExInfoStandard, &facts) ||
       (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -91,15 +129,44 @@ std::optional<std::string> WinStampPlatform::LoadSettings() {
 AnsiDecoder WinStampPlatform::Ansi() { return DecodeAnsi; }
 
 Read<ItemTime> WinStampPlatform::StampTime(TextView path, const ItemFacts& facts) {
-  return StampTimeOf(path, facts);
+  return StampTimeOf(path, facts, dates_);
+}
+
+namespace {
+
+constexpr std::uint64_t kDay = 24ull * 60 * 60 * 10'000'000;
+
+}  // namespace
+
+const CaptureLimits& BatchDates::Limits() {
+  if (!limits_) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    CaptureLimits limits;
+    limits.latestUtcFileTime =
+        (static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) + kDay;
+    const FILETIME tomorrow{static_cast<DWORD>(limits.latestUtcFileTime),
+                            static_cast<DWORD>(limits.latestUtcFileTime >> 32)};
+    const Read<DateTime> local = LocalTimeOf(tomorrow);
+    limits.latestWallClock = local.error == 0 ? local.value : Now();
+    limits_ = limits;
+  }
+  return *limits_;
 }
 
 Read<DateTime> ModifiedTimeOf(const ItemFacts& facts) {
   return LocalTimeOf(FileTimeOf(facts.lastWrite));
 }
 
+namespace {
+
+// The thread's buffer for the path's system form: a batch's files cost no allocation.
+PerThread<Text> openPaths;
+
+}  // namespace
+
 ReadOnlyFile::ReadOnlyFile(TextView path) {
-  handle_ = CreateFileW(W(SystemPath(path)), GENERIC_READ,
+  handle_ = CreateFileW(SystemPathIn(path, openPaths.Get()), GENERIC_READ,
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE) error_ = GetLastError();

@@ -13,10 +13,23 @@ namespace stamp {
 // program directory + "\hidukekeisiki"; in a drive's root that is X:\hidukekeisiki.
 const Text& SettingsPath();
 
+// What a date source keeps for one batch, taken at its first ask: the latest capture time that
+// counts, tomorrow by the PC's clock, so that a batch's files cost no read of the clock and no
+// conversion of it (a batch lasts minutes; the limit is a day).
+class BatchDates {
+ public:
+  const CaptureLimits& Limits();
+  // The capture reader's block, kept from one file to the next.
+  CaptureBuffer buffer;
+
+ private:
+  std::optional<CaptureLimits> limits_;
+};
+
 // The build's date source over the item: its path and its facts as the batch read them
 // (attributes, last-write time as a FILETIME's 100 ns since 1601, size), which it may open for
-// reading (ReadOnlyFile). The program's own source file defines it.
-Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts);
+// reading (ReadOnlyFile), and what its batch keeps. The program's own source file defines it.
+Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts, BatchDates& dates);
 
 // How the build pairs a batch's sidecars with its photos (routes/sidecars.h), or nullptr for a
 // build that stamps each file by its own time. The program's own source file defines it, so
@@ -51,6 +64,9 @@ class ReadOnlyFile final : public PositionalFile {
 class WinStampPlatform final : public StampPlatform {
  public:
   explicit WinStampPlatform(MessageBoxes& boxes) : boxes_(boxes) {}
+  ~WinStampPlatform();
+  WinStampPlatform(const WinStampPlatform&) = delete;
+  WinStampPlatform& operator=(const WinStampPlatform&) = delete;
 
   Text LongName(TextView path, std::uint32_t& error) override;
   void Snapshot(std::span<const TextView> items) override;
@@ -80,6 +96,14 @@ class WinStampPlatform final : public StampPlatform {
   // these changes.
   std::optional<std::string> settings_;
   WIN32_FILE_ATTRIBUTE_DATA settingsFacts_{};
+  // Whether and when the settings file was last looked at, and the watch on the program's
+  // folder that tells whether to look again, made at the first look after the first (a command
+  // line, which reads it once, makes none).
+  bool looked_ = false;
+  ULONGLONG lookedAt_ = 0;
+  HANDLE folderWatch_ = INVALID_HANDLE_VALUE;
+  bool watchTried_ = false;
+  BatchDates dates_;
 };
 
 }  // namespace stamp

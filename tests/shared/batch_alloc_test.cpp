@@ -1,8 +1,11 @@
 // A batch's paths cost no allocation once the batch is under way: the allocations of a drop are
-// as many for 1,000 paths as for 100 (the drop's own setup), on either route. Its own program,
+// as many for 1,000 paths as for 100 (the drop's own setup), on either route, and with the
+// capture time read from each file. Its own program,
 // as it counts every allocation the process makes while a batch runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "routes/removal_route.h"
 #include "routes/stamp_route.h"
+#include "stamps/capture_time.h"
 
 namespace {
 
@@ -44,6 +48,71 @@ class QuietStamping final : public StampPlatform {
   std::uint32_t Rename(TextView, TextView) override { return 0; }
   void ShowSettingsProblem(PatternStatus) override {}
   void ShowFailures(const FailureList&, const PathList&) override {}
+};
+
+// A photo in memory: SOI, an APP1 Exif segment whose Exif IFD holds only DateTimeOriginal
+// (2001-07-21 09:15:30), a short scan and EOI.
+std::vector<std::uint8_t> SmallJpeg() {
+  std::vector<std::uint8_t> bytes = {
+      0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x48, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2A, 0, 8, 0, 0, 0,
+      // IFD0: one entry, the Exif IFD's offset (0x1A)
+      1, 0, 0x69, 0x87, 4, 0, 1, 0, 0, 0, 0x1A, 0, 0, 0, 0, 0, 0, 0,
+      // the Exif IFD: DateTimeOriginal, 20 ASCII bytes at 0x2C
+      1, 0, 0x03, 0x90, 2, 0, 20, 0, 0, 0, 0x2C, 0, 0, 0, 0, 0, 0, 0};
+  for (const char c : std::string("2001:07:21 09:15:30")) {
+    bytes.push_back(static_cast<std::uint8_t>(c));
+  }
+  bytes.push_back(0);
+  const std::uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
+  bytes.insert(bytes.end(), std::begin(scan), std::end(scan));
+  bytes.insert(bytes.end(), 300, 0x55);
+  bytes.push_back(0xFF);
+  bytes.push_back(0xD9);
+  return bytes;
+}
+
+class MemoryFile final : public PositionalFile {
+ public:
+  explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint32_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into,
+                       std::size_t& got) override {
+    got = offset >= bytes_.size() ? 0 : std::min(into.size(), bytes_.size() - offset);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), got, into.begin());
+    return 0;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// Stamps every path with the capture time read from one photo, as a program of capture times
+// reads each file: its reads cost no allocation either.
+class PhotoStamping final : public StampPlatform {
+ public:
+  Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
+  Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, photo_.size(), {1, 1}}}; }
+  Read<ItemId> IdentityOf(TextView) override { return {0, {1, 1}}; }
+  std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
+  AnsiDecoder Ansi() override { return nullptr; }
+  Read<ItemTime> StampTime(TextView, const ItemFacts& facts) override {
+    MemoryFile file(photo_);
+    const CaptureTime taken = ReadCaptureTime(file, facts.size, limits_, buffer_);
+    if (taken.kind != CaptureTime::Kind::kWallClock) return {1, {}};
+    return {0, {taken.wallClock}};
+  }
+  std::uint32_t Rename(TextView, TextView to) override {
+    stampedRight_ = stampedRight_ && TextView(to).find(u"[20010721091530]") != TextView::npos;
+    return 0;
+  }
+  void ShowSettingsProblem(PatternStatus) override {}
+  void ShowFailures(const FailureList&, const PathList&) override {}
+  bool stampedRight() const { return stampedRight_; }
+
+ private:
+  CaptureBuffer buffer_;  // kept from one file to the next, as a batch's platform keeps it
+  std::vector<std::uint8_t> photo_ = SmallJpeg();
+  CaptureLimits limits_{{2100, 1, 1, 0, 0, 0}, ~0ull};
+  bool stampedRight_ = true;
 };
 
 class QuietRemoval final : public RemovalPlatform {
@@ -92,6 +161,18 @@ TEST(BatchAllocations, AreAsManyForAThousandPathsAsForAHundred) {
   };
   EXPECT_EQ(AllocationsOf(1000, u"[20030314164208].txt", strip),
             AllocationsOf(100, u"[20030314164208].txt", strip));
+}
+
+TEST(BatchAllocations, APhotosCaptureTimeIsReadWithoutAnAllocation) {
+  PhotoStamping photos;
+  const auto stamp = [&](std::span<const TextView> paths) {
+    return RunDrop(photos, paths, nullptr, nullptr).allDone();
+  };
+  // The thread's read buffer is made at its first photo, once.
+  AllocationsOf(1, u".jpg", stamp);
+  const std::size_t hundred = AllocationsOf(100, u".jpg", stamp);
+  EXPECT_EQ(AllocationsOf(1000, u".jpg", stamp), hundred);
+  EXPECT_TRUE(photos.stampedRight());
 }
 
 }  // namespace
