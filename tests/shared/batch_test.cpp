@@ -1,5 +1,6 @@
 // Failure lists, the report that ends a batch, the decimal writer and the guard on every rename.
 #include "core/batch.h"
+#include "core/folder_rename.h"
 
 #include <gtest/gtest.h>
 
