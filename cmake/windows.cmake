@@ -12,6 +12,11 @@ target_compile_definitions(program_options INTERFACE UNICODE _UNICODE WIN32_LEAN
 target_compile_options(program_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections -fdata-sections -fno-exceptions -fno-rtti>)
 target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti)
+# The batch's files of one job each are compiled as the one unit they were written as, so that
+# the compiler inlines across them as it did and the programs stay their size.
+set_source_files_properties(src/core/batch.cpp src/core/nesting.cpp src/core/reversal.cpp
+  src/core/folder_rename.cpp TARGET_DIRECTORY core PROPERTIES UNITY_GROUP batch)
+set_target_properties(core PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 
 include(cmake/delayload.cmake)
 

@@ -1,3 +1,4 @@
+// Running a batch: each path in turn, where the batch's earlier renames have put it.
 // A batch reads what its own renames would change before the first of them, and takes each path
 // where the batch's earlier renames have put it: its result does not depend on the order in
 // which it did its own work.
@@ -5,11 +6,9 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
-#include <utility>
 
 #include "core/batch_items.h"
-#include "core/device_name.h"
+#include "core/nesting.h"
 
 namespace stamp {
 
@@ -21,82 +20,6 @@ bool Batch::MeetsFirst(TextView path, std::uint32_t problem) {
   }
   failures.Add(path, problem);
   return false;
-}
-
-namespace {
-
-// The batch's texts by their folded hash, in open addressing: a slot holds a path's index, and
-// of paths that are one name to the file system, the last in the batch's order.
-class TextSet {
- public:
-  explicit TextSet(std::span<const TextView> paths) : paths_(paths), hashes_(paths.size()) {
-    std::size_t size = 2;
-    while (size < 2 * paths.size()) size *= 2;
-    slots_.assign(size, Nesting::kNone);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      hashes_[i] = FoldedHashOf(paths[i]);
-      slots_[Probe(hashes_[i], paths[i])] = static_cast<std::uint32_t>(i);
-    }
-  }
-
-  // The path whose text is one name with text (of the given hash), or kNone.
-  std::uint32_t Find(std::uint64_t hash, TextView text) const { return slots_[Probe(hash, text)]; }
-
- private:
-  // The slot of text: the one holding its path, or the empty one where it would go.
-  std::size_t Probe(std::uint64_t hash, TextView text) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
-      const std::uint32_t slot = slots_[at];
-      if (slot == Nesting::kNone) return at;
-      if (hashes_[slot] == hash && SameName(paths_[slot], text)) return at;
-    }
-  }
-
-  std::span<const TextView> paths_;
-  std::vector<std::uint64_t> hashes_;
-  std::vector<std::uint32_t> slots_;
-};
-
-}  // namespace
-
-Nesting::Nesting(std::span<const TextView> paths) {
-  const TextSet texts(paths);
-  // The folders above the path in hand, as the lengths of their texts and their hashes: a
-  // folder is the path's text up to a "\" that has a name after it.
-  std::vector<std::pair<std::size_t, std::uint64_t>> folders;
-  // Paths of one folder follow one another in a drop, and share their folders: the last path's
-  // folders' text and the holder found for them.
-  TextView lastFolders;
-  std::uint32_t lastHolder = kNone;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const TextView path = paths[i];
-    const std::size_t end = path.size() >= 2 ? path.rfind(u'\\', path.size() - 2) : 0;
-    const TextView above = end == TextView::npos ? TextView() : path.substr(0, end);
-    std::uint32_t holder = lastHolder;
-    if (above.empty() || above != lastFolders) {
-      holder = kNone;
-      folders.clear();
-      FoldedHash hash;
-      for (std::size_t at = 0; at < above.size() + 1 && at + 1 < path.size(); ++at) {
-        if (path[at] == u'\\' && at > 0) folders.emplace_back(at, hash.value());
-        hash.Add(path[at]);
-      }
-      // The nearest holder is the longest folder of the batch.
-      for (auto folder = folders.rbegin(); folder != folders.rend() && holder == kNone; ++folder) {
-        holder = texts.Find(folder->second, path.substr(0, folder->first));
-      }
-      lastFolders = above;
-      lastHolder = holder;
-    }
-    if (holder == kNone) continue;
-    if (holder_.empty()) {
-      holder_.assign(paths.size(), kNone);
-      holds_.assign(paths.size(), false);
-    }
-    holder_[i] = holder;
-    holds_[holder] = true;
-  }
 }
 
 namespace {
@@ -253,151 +176,6 @@ void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& fi
     }
     if (progress) progress->done = i + 1;
   }
-}
-
-namespace {
-
-Text Folded(TextView text) {
-  Text folded(text);
-  for (char16_t& c : folded) c = FoldedCase(c);
-  return folded;
-}
-
-// Where each item of a record stands as the record's states say: the folders of the record that
-// hold it under their present names, then its own present name. Each rename's path is first
-// taken back to the names before the batch (a rename's path holds the names the batch had given
-// its folders by then), in which frame the folders that hold an item are found by its text.
-class RecordPlaces {
- public:
-  explicit RecordPlaces(const TakeBackRecord& record)
-      : record_(record),
-        renames_(record.log().InOrder()),
-        original_(renames_.size()),
-        holder_(renames_.size(), kNone),
-        cut_(renames_.size(), 0) {
-    // A folder's path before the batch and the name the batch gave it, to its old name.
-    std::unordered_map<Text, Text> oldNames;
-    for (std::size_t i = 0; i < renames_.size(); ++i) {
-      const Text& from = renames_[i].first;
-      const std::size_t nameAt = LastPos(from, u'\\');
-      Text folder;
-      for (std::size_t at = 0; at < nameAt;) {
-        const std::size_t end = from.find(u'\\', at);
-        const TextView name = TextView(from).substr(at, end - at);
-        const Text parent = folder;
-        folder += name;
-        if (!oldNames.empty()) {
-          if (const auto it = oldNames.find(Folded(folder)); it != oldNames.end()) {
-            folder = parent + it->second;
-          }
-        }
-        folder += u'\\';
-        at = end + 1;
-      }
-      original_[i] = folder + Text(NameOf(from));
-      oldNames[Folded(folder + Text(NameOf(renames_[i].second)))] = Text(NameOf(from));
-    }
-    std::unordered_map<Text, std::uint32_t> byOriginal;
-    for (std::uint32_t i = 0; i < renames_.size(); ++i) byOriginal[Folded(original_[i])] = i;
-    for (std::uint32_t i = 0; i < renames_.size(); ++i) {
-      const Text folded = Folded(original_[i]);
-      for (std::size_t end = folded.rfind(u'\\'); end != Text::npos && end > 0;
-           end = folded.rfind(u'\\', end - 1)) {
-        if (const auto it = byOriginal.find(folded.substr(0, end)); it != byOriginal.end()) {
-          holder_[i] = it->second;
-          cut_[i] = end;
-          break;
-        }
-      }
-    }
-  }
-
-  std::size_t size() const { return renames_.size(); }
-  // The item of rename i where it stands now.
-  Text Present(std::size_t i) const { return Named(i, AtNewName(record_.state(i))); }
-  // The item of rename i with the name the batch gave it (atNew) or its old name.
-  Text Named(std::size_t i, bool atNew) const {
-    const auto& [from, to] = renames_[i];
-    return Folder(i) + Text(NameOf(atNew ? to : from));
-  }
-
- private:
-  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-
-  Text Folder(std::size_t i) const {
-    const Text& path = original_[i];
-    const std::size_t nameAt = LastPos(path, u'\\');
-    if (holder_[i] == kNone) return path.substr(0, nameAt);
-    return Present(holder_[i]) + path.substr(cut_[i], nameAt - cut_[i]);
-  }
-
-  const TakeBackRecord& record_;
-  std::vector<std::pair<Text, Text>> renames_;
-  std::vector<Text> original_;         // each item's path before the batch
-  std::vector<std::uint32_t> holder_;  // the nearest item of the record that holds it
-  std::vector<std::size_t> cut_;       // where the holder's path ends in the item's
-};
-
-bool Turns(Reversal how, RenameState state) {
-  return AtNewName(state) == (how == Reversal::kTakeBack);
-}
-
-}  // namespace
-
-void TakeBack(TakeBackRecord& record, Reversal how, ReversalFiles& files, BatchProgress* progress,
-              Batch& batch) {
-  const RecordPlaces places(record);
-  const bool back = how == Reversal::kTakeBack;
-  std::vector<std::size_t> turns;
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    if (Turns(how, record.state(i))) turns.push_back(i);
-  }
-  // A take-back goes the last rename first, so that a folder's content goes back before the
-  // folder; a put-back goes in the batch's order, as the batch went.
-  if (back) std::reverse(turns.begin(), turns.end());
-  if (progress) progress->total = turns.size();
-  std::vector<std::pair<std::size_t, std::uint32_t>> failed;
-  for (std::size_t n = 0; n < turns.size(); ++n) {
-    if (progress && progress->stop) {
-      batch.failures.LeaveUnchanged(turns.size() - n);
-      break;
-    }
-    const std::size_t i = turns[n];
-    const Text at = places.Named(i, back);
-    // The item at the name must be the one the batch renamed: one put there since is another's.
-    const Read<ItemId> now = files.IdentityOf(at);
-    std::uint32_t error = now.error;
-    if (error == 0 && !(now.value == record.id(i))) {
-      error = back ? kReasonReplacedBeforeTakeBack : kReasonReplacedBeforePutBack;
-    }
-    if (error == 0) error = files.Rename(at, places.Named(i, !back));
-    if (error == 0) {
-      record.Set(i, back ? RenameState::kTakenBack : RenameState::kDone);
-    } else {
-      record.Set(i, back ? RenameState::kNotTakenBack : RenameState::kNotPutBack);
-      failed.emplace_back(i, error);
-    }
-    if (progress) progress->done = n + 1;
-  }
-  std::sort(failed.begin(), failed.end());
-  for (const auto& [i, error] : failed) batch.failures.Add(places.Present(i), error);
-}
-
-FailureList RefusedReversal(const TakeBackRecord& record, Reversal how, std::uint32_t error) {
-  const RecordPlaces places(record);
-  FailureList refused;
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    if (Turns(how, record.state(i))) refused.Add(places.Present(i), error);
-  }
-  return refused;
-}
-
-std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to, const ItemFacts* facts) {
-  const TextView target = TrimmedView(to);
-  if (!StaysInFolder(from, target)) return kErrorInvalidName;
-  if (SameName(NameOf(from), NameOf(target))) return kErrorAlreadyExists;
-  if (IsDeviceName(NameOf(target))) return kReasonDeviceName;
-  return facts ? renamer.RenameKnown(from, target, *facts) : renamer.Rename(from, target);
 }
 
 }  // namespace stamp

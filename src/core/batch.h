@@ -1,6 +1,6 @@
-// A batch of paths (a command line, or one drop): the order its paths are taken in, each
-// completely before the next, the platform's operations they need, and what the batch keeps of
-// its failures and of the problems it has shown.
+// A batch of paths (a command line, or one drop) and its run: the order its paths are taken in,
+// each completely before the next, what it asks of its route, and what the batch keeps of its
+// failures and of the problems it has shown.
 #pragma once
 
 #include <cstddef>
@@ -46,25 +46,6 @@ class Batch {
 struct StartResult {
   bool showWindow;
   int exitCode;
-};
-
-// Which paths of a batch are folders that hold other paths of it, found from the texts alone,
-// with case folded as the file system folds it: each path looks up the folders above it in a
-// hash set of the batch's texts, in time linear in the texts' length, so that a batch of plain
-// files pays one hash a path for finding that nothing holds anything.
-class Nesting {
- public:
-  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-
-  explicit Nesting(std::span<const TextView> paths);
-  bool any() const { return !holder_.empty(); }
-  // The nearest path of the batch that holds paths[i], or kNone.
-  std::uint32_t Holder(std::size_t i) const { return any() ? holder_[i] : kNone; }
-  bool HoldsOthers(std::size_t i) const { return any() && holds_[i]; }
-
- private:
-  std::vector<std::uint32_t> holder_;  // empty when no path holds another
-  std::vector<bool> holds_;
 };
 
 // One path's turn in a batch.
@@ -115,30 +96,5 @@ class BatchRoute {
 void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& files,
               BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log = nullptr,
               std::span<const Text> ownFiles = {});
-
-// Turns a window's last batch: a take-back renames each item of the record that bears the name
-// the batch gave it back to its old name, the last first; a put-back gives the names back to
-// those that were taken back, in the batch's order. Each item is taken where it stands now: an
-// item inside a folder of the record follows that folder, at its old name or its new one as the
-// record says, so that nothing outside the record is touched. The platform's rename never
-// replaces an item; a rename that fails keeps its state, marked as failed, so that the next try
-// that way retries exactly it, and is kept in batch's failures by the item's present path, in
-// the batch's order. Before it is turned, the item now at the name must be the one the batch
-// renamed (its identity as recorded): another one, put there since, is left and listed with its
-// own reason. An item moved away is not searched for. progress as for RunBatch.
-void TakeBack(TakeBackRecord& record, Reversal how, ReversalFiles& files, BatchProgress* progress,
-              Batch& batch);
-
-// Each item the reversal would turn, by its present path, listed with error: for a reversal that
-// could not start.
-FailureList RefusedReversal(const TakeBackRecord& record, Reversal how, std::uint32_t error);
-
-// Renames through the platform to the new path with its name trimmed as the system trims it
-// (the extended form of a path, which reaches names that end in a dot or a space, would
-// otherwise create one), and only when that keeps the item in its folder with a name of its
-// own, not a device's. 0 when done, else the error code or own reason.
-// With facts, the rename is given what the batch read of the item.
-std::uint32_t RenameInFolder(Renamer& renamer, TextView from, TextView to,
-                             const ItemFacts* facts = nullptr);
 
 }  // namespace stamp

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/batch.h"
+#include "core/reversal.h"
 #include "core/decimal.h"
 #include "core/texts.h"
 

@@ -42,17 +42,6 @@ class RenameLog {
   // The renames in the batch's order, each as its old path and its new one.
   std::vector<std::pair<Text, Text>> InOrder() const;
 
-  // The renames, the last first, each as the pair that takes it back: the path the rename gave,
-  // and the path it took it from.
-  template <typename Take>
-  void TakeBackInTurn(Take take) const {
-    for (std::size_t end = units_.size(); end > 0;) {
-      Text from, to;
-      end = Read(end, from, to);
-      take(TextView(to), TextView(from));
-    }
-  }
-
  private:
   // Reads the rename whose record ends at end; gives where the one before it ends.
   std::size_t Read(std::size_t end, Text& from, Text& to) const;

@@ -128,11 +128,6 @@ Text ReportText(const ReportContent& content) {
   return text;
 }
 
-Text FailureReport(const FailureList& failures, SystemReason systemReason, const PathList& fellBack,
-                   TextView heading) {
-  return ReportText(BatchReport(failures, systemReason, fellBack, heading));
-}
-
 Text ReportCopy(const ReportContent& content) {
   Text copy;
   for (const ReportSection& section : content.sections) {

@@ -102,8 +102,6 @@ std::size_t RowCount(const ReportContent& content);
 // each row (path, ": ", reason; the path alone without a reason), then each note after a blank
 // line; sections are parted by a blank line.
 Text ReportText(const ReportContent& content);
-Text FailureReport(const FailureList& failures, SystemReason systemReason,
-                   const PathList& fellBack = {}, TextView heading = {});
 // What a copy of the report's lists gives: each section's heading on a line of its own, then
 // one "path<TAB>reason" a line for its rows, each line ending in CRLF, every path whole; so a
 // pasted copy still tells which section a row came from.

@@ -3,6 +3,7 @@
 // once, later ones go in the failures' report when the batch ends.
 #include "routes/removal_route.h"
 
+#include "core/folder_rename.h"
 #include "stamps/strip.h"
 
 namespace stamp {

@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "core/folder_rename.h"
+
 namespace stamp {
 
 PatternRead ReadPattern(StampPlatform& platform) {

@@ -255,8 +255,6 @@ std::optional<ItemFacts> FolderListings::Take(TextView path, bool take) {
   return listed;
 }
 
-std::optional<ItemFacts> FolderListings::Listed(TextView path) { return Take(path, false); }
-
 const std::vector<Text>* FolderListings::KeptNames(TextView folder) const {
   if (folderSlots_.empty()) return nullptr;
   const std::uint32_t f = FolderOf(folder, FoldedHashOf(folder));

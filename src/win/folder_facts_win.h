@@ -30,9 +30,6 @@ class FolderListings {
   // An empty list lets go of the last.
   void List(std::span<const TextView> paths);
 
-  // What path's folder's listing gave of it, when it gave something not taken yet (the folder
-  // is listed now when it was not yet).
-  std::optional<ItemFacts> Listed(TextView path);
   // The item's own last name, where its folder's listing gave it in another case than path's
   // (the folder is listed now when it was not yet); empty otherwise.
   TextView OwnName(TextView path);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/batch.h"
+#include "core/reversal.h"
 #include "win/fs_win.h"
 
 namespace stamp {

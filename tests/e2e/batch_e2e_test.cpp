@@ -158,7 +158,8 @@ TEST(NestedBatch, AFolderAndWhatItHoldsAreAllRenamedInAnyOrder) {
           EXPECT_TRUE(boxes.empty());
         } else {
           ASSERT_EQ(boxes.size(), 1u);
-          EXPECT_EQ(boxes[0].text, stamp::FailureReport({}, stamp::ErrorText, fellBack));
+          EXPECT_EQ(boxes[0].text, u"次の項目は撮影日時がないため、更新日時を入れました。\r\n\r\n" +
+                                       fellBack.listed()[0].path + u": " + kFileStamped);
         }
         CheckAlbum(program, root.path(), order.size() == 3);
       }
@@ -188,10 +189,11 @@ class OmbrastBatch : public testing::Test {
   // The report of paths a close left, after the name without a stamp that its box showed (the
   // report lists every path left unchanged), if any.
   static stamp::Text LeftReport(std::size_t left, const Text& shown = Text()) {
-    stamp::FailureList failures;
-    if (!shown.empty()) failures.AddShown(shown, stamp::kReasonNoDate);
-    failures.LeaveUnchanged(left);
-    return stamp::FailureReport(failures, stamp::ErrorText);
+    const Text note = u"ウィンドウが閉じられたため、" + stamp::GroupedDecimal(left) +
+                      u" 件の項目は変更せずに残しました。";
+    if (shown.empty()) return note;
+    return u"次の項目の名前を変更できませんでした。\r\n\r\n" + shown +
+           u": 日付がありません\r\n\r\n" + note;
   }
 
   Installed ombrast_{u"Ombrast"};

@@ -59,10 +59,10 @@ Made MakePhotos(const TempFolder& docs) {
 // The modification time 15:42:08 UTC, as the suite's zone stamps it.
 constexpr char16_t kNoDateStamped[] = u"更新日時 (2003／03／14 16：42：08)";
 
-stamp::PathList FellBack(const Made& made) {
-  stamp::PathList list;
-  list.Add(made.noDate, kNoDateStamped);
-  return list;
+// The report of the one file stamped with its modification time, as its box shows it.
+Text FellBackBox(const Made& made) {
+  return u"次の項目は撮影日時がないため、更新日時を入れました。\r\n\r\n" + made.noDate + u": " +
+         kNoDateStamped;
 }
 
 TEST(CaptureCommandLine, StampsEachFileWithItsTimeTakenAndListsTheOneWithout) {
@@ -80,7 +80,7 @@ TEST(CaptureCommandLine, StampsEachFileWithItsTimeTakenAndListsTheOneWithout) {
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].title, ProgramName(program));
     EXPECT_EQ(stamp::ToUtf8(run.boxes[0].text),
-              stamp::ToUtf8(stamp::FailureReport({}, stamp::ErrorText, FellBack(made))));
+              stamp::ToUtf8(FellBackBox(made)));
     EXPECT_EQ(NamesIn(docs.path()), made.after);
   }
 }
@@ -104,13 +104,13 @@ TEST(CaptureCommandLine, AFileThatCannotBeReadIsLeftUnchangedWithTheSystemsReaso
     CloseHandle(handle);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 1u);
-    stamp::FailureList failures;
-    failures.Add(held, ERROR_SHARING_VIOLATION);
-    stamp::PathList fellBack;
-    fellBack.Add(noDate, kNoDateStamped);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(stamp::ToUtf8(run.boxes[0].text),
-              stamp::ToUtf8(stamp::FailureReport(failures, stamp::ErrorText, fellBack)));
+              stamp::ToUtf8(u"次の項目の名前を変更できませんでした。\r\n\r\n" + held + u": " +
+                            stamp::ErrorText(ERROR_SHARING_VIOLATION) +
+                            u"\r\n\r\n次の項目は撮影日時がないため、更新日時を入れました。"
+                            u"\r\n\r\n" +
+                            noDate + u": " + kNoDateStamped));
     const Names names = NamesIn(docs.path());
     EXPECT_NE(std::find(names.begin(), names.end(), u"held.jpg"), names.end());
     EXPECT_EQ(names.size(), 2u);
@@ -181,7 +181,7 @@ TEST(CaptureWindow, ADropIsStampedAsTheCommandLineStampsIt) {
     const std::vector<Box> boxes = DropAndSettle(process, form, frame, made.given);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(stamp::ToUtf8(boxes[0].text),
-              stamp::ToUtf8(stamp::FailureReport({}, stamp::ErrorText, FellBack(made))));
+              stamp::ToUtf8(FellBackBox(made)));
     EXPECT_EQ(NamesIn(docs.path()), made.after);
 
     // Many photos of one folder have their facts, the size among them, from its listing.

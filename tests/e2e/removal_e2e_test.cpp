@@ -92,13 +92,13 @@ TEST(OmbrastCommandLine, ShowsTheFirstNameWithoutAStampByItsLongNameAndListsTheR
   EXPECT_FALSE(run.windowShown);
   ASSERT_EQ(run.boxes.size(), 2u);
   EXPECT_EQ(Titles({run.boxes[0]}), std::vector<Text>{u"notes (old).txt"});
-  stamp::FailureList rest;
+  Text rest = u"次の項目の名前を変更できませんでした。(5 件)\r\n";
   for (const Text& path : {noted, open, reversed, inFolder, last}) {
-    rest.Add(path, stamp::kReasonNoDate);
+    rest += u"\r\n" + path + u": 日付がありません";
   }
   EXPECT_EQ(run.boxes[1].title, u"Ombrast");
   EXPECT_TRUE(run.boxes[1].icon);
-  EXPECT_EQ(run.boxes[1].text, stamp::FailureReport(rest, stamp::ErrorText));
+  EXPECT_EQ(run.boxes[1].text, rest);
   EXPECT_EQ(NamesIn(docs.path()),
             (Names{u"a]b[c.txt", u"first.txt", u"last.txt", u"notes (old).txt", u"notes[draft.txt",
                    u"old[2001]", u"third.txt"}));
@@ -305,11 +305,11 @@ TEST_F(OmbrastWindow, ClosingDuringABatchLeavesTheRestUnchangedAndReportsIt) {
 
   const auto report = driver::WaitMessageBox(process_.Id(), kRunTimeoutMs);
   ASSERT_TRUE(report.has_value());
-  stamp::FailureList left;
-  left.AddShown(plain, stamp::kReasonNoDate);  // every path left unchanged is listed
-  left.LeaveUnchanged(4);
   const Box answered = Answer(*report);
-  EXPECT_EQ(answered.text, stamp::FailureReport(left, stamp::ErrorText));
+  // Every path left unchanged is listed, the one its own box showed too.
+  EXPECT_EQ(answered.text, u"次の項目の名前を変更できませんでした。\r\n\r\n" + plain +
+                               u": 日付がありません\r\n\r\n"
+                               u"ウィンドウが閉じられたため、4 件の項目は変更せずに残しました。");
   EXPECT_EQ(answered.title, u"Ombrast");
   EXPECT_EQ(driver::WaitExit(process_, kRunTimeoutMs), std::optional<DWORD>(0));
   EXPECT_EQ(NamesIn(docs_.path()), (Names{u"a.txt", u"b[1].txt", u"c[1].txt", u"plain.txt"}));

@@ -489,10 +489,11 @@ TEST_F(Form1Window, SettingsRewrittenBetweenPathsCountFromTheNextPath) {
 TEST_F(Form1Window, MissingSettingsShowOneBoxADropAndTheReportListsEveryPath) {
   Open(false);
   std::vector<Text> paths;
-  stamp::FailureList rest;
+  // Every path the batch left is listed with the settings file's problem, the first too.
+  Text rest = u"次の項目の名前を変更できませんでした。(25 件)\r\n";
   for (unsigned i = 1; i <= 25; ++i) {
     paths.push_back(MakeFile(docs_ / (u"f" + stamp::Decimal(i, 2) + u".txt")));
-    rest.Add(paths.back(), stamp::kReasonSettingsMissing);
+    rest += u"\r\n" + paths.back() + u": " + texts::kSettingsMissing;
   }
   SetMarch14(paths[0]);
   const std::vector<Box> boxes = DropOnFrame(paths);
@@ -502,7 +503,7 @@ TEST_F(Form1Window, MissingSettingsShowOneBoxADropAndTheReportListsEveryPath) {
   EXPECT_FALSE(boxes[0].icon);
   EXPECT_EQ(boxes[1].title, u"Dovrel");
   EXPECT_TRUE(boxes[1].icon);
-  EXPECT_EQ(boxes[1].text, stamp::FailureReport(rest, stamp::ErrorText));
+  EXPECT_EQ(boxes[1].text, rest);
   EXPECT_EQ(NamesIn(docs_.path()).size(), paths.size());
   EXPECT_TRUE(Exists(paths[0]));
   // A drop of one path: its box alone. Settings written meanwhile count from the next path on.
@@ -613,10 +614,10 @@ TEST_F(Form1Window, ClosingDuringALongDropStopsAfterThePathInHand) {
   }
   EXPECT_EQ(NamesIn(docs_.path()).size(), std::size_t{kFiles});
   EXPECT_LT(stamped, kFiles);
-  stamp::FailureList left;
-  left.LeaveUnchanged(kFiles - stamped);
   const Box answered = Answer(*report);
-  EXPECT_EQ(answered.text, stamp::FailureReport(left, stamp::ErrorText));
+  EXPECT_EQ(answered.text, u"ウィンドウが閉じられたため、" +
+                               stamp::GroupedDecimal(kFiles - stamped) +
+                               u" 件の項目は変更せずに残しました。");
   EXPECT_EQ(driver::WaitExit(process_, kRunTimeoutMs), std::optional<DWORD>(0));
 }
 
@@ -646,10 +647,10 @@ TEST_F(Form1Window, AnAnsiDropReportsTheNameItCannotDecode) {
   ASSERT_EQ(driver::DropAnsiOn(frame_, {folder + "\\\x93\xfa\x95t.txt", folder + "\\b\x82.txt"}),
             driver::Drop::Delivered);
   const std::vector<Box> boxes = Settle(process_, form_);
-  stamp::FailureList undecodable;
-  undecodable.Add(docs_ / u"b\uFFFD.txt", stamp::kErrorNoUnicodeTranslation);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, stamp::FailureReport(undecodable, stamp::ErrorText));
+  EXPECT_EQ(boxes[0].text, u"次の項目の名前を変更できませんでした。\r\n\r\n" +
+                               docs_ / u"b\uFFFD.txt" + u": " +
+                               stamp::ErrorText(stamp::kErrorNoUnicodeTranslation));
   EXPECT_EQ(NamesIn(docs_.path()), (Names{u"日付[20030314164208].txt"}));
 }
 

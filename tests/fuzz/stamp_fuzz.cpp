@@ -18,6 +18,7 @@
 #include "stamps/strip.h"
 #include "property.h"
 #include "core/batch.h"
+#include "core/folder_rename.h"
 #include "core/device_name.h"
 #include "routes/stamp_route.h"
 #include "stamps/stamp.h"

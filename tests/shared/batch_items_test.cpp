@@ -8,6 +8,7 @@
 
 #include "fake_files.h"
 #include "core/path_lines.h"
+#include "core/reversal.h"
 #include "core/utf.h"
 
 namespace stamp {

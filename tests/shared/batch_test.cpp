@@ -1,5 +1,6 @@
 // Failure lists, the report that ends a batch, the decimal writer and the guard on every rename.
 #include "core/batch.h"
+#include "core/folder_rename.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,12 @@ namespace {
 
 Text Reason(std::uint32_t code) { return u"reason " + Decimal(code); }
 
+// The report of a batch as its message box shows it.
+Text BoxText(const FailureList& failures, SystemReason systemReason, const PathList& fellBack = {},
+             TextView heading = {}) {
+  return ReportText(BatchReport(failures, systemReason, fellBack, heading));
+}
+
 std::vector<Text> Lines(const Text& text) {
   std::vector<Text> lines;
   for (std::size_t at = 0;;) {
@@ -22,7 +29,7 @@ std::vector<Text> Lines(const Text& text) {
   }
 }
 
-TEST(FailureReport, ListsEachPathWithItsReasonOnOneLine) {
+TEST(BatchReport, ListsEachPathWithItsReasonOnOneLine) {
   FailureList failures;
   failures.Add(u"C:\\a.txt", 5);
   failures.Add(u"C:\\b.txt", 183);
@@ -30,22 +37,21 @@ TEST(FailureReport, ListsEachPathWithItsReasonOnOneLine) {
   failures.Add(u"C:\\d.txt", kReasonSettingsForbidden);
   failures.Add(u"C:\\e.txt", kReasonNoDate);
   failures.Add(u"C:\\nul[1].txt", kReasonDeviceName);
-  EXPECT_EQ(Lines(FailureReport(failures, Reason)),
-            (std::vector<Text>{
-                texts::kRenameFailed + Text(u"(6 件)"),
-                u"",
-                u"C:\\a.txt: reason 5",
-                u"C:\\b.txt: reason 183",
-                Text(u"C:\\c.txt: ") + texts::kSettingsMissing,
-                Text(u"C:\\d.txt: ") + texts::kSettingsForbidden,
-                Text(u"C:\\e.txt: ") + texts::kNoDate,
-                Text(u"C:\\nul[1].txt: ") + texts::kDeviceName,
-            }));
+  EXPECT_EQ(Lines(BoxText(failures, Reason)), (std::vector<Text>{
+                                                  texts::kRenameFailed + Text(u"(6 件)"),
+                                                  u"",
+                                                  u"C:\\a.txt: reason 5",
+                                                  u"C:\\b.txt: reason 183",
+                                                  Text(u"C:\\c.txt: ") + texts::kSettingsMissing,
+                                                  Text(u"C:\\d.txt: ") + texts::kSettingsForbidden,
+                                                  Text(u"C:\\e.txt: ") + texts::kNoDate,
+                                                  Text(u"C:\\nul[1].txt: ") + texts::kDeviceName,
+                                              }));
 }
 
 // The report keeps every failure, in order, with its whole path: its window lists them all and
 // copies them as "path<TAB>reason" lines; a blank path is shown in quotes in both.
-TEST(FailureReport, ListsAndCopiesEveryFailureInOrder) {
+TEST(BatchReport, ListsAndCopiesEveryFailureInOrder) {
   FailureList failures;
   const Text longPath = u"C:\\" + Text(5000, u'a') + u".txt";
   for (unsigned i = 0; i < 10000; ++i) failures.Add(u"C:\\p" + Decimal(i) + u".txt", i % 3);
@@ -108,31 +114,30 @@ TEST(ShortenedInMiddle, KeepsTheStartAndTheEndOfWhatIsTooWide) {
 }
 
 // The count reads as the progress does (25,385), and a take-back's report has its own heading.
-TEST(FailureReport, EndsWithThePathsAClosedWindowLeftUnchanged) {
+TEST(BatchReport, EndsWithThePathsAClosedWindowLeftUnchanged) {
   const Text left = Text(texts::kLeftByCloseBefore) + u"25,385" + texts::kLeftByCloseAfter;
   FailureList closedOnly;
   closedOnly.LeaveUnchanged(25385);
   EXPECT_FALSE(closedOnly.empty());
-  EXPECT_EQ(FailureReport(closedOnly, Reason), left);
+  EXPECT_EQ(BoxText(closedOnly, Reason), left);
   FailureList both;
   both.Add(u"C:\\a.txt", 5);
   both.LeaveUnchanged(25385);
-  EXPECT_EQ(Lines(FailureReport(both, Reason)),
+  EXPECT_EQ(Lines(BoxText(both, Reason)),
             (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\a.txt: reason 5", u"", left}));
-  EXPECT_EQ(Lines(FailureReport(both, Reason, {}, texts::kTakeBackFailed))[0],
-            texts::kTakeBackFailed);
+  EXPECT_EQ(Lines(BoxText(both, Reason, {}, texts::kTakeBackFailed))[0], texts::kTakeBackFailed);
 }
 
 // The files stamped with their modification time come under their own heading after the paths
 // left unchanged (and the count a close left), or alone, every one of them with what it was
 // stamped with; a report of them alone only informs. A heading over two rows or more carries
 // their count, over one it does not; the copy keeps both headings.
-TEST(FailureReport, ListsTheFilesThatFellBackApart) {
+TEST(BatchReport, ListsTheFilesThatFellBackApart) {
   PathList two;
   two.Add(u"C:\\photos\\scan.jpg", u"when 1");
   two.Add(u"C:\\photos\\notes.txt", u"when 2");
   const Text twoHeading = texts::kFellBack + Text(u"(2 件)");
-  EXPECT_EQ(Lines(FailureReport({}, Reason, two)),
+  EXPECT_EQ(Lines(BoxText({}, Reason, two)),
             (std::vector<Text>{twoHeading, u"", u"C:\\photos\\scan.jpg: when 1",
                                u"C:\\photos\\notes.txt: when 2"}));
   EXPECT_FALSE(BatchReport({}, Reason, two).failed);
@@ -140,7 +145,7 @@ TEST(FailureReport, ListsTheFilesThatFellBackApart) {
   failed.Add(u"C:\\photos\\held.jpg", 32);
   failed.LeaveUnchanged(3);
   EXPECT_TRUE(BatchReport(failed, Reason, two).failed);
-  EXPECT_EQ(Lines(FailureReport(failed, Reason, two)),
+  EXPECT_EQ(Lines(BoxText(failed, Reason, two)),
             (std::vector<Text>{texts::kRenameFailed, u"", u"C:\\photos\\held.jpg: reason 32", u"",
                                Text(texts::kLeftByCloseBefore) + u"3" + texts::kLeftByCloseAfter,
                                u"", twoHeading, u"", u"C:\\photos\\scan.jpg: when 1",

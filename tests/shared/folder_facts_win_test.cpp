@@ -33,6 +33,12 @@ void ExpectOwnRead(const stamp::Read<ItemFacts>& got, TextView path) {
   }
 }
 
+// Whether facts came from the folder's listing: it gives each item its identity, which an item's
+// own read (ReadFacts) does not.
+bool FromListing(const stamp::Read<ItemFacts>& got) {
+  return got.error == 0 && got.value.id.known();
+}
+
 class Listings : public testing::Test {
  protected:
   // Enough plain files, each with a time and a size of its own, for the folder to be listed.
@@ -104,36 +110,40 @@ TEST_F(Listings, AnItemReadFromTheListingGivesWhatItsOwnReadGives) {
   for (const Case& c : cases) {
     const Text path = docs + u"\\" + c.name;
     SCOPED_TRACE(testing::PrintToString(path));
-    EXPECT_EQ(listings.Listed(path).has_value(), c.listed);
     EXPECT_EQ(listings.OwnName(path), TextView(c.own));
+    const stamp::Read<ItemFacts> got = listings.Read(path);
+    EXPECT_EQ(FromListing(got), c.listed);
     if (c.listed) {
       EXPECT_EQ(ReadFacts(path).value.attributes & FILE_ATTRIBUTE_DIRECTORY,
                 c.folder ? FILE_ATTRIBUTE_DIRECTORY : 0u);
     }
-    ExpectOwnRead(listings.Read(path), path);
+    ExpectOwnRead(got, path);
     // Given once: the same text again is read alone.
-    EXPECT_FALSE(listings.Listed(path).has_value());
+    EXPECT_FALSE(FromListing(listings.Read(path)));
   }
   EXPECT_NE(shortName, longName);
-  EXPECT_FALSE(listings.Listed(shortName).has_value());
-  ExpectOwnRead(listings.Read(shortName), shortName);
+  const stamp::Read<ItemFacts> shortRead = listings.Read(shortName);
+  EXPECT_FALSE(FromListing(shortRead));
+  ExpectOwnRead(shortRead, shortName);
   if (link.made()) {
     const Text linked = docs + u"\\linked";
     ASSERT_NE(ReadFacts(linked).value.attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
-    EXPECT_TRUE(listings.Listed(linked).has_value());
-    ExpectOwnRead(listings.Read(linked), linked);
+    const stamp::Read<ItemFacts> linkedRead = listings.Read(linked);
+    EXPECT_TRUE(FromListing(linkedRead));
+    ExpectOwnRead(linkedRead, linked);
   }
   for (const Text& filler : texts_) {
     if (filler.find(u"\\filler ") == Text::npos) continue;
-    ASSERT_TRUE(listings.Listed(filler).has_value()) << testing::PrintToString(filler);
-    ExpectOwnRead(listings.Read(filler), filler);
+    const stamp::Read<ItemFacts> got = listings.Read(filler);
+    ASSERT_TRUE(FromListing(got)) << testing::PrintToString(filler);
+    ExpectOwnRead(got, filler);
   }
   // An empty list lets go of the batch: nothing is given from the listing any more.
   const std::vector<TextView> again = Views();
   listings.List(again);
-  ASSERT_TRUE(listings.Listed(texts_.front()).has_value());
+  ASSERT_TRUE(FromListing(listings.Read(texts_[1])));
   listings.List({});
-  EXPECT_FALSE(listings.Listed(texts_.front()).has_value());
+  EXPECT_FALSE(FromListing(listings.Read(texts_.front())));
 }
 
 // A folder is listed only for many items of the batch; one that cannot be listed leaves its
@@ -158,10 +168,9 @@ TEST_F(Listings, EachListedItemHasTheIdentityItsHandleGives) {
     listings.List(views);
     for (std::size_t i = 0; i < paths.size(); ++i) {
       SCOPED_TRACE(testing::PrintToString(paths[i]));
-      ASSERT_TRUE(listings.Listed(paths[i]).has_value());
       const stamp::Read<ItemFacts> got = listings.Read(paths[i]);
       ASSERT_EQ(got.error, 0u);
-      ASSERT_TRUE(got.value.id.known());
+      ASSERT_TRUE(FromListing(got));
       const stamp::Read<ItemId> own = ReadIdentity(paths[i]);
       ASSERT_EQ(own.error, 0u);
       EXPECT_EQ(got.value.id.volume, own.value.volume);
@@ -196,8 +205,9 @@ TEST_F(Listings, FewItemsAndFoldersThatCannotBeListedAreReadAlone) {
     const Text& path = texts_[i];
     SCOPED_TRACE(testing::PrintToString(path));
     const bool listed = path.starts_with(many + u"\\") && i != secondCopy;
-    EXPECT_EQ(listings.Listed(path).has_value(), listed);
-    ExpectOwnRead(listings.Read(path), path);
+    const stamp::Read<ItemFacts> got = listings.Read(path);
+    EXPECT_EQ(FromListing(got), listed);
+    ExpectOwnRead(got, path);
   }
   EXPECT_EQ(listings.Read(root_ + u"\\gone\\item 0.txt").error,
             static_cast<std::uint32_t>(ERROR_PATH_NOT_FOUND));
@@ -216,8 +226,9 @@ TEST_F(Listings, AFolderIsListedWhenItsFirstItemIsRead) {
   }
   for (const Text& path : texts_) {
     SCOPED_TRACE(testing::PrintToString(path));
-    ASSERT_TRUE(listings.Listed(path).has_value());
-    ExpectOwnRead(listings.Read(path), path);
+    const stamp::Read<ItemFacts> got = listings.Read(path);
+    ASSERT_TRUE(FromListing(got));
+    ExpectOwnRead(got, path);
   }
 }
 
@@ -253,7 +264,7 @@ TEST_F(Listings, KeptNamesAreEveryNameOfAFolderListedWhole) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<Text>{u"a first.KEEP", u"zz beyond.keep"}));
     // The folder's other items of the batch are still given by the listing.
-    for (std::size_t i = 1; i < 40; ++i) EXPECT_TRUE(listings.Listed(texts_[i]).has_value());
+    for (std::size_t i = 1; i < 40; ++i) EXPECT_TRUE(FromListing(listings.Read(texts_[i])));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "fake_files.h"
 #include "core/batch.h"
+#include "core/reversal.h"
 #include "core/utf.h"
 
 namespace stamp {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "routes/removal_route.h"
-#include "core/batch.h"
+#include "core/nesting.h"
 #include "core/utf.h"
 #include "routes/stamp_route.h"
 #include "fake_files.h"

@@ -9,6 +9,7 @@
 
 #include "fake_files.h"
 #include "core/batch.h"
+#include "core/reversal.h"
 #include "core/utf.h"
 
 namespace stamp {
@@ -28,8 +29,10 @@ TEST(RenameLog, GivesEachRenameBackTheLastFirst) {
   RenameLog log;
   for (const auto& [from, to] : renames) log.Add(from, to);
   EXPECT_EQ(log.size(), renames.size());
+  // The renames, the last first, each as the pair that takes it back.
   std::vector<std::pair<Text, Text>> back;
-  log.TakeBackInTurn([&](TextView from, TextView to) { back.emplace_back(Text(from), Text(to)); });
+  for (auto& [from, to] : log.InOrder()) back.emplace_back(std::move(to), std::move(from));
+  std::reverse(back.begin(), back.end());
   ASSERT_EQ(back.size(), renames.size());
   for (std::size_t i = 0; i < renames.size(); ++i) {
     const auto& rename = renames[renames.size() - 1 - i];

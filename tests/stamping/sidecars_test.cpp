@@ -242,7 +242,7 @@ TEST(SidecarBatch, ASidecarNotGivenIsListedAndLeftAsItIs) {
 
   FailureList none;
   EXPECT_EQ(
-      FailureReport(none, nullptr, batch.fellBack),
+      ReportText(BatchReport(none, nullptr, batch.fellBack)),
       Text(u"次の付属ファイルは写真と一緒に渡されなかったため、名前を変えていません。(2 件)"
            u"\r\n\r\nC:\\s\\IMG_0001.CR2.xmp\r\nC:\\s\\IMG_0001.xmp"));
 }
