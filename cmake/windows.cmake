@@ -77,6 +77,10 @@ function(stamp_program name)
   if(NOT line OR description_ja STREQUAL line)
     message(FATAL_ERROR "src/core/texts.h has no line kDescription${name}[] = u\"...\";")
   endif()
+  # The program's name, which its windows and messages carry, from this call alone.
+  file(CONFIGURE OUTPUT ${info_dir}/program_name.cpp CONTENT
+    "// The program's name, as its stamp_program call in cmake/windows.cmake gives it.\n#include \"core/program_name.h\"\n\nnamespace stamp {\n\nconst char16_t* const kProgramName = u\"${name}\";\n\n}  // namespace stamp\n")
+  target_sources(${name} PRIVATE ${info_dir}/program_name.cpp)
   file(CONFIGURE OUTPUT ${info_dir}/app_info.h CONTENT
     "#define APP_NAME \"${name}\"\n#define APP_FILE \"${name}.exe\"\n#define APP_DESCRIPTION \"${arg_DESCRIPTION}\"\n#define APP_DESCRIPTION_JA \"${description_ja}\"\n#define APP_ICON \"${icon}\"\n")
   set_property(SOURCE src/win/res/app.rc APPEND PROPERTY OBJECT_DEPENDS ${icon})
@@ -166,7 +170,7 @@ add_executable(platform_tests
   tests/shared/temp_folder_win.cpp
   tests/stamping/time_win_test.cpp
   tests/stamping/positional_win_test.cpp
-  src/programs/dovrel_win.cpp
+  src/programs/dovrel_win.cpp ${CMAKE_BINARY_DIR}/res/Dovrel/program_name.cpp
 )
 target_link_libraries(platform_tests PRIVATE stamping_win declared_programs gtest_main test_options
   version)

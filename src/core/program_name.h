@@ -1,5 +1,6 @@
-// The running program's name: the window caption and the title of its messages. The program's
-// own source file defines it, so that every layer below the programs can name it without them.
+// The running program's name: the window caption and the title of its messages. The build
+// defines it from the program's stamp_program call (cmake/windows.cmake), so that every layer
+// below the programs can name it without them.
 #pragma once
 
 namespace stamp {

@@ -4,12 +4,9 @@
 
 namespace stamp::texts {
 
-// Window captions are the programs' own names; a message box without a title of its own shows
-// the same name.
-inline constexpr char16_t kDovrel[] = u"Dovrel";
-inline constexpr char16_t kKestrin[] = u"Kestrin";
+// Window captions are the programs' own names (each program's from its stamp_program call); a
+// message box without a title of its own shows the same name. Ombrast's window table names it.
 inline constexpr char16_t kOmbrast[] = u"Ombrast";
-inline constexpr char16_t kFotrel[] = u"Fotrel";
 
 inline constexpr char16_t kDropHere[] = u"ここにドラッグ";
 inline constexpr char16_t kSettingsButton[] = u"設定";

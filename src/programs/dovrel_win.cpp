@@ -1,11 +1,9 @@
 // Dovrel: the stamp is the item's own last-modification date-time.
 #include "programs/program_win.h"
-#include "core/texts.h"
 #include "win/stamp_platform_win.h"
 
 namespace stamp {
 
-const char16_t* const kProgramName = texts::kDovrel;
 const SidecarPairing kSidecarPairing = nullptr;
 
 Read<ItemTime> StampTimeOf(TextView, const ItemFacts& facts, BatchDates&) {

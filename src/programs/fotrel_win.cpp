@@ -10,7 +10,6 @@
 
 namespace stamp {
 
-const char16_t* const kProgramName = texts::kFotrel;
 // A sidecar of the batch takes its photo's capture time, so that the pair keeps one stamp.
 const SidecarPairing kSidecarPairing = PairSidecars;
 

@@ -1,12 +1,10 @@
 // Kestrin: the stamp is the date-time at which the path is handled, read anew for each path.
 #include "programs/program_win.h"
-#include "core/texts.h"
 #include "win/stamp_platform_win.h"
 #include "win/time_win.h"
 
 namespace stamp {
 
-const char16_t* const kProgramName = texts::kKestrin;
 const SidecarPairing kSidecarPairing = nullptr;
 
 Read<ItemTime> StampTimeOf(TextView, const ItemFacts&, BatchDates&) { return {0, {Now()}}; }

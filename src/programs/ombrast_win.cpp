@@ -1,9 +1,2 @@
-// Ombrast: takes the stamp out of names.
-#include "programs/program_win.h"
-#include "core/texts.h"
-
-namespace stamp {
-
-const char16_t* const kProgramName = texts::kOmbrast;
-
-}  // namespace stamp
+// Ombrast: takes the stamp out of names. The removal kind's rule, routes and window are the
+// program; what is its own beyond them is its name, which its stamp_program call gives.
