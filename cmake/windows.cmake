@@ -16,7 +16,10 @@ target_compile_options(core PRIVATE -ffunction-sections -fdata-sections -fno-exc
 include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the programs.
-add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
+add_library(winlayer STATIC src/win/path_forms_win.cpp src/win/item_reads_win.cpp
+  src/win/long_names_win.cpp src/win/rename_win.cpp src/win/program_file_win.cpp
+  src/win/whole_file_win.cpp src/win/ansi_win.cpp src/win/error_text_win.cpp
+  src/win/folder_facts_win.cpp
   src/win/thread_values_win.cpp
   src/win/ui_win.cpp src/win/dpi_win.cpp src/win/common_controls_win.cpp
   src/win/message_box_win.cpp src/win/message_loop_win.cpp src/window/drop_form_win.cpp
@@ -28,6 +31,14 @@ add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
   src/win/dropped_paths_win.cpp src/programs/program_win.cpp
   src/win/report_win.cpp
   src/win/taskbar_win.cpp src/win/clipboard_win.cpp src/win/sendto_win.cpp)
+# The file system's parts compile as one unit, as they did when they were one file: compiled
+# apart (each unit inlining the library's code on its own) they made each program about 4.5 KiB
+# larger.
+set_source_files_properties(src/win/path_forms_win.cpp src/win/item_reads_win.cpp
+  src/win/long_names_win.cpp src/win/rename_win.cpp src/win/program_file_win.cpp
+  src/win/whole_file_win.cpp src/win/ansi_win.cpp src/win/error_text_win.cpp
+  TARGET_DIRECTORY winlayer PROPERTIES UNITY_GROUP file_system)
+set_target_properties(winlayer PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
   comctl32_delay ole32_delay)
 

@@ -2,7 +2,11 @@
 // them; a command-line path also one lookup of its long form.
 #include "win/removal_platform_win.h"
 
-#include "win/fs_win.h"
+#include "win/error_text_win.h"
+#include "win/item_reads_win.h"
+#include "win/long_names_win.h"
+#include "win/program_file_win.h"
+#include "win/rename_win.h"
 #include "core/program_name.h"
 #include "win/report_win.h"
 #include "core/texts.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "win/folder_facts_win.h"
-#include "win/fs_win.h"
+#include "win/long_names_win.h"
 #include "win/ui_win.h"
 #include "stamps/capture_time.h"
 #include "routes/stamp_route.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/batch.h"
-#include "win/fs_win.h"
+#include "win/rename_win.h"
 
 namespace stamp {
 
