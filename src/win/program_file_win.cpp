@@ -8,36 +8,29 @@
 
 namespace stamp {
 
-Text ProgramDirectory() {
+Text ProgramPath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
         GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return Text();
-    if (length < buffer.size()) {
-      const Text file = FromW(buffer.data(), length);
-      return file.substr(0, LastPos(file, u'\\') == 0 ? 0 : LastPos(file, u'\\') - 1);
-    }
+    if (length < buffer.size()) return FromW(buffer.data(), length);
     buffer.resize(buffer.size() * 2);
   }
 }
 
+Text ProgramDirectory() {
+  const Text file = ProgramPath();
+  return file.substr(0, LastPos(file, u'\\') == 0 ? 0 : LastPos(file, u'\\') - 1);
+}
+
 const Text& ProgramFile() {
   static const Text file = [] {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-      const DWORD length =
-          GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-      if (length == 0) return Text();
-      if (length < buffer.size()) {
-        // A name that the system shortened holds a "~"; without one the path is its long form
-        // already but for case, which the program's own files are compared without. The lookup
-        // costs a listing of every folder on the way at every start.
-        const Text started = FromW(buffer.data(), length);
-        return started.find(u'~') == Text::npos ? started : LongName(started).path;
-      }
-      buffer.resize(buffer.size() * 2);
-    }
+    // A name that the system shortened holds a "~"; without one the path is its long form
+    // already but for case, which the program's own files are compared without. The lookup
+    // costs a listing of every folder on the way at every start.
+    const Text started = ProgramPath();
+    return started.find(u'~') == Text::npos ? started : LongName(started).path;
   }();
   return file;
 }

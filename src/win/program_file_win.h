@@ -5,6 +5,8 @@
 
 namespace stamp {
 
+// The running program's own file as the system started it (its names may be short ones).
+Text ProgramPath();
 // The folder that holds the running program, without a final "\".
 Text ProgramDirectory();
 // The running program's own file, in its long form: as the system started it when none of its

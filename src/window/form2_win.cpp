@@ -11,7 +11,7 @@
 #include "win/error_text_win.h"
 #include "win/whole_file_win.h"
 #include "win/message_loop_win.h"
-#include "win/stamp_platform_win.h"
+#include "win/settings_look_win.h"
 
 namespace stamp {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "win/error_text_win.h"
 #include "win/guids_win.h"
+#include "win/program_file_win.h"
 #include "win/wide_win.h"
 #include "temp_folder_win.h"
 
