@@ -21,7 +21,10 @@ set_target_properties(core PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 include(cmake/delayload.cmake)
 
 # The Win32 layer shared by the programs.
-add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
+add_library(winlayer STATIC src/win/path_forms_win.cpp src/win/item_reads_win.cpp
+  src/win/long_names_win.cpp src/win/rename_win.cpp src/win/program_file_win.cpp
+  src/win/whole_file_win.cpp src/win/ansi_win.cpp src/win/error_text_win.cpp
+  src/win/folder_facts_win.cpp
   src/win/thread_values_win.cpp
   src/win/ui_win.cpp src/win/dpi_win.cpp src/win/common_controls_win.cpp
   src/win/message_box_win.cpp src/win/message_loop_win.cpp src/window/drop_form_win.cpp
@@ -30,18 +33,35 @@ add_library(winlayer STATIC src/win/fs_win.cpp src/win/folder_facts_win.cpp
   src/window/drop_form_session_win.cpp src/window/drop_frame_win.cpp
   src/window/batch_input_win.cpp src/window/job_box_win.cpp src/window/job_thread_win.cpp
   src/window/batch_job_win.cpp src/window/reversal_job_win.cpp src/window/result_line_win.cpp
-  src/win/dropped_paths_win.cpp src/programs/program_win.cpp
+  src/win/dropped_paths_win.cpp src/win/batch_platform_win.cpp src/programs/program_win.cpp
   src/win/report_win.cpp
   src/win/taskbar_win.cpp src/win/clipboard_win.cpp src/win/sendto_win.cpp)
+# The file system's parts compile as one unit, as they did when they were one file: compiled
+# apart (each unit inlining the library's code on its own) they made each program about 4.5 KiB
+# larger.
+set_source_files_properties(src/win/path_forms_win.cpp src/win/item_reads_win.cpp
+  src/win/long_names_win.cpp src/win/rename_win.cpp src/win/program_file_win.cpp
+  src/win/whole_file_win.cpp src/win/ansi_win.cpp src/win/error_text_win.cpp
+  TARGET_DIRECTORY winlayer PROPERTIES UNITY_GROUP file_system)
+set_target_properties(winlayer PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 target_link_libraries(winlayer PUBLIC core program_options user32_delay gdi32_delay shell32_delay
   comctl32_delay ole32_delay)
 
 add_library(stamping_win STATIC
   src/win/stamp_platform_win.cpp
+  src/win/settings_look_win.cpp
+  src/win/date_source_win.cpp
+  src/win/read_only_file_win.cpp
   src/win/time_win.cpp
   src/window/form1_win.cpp
   src/window/form2_win.cpp
 )
+# The stamp platform's parts compile as one unit, as they did when they were one file: apart they
+# made Fotrel about 1.5 KiB larger.
+set_source_files_properties(src/win/stamp_platform_win.cpp src/win/settings_look_win.cpp
+  src/win/date_source_win.cpp src/win/read_only_file_win.cpp
+  TARGET_DIRECTORY stamping_win PROPERTIES UNITY_GROUP stamp_platform)
+set_target_properties(stamping_win PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 target_link_libraries(stamping_win PUBLIC winlayer)
 
 add_library(removal_win STATIC src/win/removal_platform_win.cpp src/window/removal_form_win.cpp)

@@ -1,6 +1,6 @@
 // Dovrel: the stamp is the item's own last-modification date-time.
 #include "programs/program_win.h"
-#include "win/stamp_platform_win.h"
+#include "win/date_source_win.h"
 
 namespace stamp {
 

@@ -5,7 +5,8 @@
 #include "core/texts.h"
 #include "routes/sidecars.h"
 #include "stamps/capture_time.h"
-#include "win/stamp_platform_win.h"
+#include "win/date_source_win.h"
+#include "win/read_only_file_win.h"
 #include "win/time_win.h"
 
 namespace stamp {

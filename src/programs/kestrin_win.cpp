@@ -1,6 +1,6 @@
 // Kestrin: the stamp is the date-time at which the path is handled, read anew for each path.
 #include "programs/program_win.h"
-#include "win/stamp_platform_win.h"
+#include "win/date_source_win.h"
 #include "win/time_win.h"
 
 namespace stamp {

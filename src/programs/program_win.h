@@ -20,4 +20,18 @@ using CommandLineRoute = StartResult (*)(const std::vector<Text>& args);
 int RunDropProgram(CommandLineRoute route, const DropFormDesign& design, DropFormHandler& handler,
                    int show);
 
+// A program of one kind: kRun, its route, over a Platform of that kind on the command line, and
+// Form, its main window, of design otherwise.
+template <typename Platform, auto kRun, typename Form>
+int RunProgram(const DropFormDesign& design, int show) {
+  static Form form;
+  const CommandLineRoute commandLine = [](const std::vector<Text>& args) {
+    // Boxes have no owner: the window does not exist yet.
+    BoxesHere boxes;
+    Platform platform(boxes);
+    return kRun(platform, args);
+  };
+  return RunDropProgram(commandLine, design, form, show);
+}
+
 }  // namespace stamp

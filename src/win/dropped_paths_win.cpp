@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "win/fs_win.h"
+#include "win/ansi_win.h"
 #include "win/scoped_win.h"
 
 namespace stamp {

@@ -2,20 +2,10 @@
 // them; a command-line path also one lookup of its long form.
 #include "win/removal_platform_win.h"
 
-#include "win/fs_win.h"
-#include "core/program_name.h"
-#include "win/report_win.h"
+#include "win/rename_win.h"
 #include "core/texts.h"
 
 namespace stamp {
-
-Text WinRemovalPlatform::LongName(TextView path, std::uint32_t& error) {
-  return stamp::LongName(path, error);
-}
-
-void WinRemovalPlatform::Snapshot(std::span<const TextView> items) { listings_.List(items); }
-
-std::span<const Text> WinRemovalPlatform::OwnFiles() { return {&ProgramFile(), 1}; }
 
 // The item's attributes tell a link that the rename must not follow.
 std::uint32_t WinRemovalPlatform::Rename(TextView from, TextView to) {
@@ -26,13 +16,10 @@ std::uint32_t WinRemovalPlatform::Rename(TextView from, TextView to) {
   return error;
 }
 
-Read<ItemId> WinRemovalPlatform::IdentityOf(TextView path) { return ReadIdentity(path); }
-
 void WinRemovalPlatform::ShowNoStamp(TextView name) { boxes_.Show(texts::kNoDate, name, 0); }
 
 void WinRemovalPlatform::ShowFailures(const FailureList& failures) {
-  // The command line's report: no window yet, the primary monitor holds it.
-  ShowReport(nullptr, BatchReport(failures, ErrorText));
+  ShowCommandLineReport(failures);
 }
 
 }  // namespace stamp

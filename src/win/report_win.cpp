@@ -12,7 +12,7 @@
 #include "core/program_name.h"
 #include "core/texts.h"
 #include "win/dpi_win.h"
-#include "win/fs_win.h"
+#include "win/error_text_win.h"
 #include "win/message_box_win.h"
 #include "win/message_loop_win.h"
 #include "win/scoped_win.h"

@@ -9,6 +9,7 @@
 #include <shobjidl.h>
 
 #include "win/guids_win.h"
+#include "win/program_file_win.h"
 #include "win/scoped_win.h"
 #include "win/wide_win.h"
 
@@ -143,17 +144,6 @@ FolderPath SendToFolder() {
   }
   CoTaskMemFree(path);
   return folder;
-}
-
-Text ProgramPath() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return Text();
-    if (length < buffer.size()) return FromW(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 Text ShortcutPath(TextView folder, TextView name) {

@@ -17,9 +17,6 @@ struct FolderPath {
 // The user's Send To folder, as the shell knows it wherever it was moved.
 FolderPath SendToFolder();
 
-// The running program's own file.
-Text ProgramPath();
-
 // The shortcut named name (the program's name, without ".lnk") in folder.
 Text ShortcutPath(TextView folder, TextView name);
 

@@ -7,7 +7,7 @@
 #include "core/program_name.h"
 #include "core/texts.h"
 #include "win/clipboard_win.h"
-#include "win/fs_win.h"
+#include "win/error_text_win.h"
 #include "win/sendto_win.h"
 #include "win/wide_win.h"
 #include "window/batch_input_win.h"

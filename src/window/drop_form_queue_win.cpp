@@ -6,7 +6,7 @@
 
 #include "core/program_name.h"
 #include "core/texts.h"
-#include "win/fs_win.h"
+#include "win/error_text_win.h"
 #include "win/report_win.h"
 #include "window/batch_job_win.h"
 #include "window/drop_form_state_win.h"

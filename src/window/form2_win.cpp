@@ -7,9 +7,11 @@
 #include "window/stamp_forms.h"
 #include "window/stamp_forms_win.h"
 #include "stamps/settings.h"
-#include "win/fs_win.h"
+#include "win/ansi_win.h"
+#include "win/error_text_win.h"
+#include "win/whole_file_win.h"
 #include "win/message_loop_win.h"
-#include "win/stamp_platform_win.h"
+#include "win/settings_look_win.h"
 
 namespace stamp {
 namespace {

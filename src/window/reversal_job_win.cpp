@@ -5,7 +5,7 @@
 
 #include "core/batch.h"
 #include "core/reversal.h"
-#include "win/fs_win.h"
+#include "win/rename_win.h"
 
 namespace stamp {
 

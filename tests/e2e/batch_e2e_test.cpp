@@ -11,7 +11,7 @@
 #include "session_win.h"
 #include "core/batch.h"
 #include "core/decimal.h"
-#include "win/fs_win.h"
+#include "win/error_text_win.h"
 #include "core/layout.h"
 #include "core/texts.h"
 #include "win/system_function_win.h"

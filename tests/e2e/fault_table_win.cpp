@@ -13,7 +13,7 @@
 #include "window/removal_form.h"
 #include "core/batch.h"
 #include "core/decimal.h"
-#include "win/fs_win.h"
+#include "win/error_text_win.h"
 #include "core/texts.h"
 #include "core/utf.h"
 #include "window/stamp_forms.h"

@@ -9,7 +9,7 @@
 #include "core/report.h"
 #include "core/texts.h"
 #include "core/utf.h"
-#include "win/fs_win.h"
+#include "win/path_forms_win.h"
 
 namespace e2e {
 namespace {

@@ -11,7 +11,7 @@
 #include "programs_win.h"
 #include "session_win.h"
 #include "core/batch.h"
-#include "win/fs_win.h"
+#include "win/error_text_win.h"
 #include "win/sendto_win.h"
 #include "core/texts.h"
 #include "core/utf.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "programs/program_win.h"
+#include "win/program_file_win.h"
 #include "win/sendto_win.h"
 #include "core/texts.h"
 #include "win/wide_win.h"

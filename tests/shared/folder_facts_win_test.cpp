@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/decimal.h"
-#include "win/fs_win.h"
+#include "win/item_reads_win.h"
 #include "win/wide_win.h"
 #include "temp_folder_win.h"
 

@@ -5,8 +5,9 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "win/fs_win.h"
+#include "win/error_text_win.h"
 #include "win/guids_win.h"
+#include "win/program_file_win.h"
 #include "win/wide_win.h"
 #include "temp_folder_win.h"
 

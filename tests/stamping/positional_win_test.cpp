@@ -4,7 +4,7 @@
 
 #include "../shared/temp_folder_win.h"
 #include "win/wide_win.h"
-#include "win/stamp_platform_win.h"
+#include "win/read_only_file_win.h"
 
 namespace stamp {
 namespace {
