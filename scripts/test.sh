@@ -39,7 +39,7 @@ windows_tests() {
   echo "($((SECONDS - start)) s)" >>"$log"
   return $rc
 }
-windows_tests "$logs/wine-host.log" env &
+windows_tests "$logs/wine-host.log" env STAMP_TEST_LANE=host &
 host_pid=$!
 # The second Wine is skipped, with the line saying why, only where it cannot be made here.
 prepared=0
@@ -47,7 +47,7 @@ wait "$prepare_pid" || prepared=$?
 cat "$logs/wine10-prepare.log"
 wine10_pid=""
 if [ "$prepared" -eq 0 ]; then
-  windows_tests "$logs/wine10.log" scripts/wine10.sh &
+  windows_tests "$logs/wine10.log" env STAMP_TEST_LANE=wine10 scripts/wine10.sh &
   wine10_pid=$!
 fi
 

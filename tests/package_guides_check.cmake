@@ -9,6 +9,11 @@ foreach(variable CPACK CPACK_CONFIG WORK SOURCES)
   endif()
 endforeach()
 
+# Each Wine lane of the test command runs this at the same time from the same build: each takes
+# a folder of its own.
+if(DEFINED ENV{STAMP_TEST_LANE})
+  set(WORK "${WORK}-$ENV{STAMP_TEST_LANE}")
+endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/unpacked")
 execute_process(COMMAND "${CPACK}" --config "${CPACK_CONFIG}" -B "${WORK}"
