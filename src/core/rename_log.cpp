@@ -130,8 +130,8 @@ void RenameLog::Shrink() {
 }
 
 std::size_t RenameLog::bytes() const {
-  std::size_t bytes = pieces_.capacity() * sizeof(std::u16string) +
-                      ids_.capacity() * sizeof(std::vector<ItemId>);
+  std::size_t bytes =
+      pieces_.capacity() * sizeof(std::u16string) + ids_.capacity() * sizeof(std::vector<ItemId>);
   for (const std::u16string& piece : pieces_) bytes += piece.capacity() * sizeof(char16_t);
   for (const std::vector<ItemId>& ids : ids_) bytes += ids.capacity() * sizeof(ItemId);
   return bytes;
