@@ -50,14 +50,15 @@ void RenameLog::AddPiece(std::size_t needed) {
 
 void RenameLog::Add(TextView from, TextView to, ItemId id) {
   if (ids_.empty() || ids_.back().size() == kIdsAChunk) ids_.emplace_back();
-  std::vector<ItemId>& ids = ids_.back();
+  std::vector<PackedId>& ids = ids_.back();
   if (ids.size() == ids.capacity()) {
     // Room for the identities Reserve expects, else for twice as many as the chunk holds, within
     // the chunk's own size.
     const std::size_t more = std::max<std::size_t>({expectedCount_, ids.size(), 1});
     ids.reserve(std::min(kIdsAChunk, ids.size() + more));
   }
-  ids.push_back(id);
+  ids.push_back(
+      {id.volume, static_cast<std::uint32_t>(id.file), static_cast<std::uint32_t>(id.file >> 32)});
   const std::size_t cut = LastPos(from, u'\\');
   const TextView folder = from.substr(0, cut);
   const TextView oldName = from.substr(cut), newName = to.substr(std::min(cut, to.size()));
@@ -122,7 +123,7 @@ void RenameLog::Shrink() {
     if (last.capacity() - last.size() > last.capacity() / 32) last.shrink_to_fit();
   }
   if (!ids_.empty()) {
-    std::vector<ItemId>& last = ids_.back();
+    std::vector<PackedId>& last = ids_.back();
     if (last.capacity() - last.size() > last.capacity() / 32) last.shrink_to_fit();
   }
   pieces_.shrink_to_fit();
@@ -131,9 +132,9 @@ void RenameLog::Shrink() {
 
 std::size_t RenameLog::bytes() const {
   std::size_t bytes =
-      pieces_.capacity() * sizeof(std::u16string) + ids_.capacity() * sizeof(std::vector<ItemId>);
+      pieces_.capacity() * sizeof(std::u16string) + ids_.capacity() * sizeof(std::vector<PackedId>);
   for (const std::u16string& piece : pieces_) bytes += piece.capacity() * sizeof(char16_t);
-  for (const std::vector<ItemId>& ids : ids_) bytes += ids.capacity() * sizeof(ItemId);
+  for (const std::vector<PackedId>& ids : ids_) bytes += ids.capacity() * sizeof(PackedId);
   return bytes;
 }
 

@@ -22,7 +22,10 @@ class RenameLog {
   // identity, which a take-back checks at the name before it turns it.
   void Add(TextView from, TextView to, ItemId id = {});
   // The identity of the item of rename i, in the batch's order.
-  const ItemId& id(std::size_t i) const { return ids_[i / kIdsAChunk][i % kIdsAChunk]; }
+  ItemId id(std::size_t i) const {
+    const PackedId& id = ids_[i / kIdsAChunk][i % kIdsAChunk];
+    return {id.volume, std::uint64_t{id.fileHigh} << 32 | id.fileLow};
+  }
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
   // The memory the log holds, in bytes.
@@ -68,8 +71,12 @@ class RenameLog {
   // changed part), then a trailer of fixed size that says where those texts are and how long the
   // record is.
   std::vector<std::u16string> pieces_;
+  // An identity without the padding of ItemId: 12 bytes, not 16.
+  struct PackedId {
+    std::uint32_t volume, fileLow, fileHigh;
+  };
   // The identities, kIdsAChunk a chunk, so that rename i's is found at once.
-  std::vector<std::vector<ItemId>> ids_;
+  std::vector<std::vector<PackedId>> ids_;
   std::size_t count_ = 0;
   std::size_t units_ = 0;  // written in all pieces
   // What Reserve expects of the records to come: their units, and how many.
@@ -97,7 +104,7 @@ class TakeBackRecord {
   std::size_t size() const { return log_.size(); }
   const RenameLog& log() const { return log_; }
   RenameState state(std::size_t i) const { return states_[i]; }
-  const ItemId& id(std::size_t i) const { return log_.id(i); }
+  ItemId id(std::size_t i) const { return log_.id(i); }
   void Set(std::size_t i, RenameState state) { states_[i] = state; }
   // How many renames the reversal would turn: those at the batch's names for a take-back, those
   // at their old names for a put-back.
