@@ -43,3 +43,8 @@ set_tests_properties(capture_corpus PROPERTIES ENVIRONMENT TZ=Europe/Berlin)
 add_executable(batch_alloc_tests tests/shared/batch_alloc_test.cpp)
 target_link_libraries(batch_alloc_tests PRIVATE core GTest::gtest_main)
 add_test(NAME batch_alloc_tests COMMAND batch_alloc_tests)
+
+# Prints the heap a drop's batch holds at its peak and after, by the path; counts every
+# allocation of its process, so it is a program of its own. It judges nothing: it is run by hand.
+add_executable(batch_memory tests/shared/batch_memory.cpp)
+target_link_libraries(batch_memory PRIVATE core)

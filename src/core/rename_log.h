@@ -22,35 +22,53 @@ class RenameLog {
   // identity, which a take-back checks at the name before it turns it.
   void Add(TextView from, TextView to, ItemId id = {});
   // The identity of the item of rename i, in the batch's order.
-  const ItemId& id(std::size_t i) const { return ids_[i]; }
+  ItemId id(std::size_t i) const {
+    const PackedId& id = ids_[i / kIdsAChunk][i % kIdsAChunk];
+    return {id.volume, std::uint64_t{id.fileHigh} << 32 | id.fileLow};
+  }
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
   // The memory the log holds, in bytes.
-  std::size_t bytes() const {
-    return units_.capacity() * sizeof(char16_t) + ids_.capacity() * sizeof(ItemId);
-  }
-  // Before a batch of these paths: room for their records at once, so that the log is not
-  // copied as it grows. The room is each path's whole text and a stamp's more, beyond what a
-  // record takes; what no record reaches is never written, and Shrink gives it back.
+  std::size_t bytes() const;
+  // Before a batch of these paths (an empty one is not taken): the room its records are expected
+  // to take, so that the first piece of the log is sized to them. The expectation is each path's
+  // name and trailer, and its folder where it changes from the path before; a record that finds
+  // no room goes into a new piece, sized to what the records so far take a rename.
   void Reserve(std::span<const TextView> paths);
-  // Once the batch is done: the log keeps no more memory than its records take.
-  void Shrink() {
-    units_.shrink_to_fit();
-    ids_.shrink_to_fit();
-  }
+  // Once the batch is done: the log keeps no more memory than its records take, beyond a piece's
+  // few units. Only its last piece is ever copied.
+  void Shrink();
 
   // The renames in the batch's order, each as its old path and its new one.
   std::vector<std::pair<Text, Text>> InOrder() const;
 
  private:
-  // Reads the rename whose record ends at end; gives where the one before it ends.
-  std::size_t Read(std::size_t end, Text& from, Text& to) const;
+  // The log is kept in pieces that are never copied as it grows, so that a batch's record is
+  // resident once, however long; a record lies in one piece, and a piece's first record writes
+  // its folder and changed part anew, so that a piece is read alone.
+  static constexpr std::size_t kUnitsAPiece = std::size_t{1} << 15;
+  static constexpr std::size_t kIdsAChunk = std::size_t{1} << 12;
 
-  // Each record: the old name, the texts it is the first to use (its folder, the changed part),
-  // then a trailer of fixed size that says where those texts are and how long the record is.
-  std::u16string units_;
-  std::vector<ItemId> ids_;
+  // Reads the rename whose record ends at end of piece; gives where the one before it ends.
+  static std::size_t Read(const std::u16string& piece, std::size_t end, Text& from, Text& to);
+  // A new piece with room for at least the given units.
+  void AddPiece(std::size_t needed);
+
+  // Each record: the old name, the texts it is the first in its piece to use (its folder, the
+  // changed part), then a trailer of fixed size that says where those texts are and how long the
+  // record is.
+  std::vector<std::u16string> pieces_;
+  // An identity without the padding of ItemId: 12 bytes, not 16.
+  struct PackedId {
+    std::uint32_t volume, fileLow, fileHigh;
+  };
+  // The identities, kIdsAChunk a chunk, so that rename i's is found at once.
+  std::vector<std::vector<PackedId>> ids_;
   std::size_t count_ = 0;
+  std::size_t units_ = 0;  // written in all pieces
+  // What Reserve expects of the records to come: their units, and how many.
+  std::size_t expectedUnits_ = 0, expectedCount_ = 0;
+  // The last record's folder and changed part, in the last piece.
   std::size_t folderAt_ = 0, folderLength_ = 0;
   std::size_t changedAt_ = 0, changedLength_ = 0;
 };
@@ -73,7 +91,7 @@ class TakeBackRecord {
   std::size_t size() const { return log_.size(); }
   const RenameLog& log() const { return log_; }
   RenameState state(std::size_t i) const { return states_[i]; }
-  const ItemId& id(std::size_t i) const { return log_.id(i); }
+  ItemId id(std::size_t i) const { return log_.id(i); }
   void Set(std::size_t i, RenameState state) { states_[i] = state; }
   // How many renames the reversal would turn: those at the batch's names for a take-back, those
   // at their old names for a put-back.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rename_log.h"
 #include "routes/removal_route.h"
 #include "routes/stamp_route.h"
 #include "stamps/capture_time.h"
@@ -18,12 +19,15 @@
 namespace {
 
 bool counting = false;
-std::size_t allocations = 0;
+std::size_t allocations = 0, allocated = 0;  // their count and their bytes
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (counting) ++allocations;
+  if (counting) {
+    ++allocations;
+    allocated += size;
+  }
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }
@@ -161,6 +165,53 @@ TEST(BatchAllocations, AreAsManyForAThousandPathsAsForAHundred) {
   };
   EXPECT_EQ(AllocationsOf(1000, u"[20030314164208].txt", strip),
             AllocationsOf(100, u"[20030314164208].txt", strip));
+}
+
+// The bytes a batch allocates, with its record kept for a take-back and shrunk as the window's
+// job shrinks it once the batch has run, and without.
+template <typename Run>
+std::pair<std::size_t, std::size_t> BytesOf(std::size_t n, const char16_t* end, Run run,
+                                            RenameLog& log) {
+  const std::vector<Text> texts = DroppedTexts(n, end);
+  const std::vector<TextView> views(texts.begin(), texts.end());
+  std::pair<std::size_t, std::size_t> bytes;
+  for (RenameLog* kept : {static_cast<RenameLog*>(nullptr), &log}) {
+    allocated = 0;
+    counting = true;
+    const bool allDone = run(views, kept);
+    if (kept) kept->Shrink();
+    counting = false;
+    EXPECT_TRUE(allDone);
+    (kept ? bytes.second : bytes.first) = allocated;
+  }
+  EXPECT_EQ(log.size(), n);
+  return bytes;
+}
+
+// A batch's record takes its room once, however long the batch: it is never copied as it grows
+// nor when it is shrunk, so that it is never resident twice; what a batch allocates for it is
+// within 2 % of what it keeps.
+TEST(BatchAllocations, ARecordTakesItsRoomOnce) {
+  constexpr std::size_t kPaths = 100000;
+  QuietStamping stamping;
+  RenameLog stamped;
+  const auto [plain, recorded] = BytesOf(
+      kPaths, u".txt",
+      [&](std::span<const TextView> paths, RenameLog* log) {
+        return RunDrop(stamping, paths, nullptr, log).allDone();
+      },
+      stamped);
+  EXPECT_LE(recorded - plain, stamped.bytes() + stamped.bytes() / 50);
+
+  QuietRemoval removal;
+  RenameLog stripped;
+  const auto [plainStrip, recordedStrip] = BytesOf(
+      kPaths, u"[20030314164208].txt",
+      [&](std::span<const TextView> paths, RenameLog* log) {
+        return RunRemovalDrop(removal, paths, nullptr, log).allDone();
+      },
+      stripped);
+  EXPECT_LE(recordedStrip - plainStrip, stripped.bytes() + stripped.bytes() / 50);
 }
 
 TEST(BatchAllocations, APhotosCaptureTimeIsReadWithoutAnAllocation) {

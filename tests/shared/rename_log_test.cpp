@@ -41,6 +41,47 @@ TEST(RenameLog, GivesEachRenameBackTheLastFirst) {
   }
 }
 
+Text Digits(std::size_t n) {
+  const std::string digits = std::to_string(n);
+  return Text(digits.begin(), digits.end());
+}
+
+// A long batch's record, with and without the room its paths expect, and with a folder longer
+// than most records: every rename and its item's identity come back exactly, the last first, the
+// stamps changing from one run of renames to the next and the folders every 100 renames.
+TEST(RenameLog, GivesALongBatchBackExactly) {
+  std::vector<std::pair<Text, Text>> renames;
+  std::vector<Text> given;
+  const Text deep = u"C:\\" + Text(32700, u'd');
+  for (std::size_t i = 0; i < 20000; ++i) {
+    const Text n = Digits(i);
+    const Text folder = i == 12345 ? deep : u"C:\\files\\d" + Digits(i / 100);
+    const Text stamp = u"[2003031416" + Digits(1000 + i / 7) + u"]";
+    if (i % 3 == 0) {
+      renames.emplace_back(folder + u"\\f" + n + u".txt", folder + u"\\f" + n + stamp + u".txt");
+    } else {
+      renames.emplace_back(folder + u"\\f" + n + stamp, folder + u"\\f" + n);
+    }
+    given.push_back(renames.back().first);
+  }
+  const std::vector<TextView> paths(given.begin(), given.end());
+  for (const bool reserved : {false, true}) {
+    RenameLog log;
+    if (reserved) log.Reserve(paths);
+    for (std::size_t i = 0; i < renames.size(); ++i) {
+      log.Add(renames[i].first, renames[i].second, {1, i + 1});
+    }
+    log.Shrink();
+    ASSERT_EQ(log.size(), renames.size());
+    EXPECT_EQ(log.InOrder(), renames);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < renames.size(); ++i) {
+      if (!(log.id(i) == ItemId{1, i + 1})) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u) << (reserved ? "reserved" : "not reserved");
+  }
+}
+
 class FilesRenamer final : public ReversalFiles {
  public:
   explicit FilesRenamer(FakeFiles& fake) : files(fake) {}
