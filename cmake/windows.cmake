@@ -124,8 +124,6 @@ stamp_program(Ombrast KIND removal VARIANT src/programs/ombrast_win.cpp
 stamp_program(Fotrel KIND stamping VARIANT src/programs/fotrel_win.cpp DATES capture ICON fotrel
   DESCRIPTION "Stamps names with the date-time a photo or video was taken")
 
-# The same list for the tests' sources: each program's name, whether it stamps, which dates, and
-# the Japanese description its version resource carries.
 # A DATES value's enumerator: k and the value with its first letter in capitals (created: kCreated).
 function(dates_enumerator dates out)
   string(SUBSTRING ${dates} 0 1 first)
@@ -143,6 +141,9 @@ foreach(dates IN LISTS dates_kinds)
   list(APPEND dates_enumerators ${enumerator})
 endforeach()
 list(JOIN dates_enumerators ", " dates_enumerators)
+list(JOIN dates_kinds "\", \"" dates_values)
+# The same list for the tests' sources: each program's name, whether it stamps, which dates, and
+# the Japanese description its version resource carries.
 set(program_rows "")
 foreach(program kind dates IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS STAMP_PROGRAM_DATES)
   set(stamps false)
@@ -165,6 +166,11 @@ namespace stamp {
 // (the item's modification time), clock, capture (the capture time a file holds, its modification
 // time when it holds none), and so on. kNone: a program that removes stamps.
 enum class Dates { @dates_enumerators@ };
+// Each kind's DATES value, as the calls declare it ("none" for kNone), by its enumerator.
+inline constexpr const char* kDatesValues[] = {"@dates_values@"};
+inline constexpr const char* DatesValue(Dates dates) {
+  return kDatesValues[static_cast<int>(dates)];
+}
 
 struct DeclaredProgram {
   const char16_t* name;
