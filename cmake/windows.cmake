@@ -124,6 +124,24 @@ stamp_program(Ombrast KIND removal VARIANT src/programs/ombrast_win.cpp
 stamp_program(Fotrel KIND stamping VARIANT src/programs/fotrel_win.cpp DATES capture ICON fotrel
   DESCRIPTION "Stamps names with the date-time a photo or video was taken")
 
+# A DATES value's enumerator: k and the value with its first letter in capitals (created: kCreated).
+function(dates_enumerator dates out)
+  string(SUBSTRING ${dates} 0 1 first)
+  string(TOUPPER ${first} first)
+  string(SUBSTRING ${dates} 1 -1 rest)
+  set(${out} k${first}${rest} PARENT_SCOPE)
+endfunction()
+# The kinds of dates are those the calls declare, each once, kNone (a program that removes stamps)
+# first and the others in the order they are first declared.
+set(dates_kinds none ${STAMP_PROGRAM_DATES})
+list(REMOVE_DUPLICATES dates_kinds)
+set(dates_enumerators "")
+foreach(dates IN LISTS dates_kinds)
+  dates_enumerator(${dates} enumerator)
+  list(APPEND dates_enumerators ${enumerator})
+endforeach()
+list(JOIN dates_enumerators ", " dates_enumerators)
+list(JOIN dates_kinds "\", \"" dates_values)
 # The same list for the tests' sources: each program's name, whether it stamps, which dates, and
 # the Japanese description its version resource carries.
 set(program_rows "")
@@ -132,11 +150,9 @@ foreach(program kind dates IN ZIP_LISTS STAMP_PROGRAMS STAMP_PROGRAM_KINDS STAMP
   if(kind STREQUAL "stamping")
     set(stamps true)
   endif()
-  string(SUBSTRING ${dates} 0 1 first)
-  string(TOUPPER ${first} first)
-  string(SUBSTRING ${dates} 1 -1 rest)
+  dates_enumerator(${dates} enumerator)
   string(APPEND program_rows
-    "    {u\"${program}\", ${stamps}, Dates::k${first}${rest}, texts::kDescription${program}},\n")
+    "    {u\"${program}\", ${stamps}, Dates::${enumerator}, texts::kDescription${program}},\n")
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs/declared_programs.h CONTENT [[
 // The programs the build declares (stamp_program in cmake/windows.cmake), in their order.
@@ -146,9 +162,15 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/programs/declared_programs.h CONTENT [
 
 namespace stamp {
 
-// What a stamping program stamps: the item's modification time, the clock, or the capture time a
-// file holds (its modification time when it holds none). kNone: a program that removes stamps.
-enum class Dates { kNone, kModified, kClock, kCapture };
+// What a stamping program stamps, one enumerator for each DATES value the calls declare: modified
+// (the item's modification time), clock, capture (the capture time a file holds, its modification
+// time when it holds none), and so on. kNone: a program that removes stamps.
+enum class Dates { @dates_enumerators@ };
+// Each kind's DATES value, as the calls declare it ("none" for kNone), by its enumerator.
+inline constexpr const char* kDatesValues[] = {"@dates_values@"};
+inline constexpr const char* DatesValue(Dates dates) {
+  return kDatesValues[static_cast<int>(dates)];
+}
 
 struct DeclaredProgram {
   const char16_t* name;

@@ -21,6 +21,7 @@ struct ItemId {
 struct ItemFacts {
   std::uint32_t attributes = 0;
   std::uint64_t lastWrite = 0;
+  std::uint64_t creation = 0;
   std::uint64_t size = 0;
   ItemId id;  // known where the read gave it (a listing does)
 };

@@ -27,8 +27,9 @@ class BatchDates {
 };
 
 // The build's date source over the item: its path and its facts as the batch read them
-// (attributes, last-write time as a FILETIME's 100 ns since 1601, size), which it may open for
-// reading (ReadOnlyFile), and what its batch keeps. The program's own source file defines it.
+// (attributes, last-write and creation times as a FILETIME's 100 ns since 1601, size), which it
+// may open for reading (ReadOnlyFile), and what its batch keeps. The program's own source file
+// defines it.
 Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts, BatchDates& dates);
 
 // How the build pairs a batch's sidecars with its photos (routes/sidecars.h), or nullptr for a

@@ -160,7 +160,7 @@ void FolderListings::ListFolder(Folder& folder) {
   folder.listed = true;
   if (folder.items < (every_ ? 1 : kFewestItems)) return;
   if (listed_.empty()) {
-    listed_.assign(paths_.size(), ItemFacts{kNotGiven, 0, 0, {}});
+    listed_.assign(paths_.size(), ItemFacts{kNotGiven, 0, 0, 0, {}});
     exact_.assign(paths_.size(), false);
   }
   HANDLE find = CreateFileW(W(SystemPath(folder.text)), FILE_LIST_DIRECTORY,
@@ -201,6 +201,7 @@ void FolderListings::ListFolder(Folder& folder) {
         if (listed_[item].attributes == kNotGiven) ++found;
         listed_[item] = {entry.FileAttributes,
                          static_cast<std::uint64_t>(entry.LastWriteTime.QuadPart),
+                         static_cast<std::uint64_t>(entry.CreationTime.QuadPart),
                          static_cast<std::uint64_t>(entry.EndOfFile.QuadPart),
                          {volume, static_cast<std::uint64_t>(entry.FileId.QuadPart)}};
         exact_[item] = exact;

@@ -18,6 +18,7 @@ Read<ItemFacts> ReadFacts(TextView path) {
   return {0,
           {data.dwFileAttributes,
            TicksOf(data.ftLastWriteTime),
+           TicksOf(data.ftCreationTime),
            static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow,
            {}}};
 }

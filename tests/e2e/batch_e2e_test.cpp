@@ -100,8 +100,19 @@ std::vector<Text> AlbumPaths(const Text& root, bool stamped, const std::vector<i
   return paths;
 }
 
+// The stamps of the album's own times, in its paths' order, as the program of its own times is
+// expected to give them (read before the batch); empty for a program of other times.
+std::vector<Text> OwnStamps(Program program, const Text& root, bool stamped) {
+  std::vector<Text> stamps;
+  for (const Text& path : AlbumPaths(root, stamped, {0, 1, 2})) {
+    const std::optional<stamp::DateTime> time = OwnTimeOf(program, path);
+    stamps.push_back(time ? u"[" + stamp::WriteDate(*time, u"yyyymmddhhnnss") + u"]" : Text());
+  }
+  return stamps;
+}
+
 // The album's tree after the batch; the disc is renamed only when it was given.
-void CheckAlbum(Program program, const Text& root, bool discGiven) {
+void CheckAlbum(Program program, const Text& root, bool discGiven, const std::vector<Text>& own) {
   const Names tree = TreeBelow(root);
   ASSERT_EQ(tree.size(), 3u);
   const Text album(tree[0]), disc(NameOf(tree[1])), track(NameOf(tree[2]));
@@ -109,11 +120,13 @@ void CheckAlbum(Program program, const Text& root, bool discGiven) {
     EXPECT_EQ(album, u"album");
     EXPECT_EQ(disc, discGiven ? u"disc" : u"disc[2]");
     EXPECT_EQ(track, u"t.txt");
-  } else if (StampsModifiedTime(program)) {
+  } else if (StampsOwnTime(program)) {
     // Each its own time: the renames inside a folder change the folder's, which must not count.
-    EXPECT_EQ(album, u"album[20030314164208]");
-    EXPECT_EQ(disc, discGiven ? u"disc[20040110090000]" : u"disc");
-    EXPECT_EQ(track, u"t[20050202100000].txt");
+    ASSERT_EQ(own.size(), 3u);
+    for (const Text& stamp : own) ASSERT_FALSE(stamp.empty()) << "an own time unread";
+    EXPECT_EQ(album, u"album" + own[0]);
+    EXPECT_EQ(disc, discGiven ? u"disc" + own[1] : u"disc");
+    EXPECT_EQ(track, u"t" + own[2] + u".txt");
   } else {
     EXPECT_TRUE(StampedNow(album, u"album", u"")) << stamp::ToUtf8(album);
     EXPECT_TRUE(discGiven ? StampedNow(disc, u"disc", u"") : disc == u"disc")
@@ -142,6 +155,11 @@ TEST(NestedBatch, AFolderAndWhatItHoldsAreAllRenamedInAnyOrder) {
         TempFolder root(u"nested");
         MakeAlbum(root.path(), stamped);
         const std::vector<Text> paths = AlbumPaths(root.path(), stamped, order);
+        const std::vector<Text> own = OwnStamps(program, root.path(), stamped);
+        if (StampedTimeOf(program) == StampedTime::kLastWrite) {
+          EXPECT_EQ(own, (std::vector<Text>{u"[20030314164208]", u"[20040110090000]",
+                                            u"[20050202100000]"}));
+        }
         stamp::PathList fellBack;
         if (DatesOf(program) == Dates::kCapture)
           fellBack.Add(AlbumPaths(root.path(), false, {2})[0], kFileStamped);
@@ -161,7 +179,7 @@ TEST(NestedBatch, AFolderAndWhatItHoldsAreAllRenamedInAnyOrder) {
           EXPECT_EQ(boxes[0].text, u"次の項目は撮影日時がないため、更新日時を入れました。\r\n\r\n" +
                                        fellBack.listed()[0].path + u": " + kFileStamped);
         }
-        CheckAlbum(program, root.path(), order.size() == 3);
+        CheckAlbum(program, root.path(), order.size() == 3, own);
       }
     }
   }

@@ -87,7 +87,7 @@ Job::Job(Program forProgram, Route onRoute, std::string rowName)
   EXPECT_FALSE(MakeFolder(in).empty());
   cwd = in;
   // The clock is stamped to the day only, so that a name it will take can be taken beforehand.
-  if (DatesOf(program) == Dates::kClock) pattern = u"yyyymmdd";
+  if (StampedTimeOf(program) == StampedTime::kClock) pattern = u"yyyymmdd";
   if (stamps()) installed.WriteSettings(U8(pattern));
 }
 
@@ -108,8 +108,9 @@ Text Job::SourceOf(TextView marked) const {
   return source;
 }
 
-std::vector<Text> Job::TargetsOf(TextView marked,
+std::vector<Text> Job::TargetsOf(const Item& item,
                                  const std::vector<stamp::DateTime>& seconds) const {
+  const Text& marked = item.marked;
   std::vector<Text> targets;
   const std::size_t bar = marked.find(u'|');
   const auto with = [&](const Text& stamp) {
@@ -120,8 +121,8 @@ std::vector<Text> Job::TargetsOf(TextView marked,
   };
   if (!stamps()) {
     with(u"");
-  } else if (StampsModifiedTime(program)) {
-    with(u"[" + stamp::WriteDate(kMarch14, pattern) + u"]");
+  } else if (StampsOwnTime(program)) {
+    if (item.time) with(u"[" + stamp::WriteDate(*item.time, pattern) + u"]");
   } else {
     for (const stamp::DateTime& t : seconds) with(u"[" + stamp::WriteDate(t, pattern) + u"]");
   }
@@ -130,8 +131,20 @@ std::vector<Text> Job::TargetsOf(TextView marked,
   return targets;
 }
 
+void Job::SettleTime(Item& item) const {
+  if (StampedTimeOf(program) == StampedTime::kLastWrite && Exists(item.path)) {
+    EXPECT_TRUE(SetMarch14(item.path)) << U8(item.path);
+  }
+  item.time = OwnTimeOf(program, item.path);
+  if (StampedTimeOf(program) == StampedTime::kLastWrite && item.time) {
+    EXPECT_EQ(U8(stamp::WriteDate(*item.time, u"yyyymmddhhnnss")),
+              U8(stamp::WriteDate(kMarch14, u"yyyymmddhhnnss")))
+        << U8(item.path);
+  }
+}
+
 Item& Job::Add(const Text& path, const Text& marked, Expect expect, bool fault) {
-  items.push_back({path, marked, expect, fault, 0, Text()});
+  items.push_back({path, marked, expect, fault, 0, Text(), std::nullopt});
   return items.back();
 }
 
@@ -164,7 +177,8 @@ Item& Job::Taken(TextView marked, bool byFolder, bool otherCase) {
   Item& item = File(marked, Expect::kRefused, true);
   // Windows gives "access denied" where a folder holds the name; Wine "already exists".
   if (!byFolder) item.code = ERROR_ALREADY_EXISTS;
-  for (Text blocker : TargetsOf(item.marked, SecondsFromNow(600))) {
+  SettleTime(item);
+  for (Text blocker : TargetsOf(item, SecondsFromNow(600))) {
     if (otherCase) {
       const std::size_t name = stamp::LastPos(blocker, u'\\');
       CharUpperBuffW(reinterpret_cast<wchar_t*>(blocker.data() + name),
@@ -205,11 +219,7 @@ const wchar_t* MainClass(const Job& job) { return e2e::MainClass(job.program); }
 int FrameId(const Job& job) { return e2e::FrameId(job.program); }
 
 void Prepare(Job& job) {
-  for (const Item& item : job.items) {
-    if (StampsModifiedTime(job.program) && Exists(item.path)) {
-      EXPECT_TRUE(SetMarch14(item.path)) << U8(item.path);
-    }
-  }
+  for (Item& item : job.items) job.SettleTime(item);
   job.run.before = TreeOf(job.root.path());
   if (job.watchDrive) job.run.driveBefore = NamesIn(u"C:");
   for (Hold& hold : job.holds) {
@@ -429,7 +439,7 @@ Renames CheckRenames(const Job& job, const Tree& after) {
     figures.faults += item.fault ? 1 : 0;
     std::optional<Text> renamedTo;
     if (Below(item.path, root) && before.count(relative(item.path)) && !item.marked.empty()) {
-      for (const Text& target : job.TargetsOf(item.marked)) {
+      for (const Text& target : job.TargetsOf(item)) {
         if (Below(target, root) && after.count(relative(target)) &&
             !before.count(relative(target)) && !after.count(relative(item.path))) {
           renamedTo = target;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ struct Item {
   bool fault;
   DWORD code = 0;  // when refused, the error (or own reason) whose text the report must give
   Text given;      // another form of the path that the program is given instead
+  // The item's own time that a program of such times is expected to stamp, read before the run.
+  std::optional<stamp::DateTime> time;
   Item& Because(DWORD error) {
     code = error;
     return *this;
@@ -104,10 +107,13 @@ class Job {
   // The name this program is given for a marked name: the plain name for the stamp programs, the
   // stamped one for a program that removes stamps.
   Text SourceOf(TextView marked) const;
-  // The names it may end with: the stamp put in (the clock's: at any second of the run), or taken
-  // out, and the name then trimmed as the system trims a plain path.
-  std::vector<Text> TargetsOf(TextView marked) const { return TargetsOf(marked, run.seconds); }
-  std::vector<Text> TargetsOf(TextView marked, const std::vector<stamp::DateTime>& seconds) const;
+  // The names an item may end with: the stamp put in (its own time, or the clock's: at any
+  // second of the run), or taken out, and the name then trimmed as the system trims a plain path.
+  std::vector<Text> TargetsOf(const Item& item) const { return TargetsOf(item, run.seconds); }
+  std::vector<Text> TargetsOf(const Item& item, const std::vector<stamp::DateTime>& seconds) const;
+  // Reads the own time the item is expected to be stamped with (Item::time), once the program's
+  // fixture has given it: every item of a program of last-write times gets 14 March 2003.
+  void SettleTime(Item& item) const;
 
   // Items of the row. Names are relative to the fixture folder and carry "|" for the stamp.
   Item& Add(const Text& path, const Text& marked, Expect expect, bool fault);

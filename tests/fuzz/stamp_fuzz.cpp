@@ -140,7 +140,7 @@ class FakeStampPlatform final : public stamp::StampPlatform {
   explicit FakeStampPlatform(const Input& input) : renamer_(input.renameFails), input_(input) {}
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
   stamp::Read<stamp::ItemFacts> Facts(TextView) override {
-    return {0, {input_.folder ? stamp::kDirectoryAttribute : 0u, 0, 0, {}}};
+    return {0, {input_.folder ? stamp::kDirectoryAttribute : 0u, 0, 0, 0, {}}};
   }
   std::optional<std::string> LoadSettings() override {
     return stamp::EncodeSettings(input_.stampText);

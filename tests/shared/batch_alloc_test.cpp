@@ -41,7 +41,7 @@ namespace {
 class QuietStamping final : public StampPlatform {
  public:
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
-  Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, {1, 1}}}; }
+  Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, 0, {1, 1}}}; }
   Read<ItemId> IdentityOf(TextView) override { return {0, {1, 1}}; }
   // Short enough to stay in the string itself.
   std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
@@ -94,7 +94,7 @@ class MemoryFile final : public PositionalFile {
 class PhotoStamping final : public StampPlatform {
  public:
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
-  Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, photo_.size(), {1, 1}}}; }
+  Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, photo_.size(), {1, 1}}}; }
   Read<ItemId> IdentityOf(TextView) override { return {0, {1, 1}}; }
   std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
   AnsiDecoder Ansi() override { return nullptr; }

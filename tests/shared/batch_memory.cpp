@@ -49,7 +49,7 @@ class QuietStamping final : public StampPlatform {
  public:
   explicit QuietStamping(bool timeEach) : timeEach_(timeEach) {}
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
-  Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, {1, 1}}}; }
+  Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, 0, {1, 1}}}; }
   Read<ItemId> IdentityOf(TextView) override { return {0, {1, 1}}; }
   std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
   AnsiDecoder Ansi() override { return nullptr; }

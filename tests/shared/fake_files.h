@@ -170,7 +170,7 @@ class FilesStamping final : public StampPlatform {
     const FakeFiles::Entry* entry = files_.Find(path);
     if (!entry) return {3, {}};
     return {0,
-            {entry->folder ? 16u : 32u, Packed(entry->time), 0, {FakeFiles::kVolume, entry->file}}};
+            {entry->folder ? 16u : 32u, Packed(entry->time), 0, 0, {FakeFiles::kVolume, entry->file}}};
   }
   std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
   AnsiDecoder Ansi() override { return nullptr; }

@@ -24,6 +24,7 @@ void ExpectOwnRead(const stamp::Read<ItemFacts>& got, TextView path) {
   EXPECT_EQ(got.error, own.error);
   EXPECT_EQ(got.value.attributes, own.value.attributes);
   EXPECT_EQ(got.value.lastWrite, own.value.lastWrite);
+  EXPECT_EQ(got.value.creation, own.value.creation);
   EXPECT_EQ(got.value.size, own.value.size);
   if (got.value.id.known()) {
     const stamp::Read<ItemId> id = ReadIdentity(path);

@@ -252,7 +252,7 @@ TEST(SettingsTooLarge, HasItsOwnReason) {
     explicit Oversized(FakeFiles& files) : files_(files) {}
     Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
     Read<ItemId> IdentityOf(TextView path) override { return files_.IdentityOf(path); }
-    Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, {}}}; }
+    Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, 0, {}}}; }
     std::optional<std::string> LoadSettings() override { return std::nullopt; }
     PatternStatus SettingsProblem() override { return PatternStatus::kTooLarge; }
     AnsiDecoder Ansi() override { return nullptr; }

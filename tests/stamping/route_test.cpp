@@ -83,7 +83,7 @@ class FakePlatform final : public StampPlatform {
     log.push_back("attributes " + ToUtf8(path));
     const auto it = items.find(Text(path));
     if (it == items.end()) return {kFileNotFound, {}};
-    return {0, {it->second.attributes, Packed(it->second.time), 0, {}}};
+    return {0, {it->second.attributes, Packed(it->second.time), 0, 0, {}}};
   }
   Read<ItemId> IdentityOf(TextView path) override {
     log.push_back("identity " + ToUtf8(path));

@@ -81,7 +81,7 @@ class Folders final : public StampPlatform {
     ++calls["facts " + ToUtf8(path)];
     const auto it = items.find(Text(path));
     if (it == items.end()) return {2, {}};
-    return {0, {it->second.folder ? kDirectoryAttribute : 32u, 0, 0, {}}};
+    return {0, {it->second.folder ? kDirectoryAttribute : 32u, 0, 0, 0, {}}};
   }
   Read<ItemId> IdentityOf(TextView path) override {
     const auto it = items.find(Text(path));
