@@ -1,3 +1,5 @@
+// Pasted text read as full paths, one a line: the quotes of "Copy as path" taken off, each line
+// resolved as Windows reads a full path, and text with any other line not taken.
 #include "core/path_lines.h"
 
 #include <algorithm>

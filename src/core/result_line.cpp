@@ -1,3 +1,5 @@
+// The frame's result line in words: each fact of the last batch one sentence, the key that turns
+// it last.
 #include "core/result_line.h"
 
 #include "core/decimal.h"

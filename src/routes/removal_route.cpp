@@ -4,33 +4,27 @@
 #include "routes/removal_route.h"
 
 #include "core/folder_rename.h"
+#include "routes/route_turns.h"
 #include "stamps/strip.h"
 
 namespace stamp {
 namespace {
 
-class StripRoute final : public BatchRoute {
+class StripRoute final : public BatchRoute, RouteTurns {
  public:
-  StripRoute(RemovalPlatform& platform, Batch& batch) : platform_(platform), batch_(batch) {}
+  StripRoute(RemovalPlatform& platform, Batch& batch) : RouteTurns(batch), platform_(platform) {}
 
   // Nothing is read of an item but what its rename needs, which the platform may read ahead.
   void Snapshot(std::span<const TextView> items) override { platform_.Snapshot(items); }
   void Prepare(std::size_t, const Text&) override {}
   ItemId TakenIdentity() const override { return platform_.RenamedIdentity(); }
 
-  const Text* TakenFrom() const override { return ownCase_ ? &from_ : nullptr; }
+  const Text* TakenFrom() const override { return OwnCaseTaken(); }
 
   const Text* Take(const Turn& turn) override {
-    ownCase_ = false;
+    ForgetOwnCase();
     if (HoldsUndecodable(turn.path)) return Fail(turn, kErrorNoUnicodeTranslation);
-    // The name in the case the item bears, where the platform's read of it tells it.
-    const TextView own = platform_.OwnName(turn.path);
-    ownCase_ = !own.empty();
-    if (ownCase_) {
-      from_.assign(turn.path, 0, turn.path.size() - own.size());
-      from_ += own;
-    }
-    const Text& path = ownCase_ ? from_ : turn.path;
+    const Text& path = OwnCase(platform_, turn.path);
     const TextView name = NameOf(path);
     if (!CarriesStamp(name)) {
       if (batch_.MeetsFirst(turn.shown, kReasonNoDate)) platform_.ShowNoStamp(name);
@@ -45,16 +39,8 @@ class StripRoute final : public BatchRoute {
   }
 
  private:
-  const Text* Fail(const Turn& turn, std::uint32_t error) {
-    batch_.failures.Add(turn.shown, error);
-    return nullptr;
-  }
-
   RemovalPlatform& platform_;
-  Batch& batch_;
   Text stripped_;  // the new path of the path in hand
-  Text from_;      // the path in hand with its own name's case, where that differs
-  bool ownCase_ = false;
 };
 
 }  // namespace

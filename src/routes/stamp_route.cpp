@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/folder_rename.h"
+#include "routes/route_turns.h"
 
 namespace stamp {
 
@@ -30,10 +31,10 @@ std::uint32_t ProblemOf(PatternStatus status) {
 }
 
 // Stamps each path with a pattern in hand (command line) or read for this path (drop).
-class StampRoute final : public BatchRoute {
+class StampRoute final : public BatchRoute, RouteTurns {
  public:
   StampRoute(StampPlatform& platform, const Text* pattern, Batch& batch)
-      : platform_(platform), pattern_(pattern), batch_(batch) {}
+      : RouteTurns(batch), platform_(platform), pattern_(pattern) {}
 
   void Snapshot(std::span<const TextView> items) override {
     platform_.Snapshot(items);
@@ -45,7 +46,7 @@ class StampRoute final : public BatchRoute {
   }
 
   ItemId TakenIdentity() const override { return taken_; }
-  const Text* TakenFrom() const override { return ownCase_ ? &from_ : nullptr; }
+  const Text* TakenFrom() const override { return OwnCaseTaken(); }
 
   const Text* Take(const Turn& turn) override {
     const Text& path = turn.path;
@@ -53,7 +54,7 @@ class StampRoute final : public BatchRoute {
     const auto kept = prepared_.find(turn.index);
     const Read<ItemFacts> facts = kept != prepared_.end() ? kept->second : platform_.Facts(path);
     taken_ = {};
-    ownCase_ = false;
+    ForgetOwnCase();
     if (facts.error != 0) return Fail(turn, facts.error);
     const Text* pattern = pattern_;
     if (!pattern) {
@@ -66,7 +67,7 @@ class StampRoute final : public BatchRoute {
       }
       pattern = &read.pattern;
     }
-    const Text& from = OwnCase(path);
+    const Text& from = OwnCase(platform_, path);
     // A file's sidecars follow it: a sidecar takes its photo's time.
     SidecarRoute* sidecars = IsFolder(facts.value.attributes) ? nullptr : sidecars_.get();
     const std::optional<ItemTime> photoTime =
@@ -93,21 +94,6 @@ class StampRoute final : public BatchRoute {
   }
 
  private:
-  const Text* Fail(const Turn& turn, std::uint32_t error) {
-    batch_.failures.Add(turn.shown, error);
-    return nullptr;
-  }
-
-  // The path with its last name in the case the item bears, as the facts just read gave it.
-  const Text& OwnCase(const Text& path) {
-    const TextView own = platform_.OwnName(path);
-    ownCase_ = !own.empty();
-    if (!ownCase_) return path;
-    from_.assign(path, 0, path.size() - own.size());
-    from_ += own;
-    return from_;
-  }
-
   // The settings as the platform gives them for this path, decoded anew only when their bytes
   // differ from the last path's.
   const PatternRead& ReadSettings() {
@@ -124,7 +110,6 @@ class StampRoute final : public BatchRoute {
 
   StampPlatform& platform_;
   const Text* pattern_;
-  Batch& batch_;
   std::map<std::size_t, Read<ItemFacts>> prepared_;
   std::unique_ptr<SidecarRoute> sidecars_;  // where the platform pairs sidecars
   // Buffers every path reuses: the settings last read and their pattern, the stamp and the new
@@ -133,8 +118,6 @@ class StampRoute final : public BatchRoute {
   PatternRead read_;
   Text stamp_, renamed_;
   ItemId taken_;  // the identity of the item last renamed, where its read gave one
-  Text from_;     // the path in hand with its own name's case, where that differs
-  bool ownCase_ = false;
 };
 
 }  // namespace

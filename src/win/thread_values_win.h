@@ -27,7 +27,8 @@ class ThreadSlot {
 template <typename T>
 class PerThread {
  public:
-  PerThread() : slot_([]() -> void* { return new T(); }, [](void* v) { delete static_cast<T*>(v); }) {}
+  PerThread()
+      : slot_([]() -> void* { return new T(); }, [](void* v) { delete static_cast<T*>(v); }) {}
   T& Get() { return *static_cast<T*>(slot_.Get()); }
 
  private:

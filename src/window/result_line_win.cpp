@@ -1,3 +1,5 @@
+// The result line as a control of the frame, below its caption, so that screen readers and tests
+// read it as they read the progress count.
 #include "window/result_line_win.h"
 
 #include "win/wide_win.h"

@@ -50,7 +50,7 @@ Made MakePhotos(const TempFolder& docs) {
   MakeFile(album + u"\\inside.jpg", std::string(kCaptureFixtures[0].bytes));
   EXPECT_TRUE(SetModified(album, 2004, 1, 10, 8, 0, 0));
   made.given.push_back(album);
-  made.after = {u"album[20040110090000]", u"clip[20210506090809].mp4",
+  made.after = {u"album[20040110090000]",      u"clip[20210506090809].mp4",
                 u"nodate[20030314164208].jpg", u"photo[20190704134510].jpg",
                 u"photo[20200229235958].heic", u"raw[20050803185918].tif"};
   return made;
@@ -79,8 +79,7 @@ TEST(CaptureCommandLine, StampsEachFileWithItsTimeTakenAndListsTheOneWithout) {
     EXPECT_EQ(run.exitCode, 0u) << "a fallback counts as renamed";
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].title, ProgramName(program));
-    EXPECT_EQ(stamp::ToUtf8(run.boxes[0].text),
-              stamp::ToUtf8(FellBackBox(made)));
+    EXPECT_EQ(stamp::ToUtf8(run.boxes[0].text), stamp::ToUtf8(FellBackBox(made)));
     EXPECT_EQ(NamesIn(docs.path()), made.after);
   }
 }
@@ -180,8 +179,7 @@ TEST(CaptureWindow, ADropIsStampedAsTheCommandLineStampsIt) {
     const Made made = MakePhotos(docs);
     const std::vector<Box> boxes = DropAndSettle(process, form, frame, made.given);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(stamp::ToUtf8(boxes[0].text),
-              stamp::ToUtf8(FellBackBox(made)));
+    EXPECT_EQ(stamp::ToUtf8(boxes[0].text), stamp::ToUtf8(FellBackBox(made)));
     EXPECT_EQ(NamesIn(docs.path()), made.after);
 
     // Many photos of one folder have their facts, the size among them, from its listing.

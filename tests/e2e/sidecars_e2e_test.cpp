@@ -57,15 +57,14 @@ TEST(CaptureSidecars, AShootDroppedWholeKeepsEveryPairAndIsTakenBackTogether) {
     HWND frame = driver::ControlById(form, FrameId(program));
     ASSERT_NE(frame, nullptr);
     TempFolder shoot(u"shoot");
-    const Names before = {u"IMG_0001.CR2",     u"IMG_0001.CR2.xmp", u"IMG_0002.xmp",
-                          u"IMG_0002.NEF",     u"IMG_0003.JPG",     u"img_0003.XMP",
-                          u"IMG_0004.CR2",     u"IMG_0004.JPG",     u"IMG_0004.xmp",
-                          u"IMG_0005.JPG.xmp", u"IMG_0005.JPG",     u"MVI_0006.THM",
+    const Names before = {u"IMG_0001.CR2", u"IMG_0001.CR2.xmp", u"IMG_0002.xmp", u"IMG_0002.NEF",
+                          u"IMG_0003.JPG", u"img_0003.XMP",     u"IMG_0004.CR2", u"IMG_0004.JPG",
+                          u"IMG_0004.xmp", u"IMG_0005.JPG.xmp", u"IMG_0005.JPG", u"MVI_0006.THM",
                           u"MVI_0006.TIF"};
     std::vector<Text> paths;
     for (const Text& name : before) {
-      const bool sidecar = name.ends_with(u"xmp") || name.ends_with(u"XMP") ||
-                           name.ends_with(u"THM");
+      const bool sidecar =
+          name.ends_with(u"xmp") || name.ends_with(u"XMP") || name.ends_with(u"THM");
       const bool jpeg = name.find(u".JPG") != Text::npos && !sidecar;
       paths.push_back(
           MakeDated(shoot, name, sidecar ? kXmp : Fixture(jpeg ? u"photo.jpg" : u"raw.tif")));
@@ -78,20 +77,20 @@ TEST(CaptureSidecars, AShootDroppedWholeKeepsEveryPairAndIsTakenBackTogether) {
               stamp::ToUtf8(u"次の項目は撮影日時がないため、更新日時を入れました。\r\n\r\n" +
                             (shoot / u"IMG_0004.xmp") + u": 更新日時 (2003／03／14 16：42：08)"));
     EXPECT_EQ(NamesIn(shoot.path()), (Names{
-                                          u"IMG_0001[20050803185918].CR2",
-                                          u"IMG_0001[20050803185918].CR2.xmp",
-                                          u"IMG_0002[20050803185918].NEF",
-                                          u"IMG_0002[20050803185918].xmp",
-                                          u"IMG_0003[20190704134510].JPG",
-                                          u"IMG_0004[20030314164208].xmp",
-                                          u"IMG_0004[20050803185918].CR2",
-                                          u"IMG_0004[20190704134510].JPG",
-                                          u"IMG_0005[20190704134510].JPG",
-                                          u"IMG_0005[20190704134510].JPG.xmp",
-                                          u"MVI_0006[20050803185918].THM",
-                                          u"MVI_0006[20050803185918].TIF",
-                                          u"img_0003[20190704134510].XMP",
-                                      }));
+                                         u"IMG_0001[20050803185918].CR2",
+                                         u"IMG_0001[20050803185918].CR2.xmp",
+                                         u"IMG_0002[20050803185918].NEF",
+                                         u"IMG_0002[20050803185918].xmp",
+                                         u"IMG_0003[20190704134510].JPG",
+                                         u"IMG_0004[20030314164208].xmp",
+                                         u"IMG_0004[20050803185918].CR2",
+                                         u"IMG_0004[20190704134510].JPG",
+                                         u"IMG_0005[20190704134510].JPG",
+                                         u"IMG_0005[20190704134510].JPG.xmp",
+                                         u"MVI_0006[20050803185918].THM",
+                                         u"MVI_0006[20050803185918].TIF",
+                                         u"img_0003[20190704134510].XMP",
+                                     }));
 
     // Every pair goes back with the batch, as it was given.
     PostMessageW(form, WM_SYSCOMMAND, kTakeBackItem, 0);

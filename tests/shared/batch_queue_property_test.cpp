@@ -36,10 +36,10 @@ enum class Op {
   kStop,      // Esc: the job in hand stops after its path, the waiting work is let go
 };
 
-const char* const kNames[] = {"kDrop",  "kUndo", "kRedo",      "kFinish",     "kFinishLost",
-                              "kAsk",   "kTick", "kSendToBox", "kSettings",   "kAnswer",
-                              "kClose", "kQuit", "kQuery",     "kEndSession", "kNoThread",
-                              "kStop"};
+const char* const kNames[] = {"kDrop",       "kUndo",       "kRedo",     "kFinish",
+                              "kFinishLost", "kAsk",        "kTick",     "kSendToBox",
+                              "kSettings",   "kAnswer",     "kClose",    "kQuit",
+                              "kQuery",      "kEndSession", "kNoThread", "kStop"};
 
 struct Step {
   Op op;

@@ -161,16 +161,34 @@ class FilesReversal : public ReversalFiles {
   FakeFiles& files;
 };
 
-class FilesStamping final : public StampPlatform {
+// What both kinds' platforms over the fake do alike: long forms, identities and own-case names
+// from the fake, renames in it, the program's own files as the test sets them, and the failures
+// the batch reported.
+template <typename Platform>
+class FilesPlatform : public Platform {
  public:
-  explicit FilesStamping(FakeFiles& files) : files_(files) {}
+  explicit FilesPlatform(FakeFiles& files) : files_(files) {}
   Text LongName(TextView path, std::uint32_t&) override { return files_.LongForm(path); }
   std::span<const Text> OwnFiles() override { return own; }
+  std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
+  Read<ItemId> IdentityOf(TextView path) override { return files_.IdentityOf(path); }
+  TextView OwnName(TextView path) override { return files_.OwnName(path); }
+  FailureList reported;
+  std::vector<Text> own;  // the program's own files
+
+ protected:
+  FakeFiles& files_;
+};
+
+class FilesStamping final : public FilesPlatform<StampPlatform> {
+ public:
+  using FilesPlatform::FilesPlatform;
   Read<ItemFacts> Facts(TextView path) override {
     const FakeFiles::Entry* entry = files_.Find(path);
     if (!entry) return {3, {}};
-    return {0,
-            {entry->folder ? 16u : 32u, Packed(entry->time), 0, 0, {FakeFiles::kVolume, entry->file}}};
+    return {
+        0,
+        {entry->folder ? 16u : 32u, Packed(entry->time), 0, 0, {FakeFiles::kVolume, entry->file}}};
   }
   std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
   AnsiDecoder Ansi() override { return nullptr; }
@@ -181,34 +199,16 @@ class FilesStamping final : public StampPlatform {
               static_cast<int>(v / 1000000 % 100), static_cast<int>(v / 10000 % 100),
               static_cast<int>(v / 100 % 100), static_cast<int>(v % 100)}}};
   }
-  std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
-  Read<ItemId> IdentityOf(TextView path) override { return files_.IdentityOf(path); }
-  TextView OwnName(TextView path) override { return files_.OwnName(path); }
   void ShowSettingsProblem(PatternStatus) override {}
   void ShowFailures(const FailureList& failures, const PathList&) override { reported = failures; }
-  FailureList reported;
-  std::vector<Text> own;  // the program's own files
-
- private:
-  FakeFiles& files_;
 };
 
-class FilesRemoval final : public RemovalPlatform {
+class FilesRemoval final : public FilesPlatform<RemovalPlatform> {
  public:
-  explicit FilesRemoval(FakeFiles& files) : files_(files) {}
-  Text LongName(TextView path, std::uint32_t&) override { return files_.LongForm(path); }
-  std::span<const Text> OwnFiles() override { return own; }
-  std::uint32_t Rename(TextView from, TextView to) override { return files_.Rename(from, to); }
-  Read<ItemId> IdentityOf(TextView path) override { return files_.IdentityOf(path); }
-  TextView OwnName(TextView path) override { return files_.OwnName(path); }
+  using FilesPlatform::FilesPlatform;
   void ShowNoStamp(TextView) override { ++noStampBoxes; }
   void ShowFailures(const FailureList& failures) override { reported = failures; }
-  FailureList reported;
-  std::vector<Text> own;  // the program's own files
   int noStampBoxes = 0;
-
- private:
-  FakeFiles& files_;
 };
 
 }  // namespace stamp

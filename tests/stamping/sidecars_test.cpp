@@ -241,10 +241,9 @@ TEST(SidecarBatch, ASidecarNotGivenIsListedAndLeftAsItIs) {
   EXPECT_EQ(p.listed, (Names{u"C:\\s"})) << "one listing for the folder";
 
   FailureList none;
-  EXPECT_EQ(
-      ReportText(BatchReport(none, nullptr, batch.fellBack)),
-      Text(u"次の付属ファイルは写真と一緒に渡されなかったため、名前を変えていません。(2 件)"
-           u"\r\n\r\nC:\\s\\IMG_0001.CR2.xmp\r\nC:\\s\\IMG_0001.xmp"));
+  EXPECT_EQ(ReportText(BatchReport(none, nullptr, batch.fellBack)),
+            Text(u"次の付属ファイルは写真と一緒に渡されなかったため、名前を変えていません。(2 件)"
+                 u"\r\n\r\nC:\\s\\IMG_0001.CR2.xmp\r\nC:\\s\\IMG_0001.xmp"));
 }
 
 TEST(SidecarBatch, AProgramThatPairsNothingStampsASidecarByItsOwnTimeAndListsNoFolder) {
