@@ -424,7 +424,7 @@ void ScanIsoFile(Source& s, Best& best) {
 
 bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// A date-time in the form of RFC 1123, which the PNG specification suggests for Creation Time:
+// A date-time in the form of RFC 1123, the form PNG writers are told to use for Creation Time:
 // "Sat, 04 May 2019 13:22:10 +0000", the day's name optional. GMT, UT and Z name UTC; a numeric
 // zone is not applied, as with any other form.
 bool ParseRfc1123(Bytes raw, DateTime& t, bool& utc) {

@@ -49,7 +49,7 @@ Bytes ValueAfter(Bytes p, std::size_t nameAt, std::size_t at) {
 
 }  // namespace
 
-// The names are taken with the prefixes every writer gives them (the XMP specification's own),
+// The names are taken with the prefixes every writer gives them (the ones XMP itself defines),
 // so that a packet is searched as bytes, once for each name.
 void ScanXmp(Bytes packet, Best& best) {
   static constexpr struct {
