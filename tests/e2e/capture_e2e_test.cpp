@@ -21,13 +21,6 @@ namespace {
 using namespace stamp::testing_win;
 using Names = std::vector<Text>;
 
-std::vector<Program> CapturePrograms() {
-  std::vector<Program> programs;
-  for (const Program p : AllPrograms())
-    if (DatesOf(p) == Dates::kCapture) programs.push_back(p);
-  return programs;
-}
-
 // The fixtures' names once stamped in "yyyymmddhhnnss", in the suite's zone (Europe/Berlin):
 // the photos as their clocks wrote them (the JPEG's +09:00 not applied), the video's UTC
 // 07:08:09 in summer time, the file without a time and the folder by their modification time.

@@ -89,6 +89,13 @@ inline std::vector<Program> AllPrograms() {
   for (Program p = 0; p < std::size(stamp::kDeclaredPrograms); ++p) all.push_back(p);
   return all;
 }
+// The programs that stamp the time a photo or video was taken.
+inline std::vector<Program> CapturePrograms() {
+  std::vector<Program> programs;
+  for (const Program p : AllPrograms())
+    if (DatesOf(p) == Dates::kCapture) programs.push_back(p);
+  return programs;
+}
 inline std::vector<Program> StampPrograms() {
   std::vector<Program> stampers;
   for (const Program p : AllPrograms())

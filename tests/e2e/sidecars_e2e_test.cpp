@@ -17,13 +17,6 @@ namespace {
 using namespace stamp::testing_win;
 using Names = std::vector<Text>;
 
-std::vector<Program> CapturePrograms() {
-  std::vector<Program> programs;
-  for (const Program p : AllPrograms())
-    if (DatesOf(p) == Dates::kCapture) programs.push_back(p);
-  return programs;
-}
-
 std::string Fixture(const char16_t* name) {
   for (const CaptureFixture& fixture : kCaptureFixtures)
     if (Text(fixture.name) == name) return std::string(fixture.bytes);
