@@ -15,7 +15,8 @@ namespace stamp {
 
 // What a date source keeps for one batch, taken at its first ask: the latest capture time that
 // counts, tomorrow by the PC's clock, so that a batch's files cost no read of the clock and no
-// conversion of it (a batch lasts minutes; the limit is a day).
+// conversion of it (a batch lasts minutes; the limit is a day). The batch's platform keeps it,
+// used only on the thread that runs the batch.
 class BatchDates {
  public:
   const CaptureLimits& Limits();

@@ -15,7 +15,8 @@ namespace stamp {
 const Text& SettingsPath();
 
 // The settings file as a batch's paths look at it, each in turn: its bytes, and why they cannot
-// be used when it gives none.
+// be used when it gives none. Each batch's platform keeps one, used only on the thread that runs
+// that batch; the window's thread reads the file through Form2 alone, while no batch runs.
 class SettingsLook {
  public:
   SettingsLook() = default;
