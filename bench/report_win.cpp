@@ -102,6 +102,17 @@ std::string Show(const Interval& i) {
 
 namespace {
 
+// BENCH_PARTS (scripts/bench.sh) names the parts to measure, comma-separated: drops (the drop
+// route and its memory), photos (the programs of photos, in every part measured), calls, starts;
+// all of them when it is not set.
+bool Wanted(const wchar_t* part) {
+  wchar_t parts[128];
+  const DWORD length = GetEnvironmentVariableW(L"BENCH_PARTS", parts, 128);
+  if (length == 0 || length >= 128) return true;
+  const std::wstring list = L"," + std::wstring(parts) + L",";
+  return list.find(L"," + std::wstring(part) + L",") != std::wstring::npos;
+}
+
 Bench ReadArguments(int argc, wchar_t** argv) {
   Bench bench;
   bench.root = argv[1];
@@ -123,6 +134,7 @@ Bench ReadArguments(int argc, wchar_t** argv) {
     // The empty bench files hold no capture time: such a program would stamp them as the
     // modification time's program does and list every one in a box. It takes photos instead.
     if (PhotoGoalOf(declared.dates)) {
+      if (!Wanted(L"photos")) continue;
       bench.photoPrograms.push_back(target);
       bench.photoPrograms.back().fileStamp = taken;
       continue;
@@ -155,26 +167,8 @@ Bench ReadArguments(int argc, wchar_t** argv) {
   return bench;
 }
 
-}  // namespace
-
-}  // namespace bench
-
-int wmain(int argc, wchar_t** argv) {
-  using namespace bench;
-  if (argc < 6) {
-    std::printf("usage: bench_driver ROOT STAMP TAKEN RUNS N[:BLOCKS]...\n");
-    return 2;
-  }
-  const Bench bench = ReadArguments(argc, argv);
-  const Calibration calibration = Calibrate(bench.spin);
-  PrintCalibration(calibration);
-  AddGoal(calibration.met,
-          "the CPU counts read a target that spun %.3f s as %.3f s (within %.0f %%) and one that "
-          "spun nothing as %.3f s",
-          calibration.spunSeconds, calibration.readSeconds, kCalibrationTolerance * 100,
-          calibration.idleSeconds);
-  std::printf("\n");
-  std::fflush(stdout);
+// The drop route at each size, over photos too, the windows' answers and their memory.
+void MeasureDrops(const Bench& bench) {
   Started started = StartTargets(bench);
   std::vector<DropResult> results;
   for (const Size& size : bench.sizes) results.push_back(MeasureDropRoute(bench, started, size));
@@ -198,10 +192,35 @@ int wmain(int argc, wchar_t** argv) {
     Close(started.readOn2);
   }
   std::fflush(stdout);
+}
 
-  ReportCalls(bench, MeasureCalls(bench));
+}  // namespace
+
+}  // namespace bench
+
+int wmain(int argc, wchar_t** argv) {
+  using namespace bench;
+  if (argc < 6) {
+    std::printf("usage: bench_driver ROOT STAMP TAKEN RUNS N[:BLOCKS]...\n");
+    return 2;
+  }
+  const Bench bench = ReadArguments(argc, argv);
+  const Calibration calibration = Calibrate(bench.spin);
+  PrintCalibration(calibration);
+  AddGoal(calibration.met,
+          "the CPU counts read a target that spun %.3f s as %.3f s (within %.0f %%) and one that "
+          "spun nothing as %.3f s",
+          calibration.spunSeconds, calibration.readSeconds, kCalibrationTolerance * 100,
+          calibration.idleSeconds);
+  std::printf("\n");
   std::fflush(stdout);
-  ReportStarts(MeasureStarts(bench), bench.runs);
+  const bool drops = Wanted(L"drops"), calls = Wanted(L"calls"), starts = Wanted(L"starts");
+  if (drops) MeasureDrops(bench);
+  if (calls) {
+    ReportCalls(bench, MeasureCalls(bench));
+    std::fflush(stdout);
+  }
+  if (starts) ReportStarts(MeasureStarts(bench), bench.runs);
 
   std::printf("\n");
   for (const Goal& goal : goals)

@@ -14,6 +14,8 @@
 #
 #   scripts/bench.sh
 #   BENCH_SIZES="1000:15" BENCH_RUNS=10 scripts/bench.sh    # a shorter run (N:blocks)
+#   BENCH_PARTS=starts scripts/bench.sh                       # some parts only: drops, photos,
+#                                                             # calls, starts (comma-separated)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -47,6 +49,7 @@ cp build/windows/bench/bench_baseline.exe build/windows/bench/bench_read_baselin
 printf '%s' 'yyyymmddhhnnss' >"$bench/app/hidukekeisiki"
 # The programs that stamp a photo's capture time, by their dates (the third column).
 capture_programs=$(awk '$3 == "capture"' build/windows/programs/programs.txt | wc -l)
+case ",${BENCH_PARTS:-photos}," in *,photos,*) ;; *) capture_programs=0 ;; esac
 
 # Every file gets the same modification time (in the session's zone, as Wine shows it), so that
 # every stamp is known beforehand.
