@@ -27,6 +27,7 @@ class ReadOnlyFile final : public PositionalFile {
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   std::uint32_t error_ = 0;
+  std::uint64_t position_ = 0;  // the file pointer: where the last read ended
 };
 
 }  // namespace stamp

@@ -29,7 +29,9 @@ TEST(ReadOnlyFile, ReadsAtEachOffsetAndGivesWhatThereIsAtTheEnd) {
     std::size_t size;
     std::string expected;
   } cases[] = {
-      {0, 4, "0123"}, {6, 4, "6789"}, {3, 2, "34"}, {8, 64, "89"}, {10, 4, ""}, {1u << 20, 4, ""},
+      // On from where the last read ended, then at other offsets, back and past the end.
+      {0, 4, "0123"}, {4, 2, "45"}, {6, 4, "6789"},    {3, 2, "34"},
+      {8, 64, "89"},  {10, 4, ""},  {1u << 20, 4, ""}, {0, 3, "012"},
   };
   for (const auto& c : cases) {
     std::uint32_t error = 1;
