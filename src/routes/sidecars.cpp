@@ -187,7 +187,11 @@ class SidecarPairing final : public SidecarRoute {
   void Renamed(const Turn& turn, PathList& listed) override {
     if (!pairs_.MayBePhoto(turn.index)) return;
     const TextView folder = FolderOf(turn.path);
-    if (folders_.try_emplace(Folded(folder), 0).second) {
+    // A batch's photos come folder by folder: the folder of the photo before is known without
+    // folding its text again.
+    const bool sameFolder = folder == lastFolder_;
+    if (!sameFolder) lastFolder_.assign(folder);
+    if (!sameFolder && folders_.try_emplace(Folded(folder), 0).second) {
       const TextView givenFolder = FolderOf(items_[turn.index]);
       Text path;
       for (Text& name : platform_.SidecarNames(folder.substr(0, folder.size() - 1))) {
@@ -253,6 +257,7 @@ class SidecarPairing final : public SidecarRoute {
   std::vector<std::optional<ItemTime>> photoTimes_;
   std::vector<bool> photoRead_;
   std::unordered_map<Text, std::uint32_t> folders_;  // listed, by folded text
+  Text lastFolder_;                                  // of the photo renamed last
   // The sidecars those listings gave that the batch does not hold: the first of each folded
   // folder and stem, for each the next of them, its name and whether it is listed yet.
   std::unordered_map<Text, std::uint32_t> byStem_;

@@ -15,18 +15,21 @@ DateTime FromSystemTime(const SYSTEMTIME& t) {
 
 // The zone's rules for a year, kept for a moment: reading them costs more than a rename under
 // Wine, and a drop of many files asks for the same few years again and again. A change of the
-// system's zone counts from the next moment on. The last conversion is kept as long: a batch's
-// paths mostly fall in one second (files written together, or the clock's second when the stamp
-// is the current time), and a conversion costs several of the system's time computations.
+// system's zone counts from the next moment on. The last two conversions are kept as long: a
+// batch's paths mostly fall in one second (files written together, or the clock's second when the
+// stamp is the current time), a video's header time alternates with its file's modification
+// time, and a conversion costs several of the system's time computations.
 class Zone {
  public:
   // time's second in local time; false when the system cannot convert it.
   bool Local(const FILETIME& time, DateTime& local) {
     const ULONGLONG now = GetTickCount64();
-    if (now - readAt_ > kKeptMs) count_ = 0, readAt_ = now, converted_ = false;
+    if (now - readAt_ > kKeptMs) count_ = 0, readAt_ = now, converted_[0] = converted_[1] = false;
     const ULONGLONG second =
         ((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / kPerSecond;
-    if (converted_ && second == second_) return local = local_, true;
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (converted_[i] && second == second_[i]) return local = local_[i], true;
+    }
     SYSTEMTIME utc;
     SYSTEMTIME converted;
     TIME_ZONE_INFORMATION zone;
@@ -34,9 +37,11 @@ class Zone {
         !SystemTimeToTzSpecificLocalTime(&zone, &utc, &converted)) {
       return false;
     }
-    local_ = local = FromSystemTime(converted);
-    second_ = second;
-    converted_ = true;
+    // The older of the two gives way.
+    newer_ ^= 1;
+    local_[newer_] = local = FromSystemTime(converted);
+    second_[newer_] = second;
+    converted_[newer_] = true;
     return true;
   }
 
@@ -60,9 +65,10 @@ class Zone {
   Kept kept_[8];
   std::size_t count_ = 0;
   ULONGLONG readAt_ = 0;
-  bool converted_ = false;
-  ULONGLONG second_ = 0;
-  DateTime local_{};
+  bool converted_[2] = {false, false};
+  ULONGLONG second_[2] = {0, 0};
+  DateTime local_[2]{};
+  std::size_t newer_ = 0;
 };
 
 // One a thread: the window's and a batch's may both ask.
