@@ -26,7 +26,7 @@ bool IsPortDigit(char16_t c) {
 }  // namespace
 
 bool IsDeviceName(TextView name) {
-  TextView base = name.substr(0, name.find_first_of(u".:"));
+  TextView base = name.substr(0, FindAny(name, u".:"));
   while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
   for (const TextView device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
     if (SameLetters(base, device)) return true;

@@ -30,8 +30,7 @@ namespace {
 // A name the rename may take or give: not empty, not "." or "..", and without ":", which
 // would name a drive or a stream rather than an item in the folder.
 bool IsItemName(TextView name) {
-  return !name.empty() && name != u"." && name != u".." &&
-         name.find_first_of(u"\\/:") == TextView::npos;
+  return !name.empty() && name != u"." && name != u".." && FindAny(name, u"\\/:") == TextView::npos;
 }
 
 // "\\server\share" (or "\\?\UNC\server\share"), or less of it: the root of a share.
@@ -107,7 +106,7 @@ bool IsCanonical(TextView path) {
   }
   // Every name after the root is an item's own: not empty, not a step.
   for (std::size_t at = start;;) {
-    const std::size_t end = path.find_first_of(u"\\/", at);
+    const std::size_t end = FindAny(path, u"\\/", at);
     const TextView name = path.substr(at, end == TextView::npos ? TextView::npos : end - at);
     if (name.empty() || name == u"." || name == u"..") return false;
     if (end == TextView::npos) return true;

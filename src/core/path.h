@@ -16,6 +16,19 @@ using TextView = std::u16string_view;
 // 1-based position of the last c in text; 0 when c does not occur.
 std::size_t LastPos(TextView text, char16_t c);
 
+// The first position at or after from of one of the characters of set (a few), npos when none.
+// One pass with each character held against the set in place: the library's find_first_of
+// calls a search of its set for each character, and every path of a batch is checked so several
+// times.
+constexpr std::size_t FindAny(TextView text, TextView set, std::size_t from = 0) {
+  for (std::size_t at = from; at < text.size(); ++at) {
+    for (const char16_t c : set) {
+      if (text[at] == c) return at;
+    }
+  }
+  return TextView::npos;
+}
+
 struct PathPieces {
   Text head;       // before the last "." of the whole path
   Text extension;  // from that "." to the end, the "." included

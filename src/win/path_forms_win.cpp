@@ -30,14 +30,22 @@ Text ExtendedForm(TextView path) {
 bool IsPlainFullPath(TextView path) {
   const bool drive = path.size() > 2 && path[1] == u':' && path[2] == u'\\';
   const bool share = path.starts_with(u"\\\\") && !IsExtendedOrDevice(path);
-  if ((!drive && !share) || path.find(u'/') != TextView::npos) return false;
-  for (std::size_t start = share ? 2 : 0;;) {
-    const std::size_t end = path.find(u'\\', start);
-    const TextView name = path.substr(start, end == TextView::npos ? TextView::npos : end - start);
-    if (name == u"." || name == u"..") return false;
-    if (end == TextView::npos) return true;
-    if (name.empty()) return false;
-    start = end + 1;
+  if (!drive && !share) return false;
+  // One pass: no "/", and every name between separators neither a step nor empty (the last
+  // may be empty: a root).
+  std::size_t start = share ? 2 : 0;
+  for (std::size_t at = start;; ++at) {
+    if (at == path.size() || path[at] == u'\\') {
+      const std::size_t length = at - start;
+      const bool step = (length == 1 || length == 2) && path[start] == u'.' &&
+                        (length == 1 || path[start + 1] == u'.');
+      if (step) return false;
+      if (at == path.size()) return true;
+      if (length == 0) return false;
+      start = at + 1;
+    } else if (path[at] == u'/') {
+      return false;
+    }
   }
 }
 
