@@ -12,7 +12,7 @@
 namespace stamp {
 
 PatternRead ReadPattern(StampPlatform& platform) {
-  const std::optional<std::string> bytes = platform.LoadSettings();
+  const std::optional<std::string>& bytes = platform.LoadSettings();
   if (!bytes) return {platform.SettingsProblem(), {}};
   return DecodeSettings(*bytes, platform.Ansi());
 }
@@ -97,13 +97,15 @@ class StampRoute final : public BatchRoute, RouteTurns {
   // The settings as the platform gives them for this path, decoded anew only when their bytes
   // differ from the last path's.
   const PatternRead& ReadSettings() {
-    std::optional<std::string> bytes = platform_.LoadSettings();
+    // Taken by reference: three of the four patterns are too long to be kept in a string
+    // itself, and a copy for each path would cost an allocation.
+    const std::optional<std::string>& bytes = platform_.LoadSettings();
     if (!bytes) {
       settings_.reset();
       read_ = {platform_.SettingsProblem(), {}};
     } else if (!settings_ || *settings_ != *bytes) {
       read_ = DecodeSettings(*bytes, platform_.Ansi());
-      settings_ = std::move(bytes);
+      settings_ = bytes;
     }
     return read_;
   }

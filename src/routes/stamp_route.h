@@ -51,7 +51,7 @@ class StampPlatform : public Renamer, public BatchFiles {
   virtual Read<ItemFacts> Facts(TextView path) = 0;
   // The whole settings file, or nothing when it cannot be read; then SettingsProblem says why
   // (a file far too large to be one is told apart from one that is missing or unreadable).
-  virtual std::optional<std::string> LoadSettings() = 0;
+  virtual const std::optional<std::string>& LoadSettings() = 0;
   virtual PatternStatus SettingsProblem() { return PatternStatus::kUnreadable; }
   virtual AnsiDecoder Ansi() = 0;
   // The build's date source over the item, with its facts as read: its last-modification time,

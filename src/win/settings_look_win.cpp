@@ -49,7 +49,7 @@ constexpr DWORD kFolderChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHAN
 // only when the watch has fired since the last look (or, where the folder cannot be watched, at
 // every look), and a look is taken at most once every kSettingsLookMs. Only its facts are read
 // while it stays the same file; opening and reading it costs several times a rename under Wine.
-std::optional<std::string> SettingsLook::Load() {
+const std::optional<std::string>& SettingsLook::Load() {
   const ULONGLONG now = GetTickCount64();
   if (looked_) {
     if (now - lookedAt_ < kSettingsLookMs) return settings_;
@@ -75,14 +75,14 @@ std::optional<std::string> SettingsLook::Load() {
       (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     settings_.reset();
     settingsProblem_ = PatternStatus::kUnreadable;
-    return std::nullopt;
+    return settings_;
   }
   // Its size, told by the facts already read, keeps a file far too large to be one unread.
   if ((static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32 | facts.nFileSizeLow) >
       kLargestWholeFile) {
     settings_.reset();
     settingsProblem_ = PatternStatus::kTooLarge;
-    return std::nullopt;
+    return settings_;
   }
   if (!settings_ || !SameFile(facts, settingsFacts_)) {
     settings_ = ReadWholeFile(SettingsPath());

@@ -24,7 +24,7 @@ class SettingsLook {
   SettingsLook(const SettingsLook&) = delete;
   SettingsLook& operator=(const SettingsLook&) = delete;
 
-  std::optional<std::string> Load();
+  const std::optional<std::string>& Load();
   PatternStatus Problem() const { return settingsProblem_; }
 
  private:

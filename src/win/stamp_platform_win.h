@@ -18,7 +18,7 @@ class WinStampPlatform final : public WinBatchPlatform<StampPlatform> {
   void Snapshot(std::span<const TextView> items) override;
   std::span<const Text> OwnFiles() override;
   Read<ItemFacts> Facts(TextView path) override;
-  std::optional<std::string> LoadSettings() override { return settings_.Load(); }
+  const std::optional<std::string>& LoadSettings() override { return settings_.Load(); }
   PatternStatus SettingsProblem() override { return settings_.Problem(); }
   AnsiDecoder Ansi() override;
   Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) override;

@@ -142,8 +142,9 @@ class FakeStampPlatform final : public stamp::StampPlatform {
   stamp::Read<stamp::ItemFacts> Facts(TextView) override {
     return {0, {input_.folder ? stamp::kDirectoryAttribute : 0u, 0, 0, 0, {}}};
   }
-  std::optional<std::string> LoadSettings() override {
-    return stamp::EncodeSettings(input_.stampText);
+  const std::optional<std::string>& LoadSettings() override {
+    settings_ = stamp::EncodeSettings(input_.stampText);
+    return settings_;
   }
   stamp::AnsiDecoder Ansi() override { return nullptr; }
   stamp::Read<stamp::ItemTime> StampTime(TextView, const stamp::ItemFacts&) override {
@@ -162,6 +163,7 @@ class FakeStampPlatform final : public stamp::StampPlatform {
  private:
   RecordingRenamer renamer_;
   const Input& input_;
+  std::optional<std::string> settings_;
 };
 
 // The spaces and dots that end the last name go, as the system trims a plain path.

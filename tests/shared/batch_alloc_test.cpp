@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "core/rename_log.h"
+#include "core/texts.h"
 #include "routes/removal_route.h"
 #include "routes/stamp_route.h"
 #include "stamps/capture_time.h"
+#include "stamps/settings.h"
 
 namespace {
 
@@ -43,8 +45,7 @@ class QuietStamping final : public StampPlatform {
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
   Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, 0, {1, 1}}}; }
   Read<ItemId> IdentityOf(TextView) override { return {0, {1, 1}}; }
-  // Short enough to stay in the string itself.
-  std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
+  const std::optional<std::string>& LoadSettings() override { return settings_; }
   AnsiDecoder Ansi() override { return nullptr; }
   Read<ItemTime> StampTime(TextView, const ItemFacts&) override {
     return {0, {{2003, 3, 14, 16, 42, 8}}};
@@ -52,6 +53,11 @@ class QuietStamping final : public StampPlatform {
   std::uint32_t Rename(TextView, TextView) override { return 0; }
   void ShowSettingsProblem(PatternStatus) override {}
   void ShowFailures(const FailureList&, const PathList&) override {}
+
+ private:
+  // A pattern too long to be kept in a string itself, as three of the four offered are: the
+  // route takes the settings' bytes without a copy a path.
+  std::optional<std::string> settings_ = EncodeSettings(texts::kPattern1);
 };
 
 // A photo in memory: SOI, an APP1 Exif segment whose Exif IFD holds only DateTimeOriginal
@@ -96,7 +102,7 @@ class PhotoStamping final : public StampPlatform {
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
   Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, photo_.size(), {1, 1}}}; }
   Read<ItemId> IdentityOf(TextView) override { return {0, {1, 1}}; }
-  std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
+  const std::optional<std::string>& LoadSettings() override { return settings_; }
   AnsiDecoder Ansi() override { return nullptr; }
   Read<ItemTime> StampTime(TextView, const ItemFacts& facts) override {
     MemoryFile file(photo_);
@@ -113,6 +119,7 @@ class PhotoStamping final : public StampPlatform {
   bool stampedRight() const { return stampedRight_; }
 
  private:
+  std::optional<std::string> settings_ = "yyyymmddhhnnss";
   CaptureBuffer buffer_;  // kept from one file to the next, as a batch's platform keeps it
   std::vector<std::uint8_t> photo_ = SmallJpeg();
   CaptureLimits limits_{{2100, 1, 1, 0, 0, 0}, ~0ull};

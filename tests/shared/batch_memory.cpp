@@ -51,7 +51,7 @@ class QuietStamping final : public StampPlatform {
   Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
   Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, 0, {1, 1}}}; }
   Read<ItemId> IdentityOf(TextView) override { return {0, {1, 1}}; }
-  std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
+  const std::optional<std::string>& LoadSettings() override { return settings_; }
   AnsiDecoder Ansi() override { return nullptr; }
   Read<ItemTime> StampTime(TextView, const ItemFacts&) override {
     const int s = timeEach_ ? next_++ : 0;
@@ -62,6 +62,7 @@ class QuietStamping final : public StampPlatform {
   void ShowFailures(const FailureList&, const PathList&) override {}
 
  private:
+  std::optional<std::string> settings_ = "yyyymmddhhnnss";
   bool timeEach_;
   int next_ = 0;
 };

@@ -190,7 +190,7 @@ class FilesStamping final : public FilesPlatform<StampPlatform> {
         0,
         {entry->folder ? 16u : 32u, Packed(entry->time), 0, 0, {FakeFiles::kVolume, entry->file}}};
   }
-  std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
+  const std::optional<std::string>& LoadSettings() override { return settings_; }
   AnsiDecoder Ansi() override { return nullptr; }
   Read<ItemTime> StampTime(TextView, const ItemFacts& facts) override {
     const std::uint64_t v = facts.lastWrite;
@@ -201,6 +201,9 @@ class FilesStamping final : public FilesPlatform<StampPlatform> {
   }
   void ShowSettingsProblem(PatternStatus) override {}
   void ShowFailures(const FailureList& failures, const PathList&) override { reported = failures; }
+
+ private:
+  std::optional<std::string> settings_ = "yyyymmddhhnnss";
 };
 
 class FilesRemoval final : public FilesPlatform<RemovalPlatform> {

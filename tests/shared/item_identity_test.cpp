@@ -253,7 +253,10 @@ TEST(SettingsTooLarge, HasItsOwnReason) {
     Text LongName(TextView path, std::uint32_t&) override { return Text(path); }
     Read<ItemId> IdentityOf(TextView path) override { return files_.IdentityOf(path); }
     Read<ItemFacts> Facts(TextView) override { return {0, {32u, 0, 0, 0, {}}}; }
-    std::optional<std::string> LoadSettings() override { return std::nullopt; }
+    const std::optional<std::string>& LoadSettings() override {
+      static const std::optional<std::string> none;
+      return none;
+    }
     PatternStatus SettingsProblem() override { return PatternStatus::kTooLarge; }
     AnsiDecoder Ansi() override { return nullptr; }
     Read<ItemTime> StampTime(TextView, const ItemFacts&) override { return {}; }

@@ -55,7 +55,8 @@ class FakePlatform final : public StampPlatform {
   std::optional<std::string> settings = "yyyymmddhhnnss";
   // When not empty, each read of the settings file takes the next of these instead.
   std::deque<std::optional<std::string>> settingsInTurn;
-  std::uint32_t renameError = 0;  // given for the rename of failRename
+  std::optional<std::string> given;  // the one of them read last
+  std::uint32_t renameError = 0;     // given for the rename of failRename
   Text failRename;
   // The window is closed while this path is renamed.
   Text closeAt;
@@ -89,12 +90,12 @@ class FakePlatform final : public StampPlatform {
     log.push_back("identity " + ToUtf8(path));
     return {kFileNotFound, {}};
   }
-  std::optional<std::string> LoadSettings() override {
+  const std::optional<std::string>& LoadSettings() override {
     log.push_back("settings");
     if (settingsInTurn.empty()) return settings;
-    const std::optional<std::string> next = settingsInTurn.front();
+    given = settingsInTurn.front();
     settingsInTurn.pop_front();
-    return next;
+    return given;
   }
   AnsiDecoder Ansi() override { return nullptr; }
   // The time the facts were read with, as Dovrel's date source takes it; an item marked so

@@ -89,7 +89,7 @@ class Folders final : public StampPlatform {
     if (it->second.id == 0) it->second.id = ++lastId_;
     return {0, {1, it->second.id}};
   }
-  std::optional<std::string> LoadSettings() override { return "yyyymmddhhnnss"; }
+  const std::optional<std::string>& LoadSettings() override { return settings_; }
   AnsiDecoder Ansi() override { return nullptr; }
   Read<ItemTime> StampTime(TextView path, const ItemFacts&) override {
     ++calls["time " + ToUtf8(path)];
@@ -128,6 +128,7 @@ class Folders final : public StampPlatform {
   }
 
  private:
+  std::optional<std::string> settings_ = "yyyymmddhhnnss";
   std::uint64_t lastId_ = 0;
 };
 
