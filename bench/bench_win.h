@@ -214,9 +214,21 @@ Started StartTargets(const Bench& bench);
 Dropped DropOnce(const Running& running, const Layout& layout, bool stamping);
 DropResult MeasureDropRoute(const Bench& bench, Started& started, const Size& size);
 
+// A call beside the system calls, by the DLL it is made to and its name ("ntdll.RtlAllocateHeap").
+struct OtherCall {
+  const char* name;
+  enum Kind { kAllocation, kClock, kTick, kConversion, kKinds } kind;
+};
+extern const OtherCall kOtherCalls[];
+extern const std::size_t kOtherCallCount;
+std::optional<OtherCall::Kind> OtherKindOf(const std::string& name);
+
 struct Calls {
   std::wstring name;
   std::vector<std::pair<std::string, double>> perPath;  // by call
+  // The other calls a path, by kind and by call.
+  double other[OtherCall::kKinds] = {};
+  std::vector<std::pair<std::string, double>> otherPerPath;
   double perPathTotal = 0;
   double perDrop = 0;   // what a drop calls beyond its paths
   bool photos = false;  // traced over photos

@@ -30,6 +30,33 @@ const char* const kTracedCalls[] = {"NtCreateFile",
                                     "NtClose"};
 const std::size_t kTracedCallCount = std::size(kTracedCalls);
 
+// Beside them, the work a batch should do once and not a path, counted apart from the system
+// calls: heap allocations (the system's own included: MoveFileExW allocates once), reads of the
+// wall clock and of the tick count, and time conversions.
+const OtherCall kOtherCalls[] = {
+    {"ntdll.RtlAllocateHeap", OtherCall::kAllocation},
+    {"ntdll.RtlReAllocateHeap", OtherCall::kAllocation},
+    {"KERNEL32.GetSystemTimeAsFileTime", OtherCall::kClock},
+    {"KERNEL32.GetSystemTimePreciseAsFileTime", OtherCall::kClock},
+    {"KERNEL32.GetSystemTime", OtherCall::kClock},
+    {"KERNEL32.GetLocalTime", OtherCall::kClock},
+    {"KERNEL32.GetTickCount64", OtherCall::kTick},
+    {"KERNEL32.GetTickCount", OtherCall::kTick},
+    {"KERNEL32.FileTimeToSystemTime", OtherCall::kConversion},
+    {"KERNEL32.SystemTimeToFileTime", OtherCall::kConversion},
+    {"KERNEL32.FileTimeToLocalFileTime", OtherCall::kConversion},
+    {"KERNEL32.SystemTimeToTzSpecificLocalTime", OtherCall::kConversion},
+    {"KERNEL32.GetTimeZoneInformationForYear", OtherCall::kConversion},
+    {"KERNEL32.GetTimeZoneInformation", OtherCall::kConversion}};
+const std::size_t kOtherCallCount = std::size(kOtherCalls);
+
+std::optional<OtherCall::Kind> OtherKindOf(const std::string& name) {
+  for (const OtherCall& other : kOtherCalls) {
+    if (name == other.name) return other.kind;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 using CallCounts = std::map<std::string, double>;
@@ -78,17 +105,23 @@ class Trace {
     }
     char prefix[16];
     std::snprintf(prefix, sizeof(prefix), "%04lx:", pid);
-    const std::string call = "Call ntdll.";
+    const std::string call = "Call ";
     Taken taken;
     std::size_t line = 0;
     for (std::size_t end; (end = pending_.find('\n', line)) != std::string::npos; line = end + 1) {
       if (pending_.compare(line, std::strlen(prefix), prefix) != 0) continue;
       const std::size_t at = pending_.find(call, line);
       if (at == std::string::npos || at > end) continue;
-      const std::size_t name = at + call.size();
-      const std::size_t paren = pending_.find('(', name);
+      // "ntdll.NtClose(...)": the system calls by their names, the other calls with their DLL's.
+      const std::size_t module = at + call.size();
+      const std::size_t paren = pending_.find('(', module);
       if (paren >= end) continue;
-      const std::string called = pending_.substr(name, paren - name);
+      const std::size_t dot = pending_.find('.', module);
+      if (dot >= paren) continue;
+      const bool system = pending_.compare(module, dot - module, "ntdll") == 0 &&
+                          !OtherKindOf(pending_.substr(module, paren - module));
+      const std::string called =
+          pending_.substr(system ? dot + 1 : module, paren - (system ? dot + 1 : module));
       taken.counts[called] += 1;
       if (called == "NtReadFile") {
         taken.readBytes += static_cast<double>(
@@ -111,6 +144,9 @@ class RelaySettings {
     std::wstring calls;
     for (const char* name : kTracedCalls) {
       calls += std::wstring(name, name + std::strlen(name)) + L";";
+    }
+    for (const OtherCall& other : kOtherCalls) {
+      calls += std::wstring(other.name, other.name + std::strlen(other.name)) + L";";
     }
     if (RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_SZ, calls.c_str(),
                         static_cast<DWORD>((calls.size() + 1) * sizeof(wchar_t))) !=
@@ -170,18 +206,26 @@ Calls TraceDrops(Trace& trace, const Target& target, const Layout& layout,
   const CallCounts& more = moreTaken.counts;
   Close(running);
 
-  Calls calls{target.name, {}, 0, 0};
+  Calls calls;
+  calls.name = target.name;
   calls.fileBytes = fileBytes;
   calls.readBytesPerPath =
       (moreTaken.readBytes - fewerTaken.readBytes) / static_cast<double>(kTraceMore - kTraceFewer);
+  double otherFewer = 0;
+  for (const auto& [name, count] : fewer) otherFewer += OtherKindOf(name) ? count : 0;
   for (const auto& [name, count] : more) {
     const auto less = fewer.find(name);
     const double perPath = (count - (less == fewer.end() ? 0 : less->second)) /
                            static_cast<double>(kTraceMore - kTraceFewer);
-    if (perPath != 0) calls.perPath.emplace_back(name, perPath);
+    if (const std::optional<OtherCall::Kind> kind = OtherKindOf(name)) {
+      calls.other[*kind] += perPath;
+      if (perPath != 0) calls.otherPerPath.emplace_back(name, perPath);
+    } else if (perPath != 0) {
+      calls.perPath.emplace_back(name, perPath);
+    }
   }
   for (const auto& [name, count] : calls.perPath) calls.perPathTotal += count;
-  calls.perDrop = Total(fewer) - calls.perPathTotal * static_cast<double>(kTraceFewer);
+  calls.perDrop = Total(fewer) - otherFewer - calls.perPathTotal * static_cast<double>(kTraceFewer);
   return calls;
 }
 

@@ -47,6 +47,58 @@ void ReportMemory(const Bench& bench, const Started& started) {
   }
 }
 
+namespace {
+
+// A few a folder of 100 paths.
+constexpr double kOtherSlack = 0.10;
+
+// The calls beside the system calls, a path, from the same traces: a program of photos makes none
+// beyond the baseline's but the settings look's tick.
+void ReportOtherCalls(const Bench& bench, const std::vector<Calls>& calls) {
+  std::printf(
+      "\nBeside the system calls, a path (the same traces): heap allocations (ntdll's\n"
+      "RtlAllocateHeap and RtlReAllocateHeap, the system's own included: a MoveFileExW allocates\n"
+      "once), reads of the wall clock and of the tick count, and time conversions; the last "
+      "drop's\n"
+      "beyond the one before, over its paths. Traced:");
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < kOtherCallCount; ++i) {
+    const std::size_t length = std::char_traits<char>::length(kOtherCalls[i].name);
+    if (column + length > 88) column = 0;
+    std::printf("%s%s", column == 0 ? "\n  " : " ", kOtherCalls[i].name);
+    column += length + 1;
+  }
+  std::printf(
+      "\nA program that stamps the current time reads the clock for each path; the settings look\n"
+      "of a drop reads the tick count for each path, to hold a look for 50 ms. Goal for a program\n"
+      "of photos: no allocation, wall-clock read or time conversion a JPEG beyond the "
+      "baseline's.\n\n");
+  std::printf("%-10s %-6s %7s %7s %7s %7s  %s\n", "target", "files", "alloc", "clock", "tick",
+              "convert", "a path, by call");
+  const Calls& baseline = calls.front();
+  const std::size_t overFiles = 1 + bench.programs.size();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const Calls& c = calls[i];
+    std::printf("%-10s %-6s %7.2f %7.2f %7.2f %7.2f ", Narrow(c.name).c_str(),
+                c.photos ? "photos" : "files", c.other[OtherCall::kAllocation],
+                c.other[OtherCall::kClock], c.other[OtherCall::kTick],
+                c.other[OtherCall::kConversion]);
+    for (const auto& [name, count] : c.otherPerPath) std::printf(" %s %.2f", name.c_str(), count);
+    std::printf("\n");
+    if (i <= overFiles) continue;  // the programs of photos follow the reference
+    const auto beyond = [&](OtherCall::Kind kind) { return c.other[kind] - baseline.other[kind]; };
+    AddGoal(beyond(OtherCall::kAllocation) <= kOtherSlack + 1e-9 &&
+                beyond(OtherCall::kClock) <= kOtherSlack + 1e-9 &&
+                beyond(OtherCall::kConversion) <= kOtherSlack + 1e-9,
+            "no allocation, wall-clock read or time conversion a JPEG of %s beyond the "
+            "baseline's (+%.2f each at most): %+.2f, %+.2f, %+.2f",
+            Narrow(c.name).c_str(), kOtherSlack, beyond(OtherCall::kAllocation),
+            beyond(OtherCall::kClock), beyond(OtherCall::kConversion));
+  }
+}
+
+}  // namespace
+
 void ReportCalls(const Bench& bench, const std::vector<Calls>& calls) {
   std::printf(
       "\nSystem calls per path on the drop route: ntdll's calls that reach a file, a folder or\n"
@@ -130,6 +182,7 @@ void ReportCalls(const Bench& bench, const std::vector<Calls>& calls) {
     for (const auto& [name, count] : c.perPath) std::printf(" %s %.2f", name.c_str(), count);
     std::printf("\n");
   }
+  ReportOtherCalls(bench, calls);
 }
 
 void ReportStarts(const StartResults& starts, int runs) {
