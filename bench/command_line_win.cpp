@@ -3,8 +3,8 @@
 // start); and each program started without paths, from process start until its window is shown
 // and idle, against the baseline window, which loads and sets up comctl32 and shell32 and does
 // nothing else. Each pair starts in turn, on one file named back between starts, the program
-// first in one round and its yardstick first in the next; the first round warms the caches,
-// untimed.
+// first in one round and its yardstick first in the next, the command-line pair after an untimed
+// start of the yardstick; the first round warms the caches, untimed.
 #include <cstdio>
 
 #include "bench_win.h"
@@ -88,7 +88,10 @@ StartResults MeasureStarts(const Bench& bench) {
       };
       // Each pair in turn, the first of it every other round: a start just after a program that
       // ended (a window closed, the window DLLs unloaded) costs more than the one after it, which
-      // a fixed order would charge to the same one each time.
+      // a fixed order would charge to the same one each time. An untimed start of the yardstick
+      // before the pair ends what the windows before it left running, so that either comes
+      // first after one start of its own kind.
+      yardstickStart();
       double p = 0, o = 0, w = 0, b = 0;
       if (i % 2 == 0) {
         p = programStart();
