@@ -25,6 +25,16 @@ std::uint64_t Tomorrow() {
   return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) + kDay;
 }
 
+// A file time's fields in UTC, through the system's own conversion: the capture reader's would
+// bring the whole reader into the programs that stamp other dates.
+bool UtcFieldsOf(std::uint64_t ticks, DateTime& fields) {
+  const FILETIME time = FileTimeOf(ticks);
+  SYSTEMTIME t;
+  if (!FileTimeToSystemTime(&time, &t)) return false;
+  fields = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+  return true;
+}
+
 // As the capture reader compares wall clocks: field by field.
 bool Later(const DateTime& a, const DateTime& b) {
   const int fa[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
@@ -39,8 +49,12 @@ const CaptureLimits& BatchDates::WithoutZone() {
     const std::uint64_t tomorrow = Tomorrow();
     CaptureLimits limits;
     limits.latestUtcFileTime = tomorrow;
-    limits.latestWallClock = DateTimeOfTicks(tomorrow + kEastmost);
-    westNow_ = DateTimeOfTicks(tomorrow - kDay - kWestmost);
+    if (!UtcFieldsOf(tomorrow + kEastmost, limits.latestWallClock) ||
+        !UtcFieldsOf(tomorrow - kDay - kWestmost, westNow_)) {
+      // Where the clock cannot be told apart so, the zone's limits themselves, kept as read.
+      limits = Limits();
+      westNow_ = {9999, 12, 31, 23, 59, 59};
+    }
     withoutZone_ = limits;
   }
   return *withoutZone_;
