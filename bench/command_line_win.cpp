@@ -2,8 +2,9 @@
 // built the same way that renames one file (and once more with the window DLLs set up at its
 // start); and each program started without paths, from process start until its window is shown
 // and idle, against the baseline window, which loads and sets up comctl32 and shell32 and does
-// nothing else. Each pair starts in turn, on one file named back between starts; the first round
-// warms the caches, untimed.
+// nothing else. Each pair starts in turn, on one file named back between starts, the program
+// first in one round and its yardstick first in the next, the command-line pair after an untimed
+// start of the yardstick; the first round warms the caches, untimed.
 #include <cstdio>
 
 #include "bench_win.h"
@@ -62,22 +63,47 @@ StartResults MeasureStarts(const Bench& bench) {
   for (int i = -1; i < bench.runs; ++i) {
     for (std::size_t k = 0; k < programs.size(); ++k) {
       const Target& program = *programs[k];
-      double p = 0;
-      if (!program.stamps) {
-        RenameAll(plain, stamped);
-        p = TimeStart(program.exe, L"\"" + stamped[0] + L"\"");
-        Verify(stamped, plain, "a removing start");
-      } else {
+      const auto programStart = [&] {
+        if (!program.stamps) {
+          RenameAll(plain, stamped);
+          const double seconds = TimeStart(program.exe, L"\"" + stamped[0] + L"\"");
+          Verify(stamped, plain, "a removing start");
+          return seconds;
+        }
         const std::vector<std::wstring>& given = program.fileStamp == bench.stamp ? plain : photo;
         const std::wstring earliest = LocalStamp();
-        p = TimeStart(program.exe, L"\"" + given[0] + L"\"");
+        const double seconds = TimeStart(program.exe, L"\"" + given[0] + L"\"");
         RenameAll(StampedNames(given, program.fileStamp, earliest, LocalStamp()), given);
+        return seconds;
+      };
+      const auto yardstickStart = [&] {
+        const double seconds = TimeStart(bench.oneRename, pair);
+        Verify(plain, stamped, "the one-rename program");
+        RenameAll(stamped, plain);
+        return seconds;
+      };
+      const auto programWindow = [&] { return TimeWindow(program.exe, L""); };
+      const auto yardstickWindow = [&] {
+        return TimeWindow(bench.baseline.exe, bench.baseline.arguments + L" start");
+      };
+      // Each pair in turn, the first of it every other round: a start just after a program that
+      // ended (a window closed, the window DLLs unloaded) costs more than the one after it, which
+      // a fixed order would charge to the same one each time. An untimed start of the yardstick
+      // before the pair ends what the windows before it left running, so that either comes
+      // first after one start of its own kind.
+      yardstickStart();
+      double p = 0, o = 0, w = 0, b = 0;
+      if (i % 2 == 0) {
+        p = programStart();
+        o = yardstickStart();
+        w = programWindow();
+        b = yardstickWindow();
+      } else {
+        o = yardstickStart();
+        p = programStart();
+        b = yardstickWindow();
+        w = programWindow();
       }
-      const double o = TimeStart(bench.oneRename, pair);
-      Verify(plain, stamped, "the one-rename program");
-      RenameAll(stamped, plain);
-      const double w = TimeWindow(program.exe, L"");
-      const double b = TimeWindow(bench.baseline.exe, bench.baseline.arguments + L" start");
       if (i < 0) continue;
       r.commandLine[k].seconds.push_back(p);
       r.commandLine[k].yardstick.push_back(o);

@@ -22,7 +22,9 @@ repo=$(pwd)
 # 15 blocks, which settle a ratio to a few per cent; at 100,000 paths a block takes about ten
 # minutes under Wine, so three there.
 sizes=${BENCH_SIZES:-1000:15 10000:15 100000:3}
-runs=${BENCH_RUNS:-30}
+# 80 starts of each program and of its yardstick: the goals ask for 40 pairs at least, and the pairs
+# take turns at going first, which spreads each ratio more than one order would.
+runs=${BENCH_RUNS:-80}
 
 scripts/prereqs.sh
 cmake --preset windows >/dev/null

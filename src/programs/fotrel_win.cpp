@@ -19,10 +19,18 @@ Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts, BatchDates& da
     // Opened once; the size is the one the batch read with the item's facts.
     ReadOnlyFile file(path);
     if (file.error() != 0) return {file.error(), {}};
-    const CaptureLimits& limits = dates.Limits();
-    CaptureTime taken = ReadCaptureTime(file, facts.size, limits, dates.buffer);
+    // A photo's own clock needs no zone's rules, which cost a start more than its rename: the
+    // file is read with the limits that need none, and again with the zone's only where their
+    // choice could differ.
+    const bool zoned = dates.Zoned();
+    CaptureTime taken =
+        ReadCaptureTime(file, facts.size, zoned ? dates.Limits() : dates.WithoutZone(), dates.buffer);
+    if (taken.error == 0 && !zoned && !dates.ReadWithout(taken)) {
+      taken = ReadCaptureTime(file, facts.size, dates.Limits(), dates.buffer);
+    }
     if (taken.error != 0) return {taken.error, {}};
     if (taken.zoneless) {
+      const CaptureLimits& limits = dates.Limits();
       // A video's header time: the file's modification time, in the PC's local time then, tells
       // whether its camera wrote local time there.
       const Read<DateTime> modified = ModifiedTimeOf(facts);

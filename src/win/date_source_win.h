@@ -20,11 +20,20 @@ namespace stamp {
 class BatchDates {
  public:
   const CaptureLimits& Limits();
+  // Until Limits is asked, the limits a file can be read with before the zone's rules are: the
+  // latest wall clock is tomorrow's in the zone furthest east (UTC+14), which needs no rules.
+  // A time read with them is the one Limits would give unless it is a wall clock later than the
+  // clock's now in the zone furthest west (UTC-12); ReadWithout says whether it may be kept.
+  bool Zoned() const { return limits_.has_value(); }
+  const CaptureLimits& WithoutZone();
+  bool ReadWithout(const CaptureTime& taken);
   // The capture reader's block, kept from one file to the next.
   CaptureBuffer buffer;
 
  private:
   std::optional<CaptureLimits> limits_;
+  std::optional<CaptureLimits> withoutZone_;
+  DateTime westNow_{};  // the clock's time now in the zone furthest west
 };
 
 // The build's date source over the item: its path and its facts as the batch read them

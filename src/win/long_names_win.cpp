@@ -53,11 +53,18 @@ LongForm LongName(TextView path) {
   const Text query = SystemPath(resolved);
   const bool extended = query.starts_with(u"\\\\?\\") && !resolved.starts_with(u"\\\\?\\");
   std::uint32_t error = 0;
-  const std::optional<Text> found = PathFromCall([&](wchar_t* buffer, DWORD size) {
-    const DWORD needed = GetLongPathNameW(W(query), buffer, size);
-    if (needed == 0) error = GetLastError();
-    return needed;
-  });
+  // Only a short name has another long form, and short names hold a "~" (the drop takes a path
+  // without one as it stands): a plain full path without one is its long form already but for
+  // its last name's case, which the own name below reads. The system's lookup would list every
+  // folder on the way for nothing, the larger part of a command line's own work at its start.
+  const std::optional<Text> found =
+      IsPlainFullPath(resolved) && !MayHoldShortName(resolved)
+          ? std::optional<Text>(query)
+          : PathFromCall([&](wchar_t* buffer, DWORD size) {
+              const DWORD needed = GetLongPathNameW(W(query), buffer, size);
+              if (needed == 0) error = GetLastError();
+              return needed;
+            });
   if (!found) {
     // The long form needs every folder on the way listed, which a folder one may open items in
     // but not list refuses. A path with "~" may then be a short name, and a stamp on it would

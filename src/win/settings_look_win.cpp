@@ -42,6 +42,22 @@ constexpr DWORD kFolderChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHAN
                                  FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
                                  FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION;
 
+// The first look, a command line's only one: a file of one pattern, opened, read whole in one
+// read and closed, three calls where the facts and the whole file's read take five. Nothing when
+// the file cannot be opened or read, or fills the read: the look then goes on as any other does.
+// Its facts are read at the next look, which reads the file again once.
+std::optional<std::string> ReadAtOnce(const Text& systemPath) {
+  HANDLE file = CreateFileW(W(systemPath), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  char bytes[4096];
+  DWORD read = 0;
+  const bool whole = ReadFile(file, bytes, sizeof(bytes), &read, nullptr) && read < sizeof(bytes);
+  CloseHandle(file);
+  if (!whole) return std::nullopt;
+  return std::string(bytes, read);
+}
+
 }  // namespace
 
 // A file written, replaced or removed meanwhile counts from the next path read after its change is
@@ -66,11 +82,21 @@ const std::optional<std::string>& SettingsLook::Load() {
       FindNextChangeNotification(folderWatch_);
     }
   }
+  // The form the system reads it in, made once.
+  static const Text systemPath = SystemPath(SettingsPath());
+  if (!looked_) {
+    looked_ = true;
+    lookedAt_ = now;
+    if (std::optional<std::string> read = ReadAtOnce(systemPath)) {
+      settings_ = std::move(*read);
+      factsKnown_ = false;
+      settingsProblem_ = PatternStatus::kUnreadable;
+      return settings_;
+    }
+  }
   looked_ = true;
   lookedAt_ = now;
   WIN32_FILE_ATTRIBUTE_DATA facts;
-  // The form the system reads it in, made once.
-  static const Text systemPath = SystemPath(SettingsPath());
   if (!GetFileAttributesExW(W(systemPath), GetFileExInfoStandard, &facts) ||
       (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     settings_.reset();
@@ -84,9 +110,10 @@ const std::optional<std::string>& SettingsLook::Load() {
     settingsProblem_ = PatternStatus::kTooLarge;
     return settings_;
   }
-  if (!settings_ || !SameFile(facts, settingsFacts_)) {
+  if (!settings_ || !factsKnown_ || !SameFile(facts, settingsFacts_)) {
     settings_ = ReadWholeFile(SettingsPath());
     settingsFacts_ = facts;
+    factsKnown_ = true;
   }
   settingsProblem_ = PatternStatus::kUnreadable;
   return settings_;

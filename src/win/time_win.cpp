@@ -16,9 +16,9 @@ DateTime FromSystemTime(const SYSTEMTIME& t) {
 // The zone's rules for a year, kept for a moment: reading them costs more than a rename under
 // Wine, and a drop of many files asks for the same few years again and again. A change of the
 // system's zone counts from the next moment on. The last two conversions are kept as long: a
-// batch's paths mostly fall in one second (files written together, or the clock's second when the
-// stamp is the current time), a video's header time alternates with its file's modification
-// time, and a conversion costs several of the system's time computations.
+// batch's paths mostly fall in one second (files written together), a video's header time
+// alternates with its file's modification time, and a conversion costs several of the system's
+// time computations.
 class Zone {
  public:
   // time's second in local time; false when the system cannot convert it.
@@ -82,11 +82,9 @@ Read<DateTime> LocalTimeOf(const FILETIME& time) {
   return {0, local};
 }
 
+// The clock in the rule in force now, which the system keeps at hand: no zone's rules are read,
+// which would cost a start of Kestrin more than its rename.
 DateTime Now() {
-  FILETIME time;
-  GetSystemTimeAsFileTime(&time);
-  DateTime local;
-  if (zones.Get().Local(time, local)) return local;
   SYSTEMTIME t;
   GetLocalTime(&t);
   return FromSystemTime(t);

@@ -15,6 +15,7 @@ namespace stamp {
 // the whole second (the fraction is dropped).
 Read<DateTime> LocalTimeOf(const FILETIME& time);
 
+// The clock, in local time.
 DateTime Now();
 
 // A file time as the portable facts carry it (ItemFacts): its 100 ns ticks since 1601, and back.
