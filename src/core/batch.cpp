@@ -59,7 +59,8 @@ class Whereabouts {
 // The paths the batch's own renames have created, by their folded hashes: none of them, nor
 // anything inside one, named an item when the batch began, as a rename never replaces one. The
 // table is made at the first rename, for as many as the batch's paths, so that its paths cost no
-// allocation.
+// allocation; filled to at most four fifths, so that it holds 10 to 20 bytes a path (a look-up
+// that finds nothing probes a few slots more, in one or two cache lines).
 class CreatedPaths {
  public:
   explicit CreatedPaths(std::size_t count) : count_(count) {}
@@ -67,7 +68,7 @@ class CreatedPaths {
   void Add(TextView path) {
     if (slots_.empty()) {
       std::size_t size = 2;
-      while (size < 2 * count_) size *= 2;
+      while (size < count_ + count_ / 4 + 1) size *= 2;
       slots_.assign(size, 0);
     }
     const std::uint64_t hash = Key(FoldedHashOf(path));
