@@ -66,9 +66,11 @@ bool Listable(TextView path) {
          !MayHoldShortName(path) && !HoldsUndecodable(path) && IsPlainFullPath(path);
 }
 
+// Filled to at most four fifths: a table of 5 to 10 bytes an item, its look-ups a few probes in
+// one or two cache lines.
 std::size_t SlotsFor(std::size_t count) {
   std::size_t size = 2;
-  while (size < count + count / 2 + 1) size *= 2;
+  while (size < count + count / 4 + 1) size *= 2;
   return size;
 }
 
