@@ -149,6 +149,7 @@ class PeakWhere {
 
 struct Repeated {
   std::string name;
+  double idle = 0;    // resident once started, before any drop
   double before = 0;  // resident before the first of the drops
   std::vector<double> peaks, after;
   Where atPeak;  // of the last drop, sampled
@@ -157,6 +158,7 @@ struct Repeated {
 Repeated Measure(const char* name, const Running& running, const Layout& layout, bool stamping) {
   Repeated r;
   r.name = name;
+  r.idle = running.idleResident;
   r.before = CountsOf(running).resident;
   for (int i = 0; i < kRepeatedDrops; ++i) {
     if (!running.counted || !running.counted->ResetPeak()) Fail("cannot start a peak again");
@@ -195,11 +197,14 @@ void ReportRepeatedDrops(const Bench& bench, Started& started, const Size& size)
       "\nMemory across %d drops of %zu paths on each target, after its timed drops: the peak\n"
       "resident size of each drop (VmHWM, started again before each by writing 5 to\n"
       "/proc/PID/clear_refs), the resident size (VmRSS) before the first and after the last,\n"
-      "and what stays a path: (after the last - before the first) / N. Goals: each later\n"
-      "drop's peak within %.0f %% of the first's; the first's within %.2fx the baseline's.\n\n",
+      "and what stays a path: (after the last - before the first) / N; kept = what stays a path\n"
+      "of the last drop since the target was started and idle, beyond the baseline's (after the\n"
+      "last - idle, over N; the baseline's subtracted): for a program, its take-back record of\n"
+      "the last batch and anything else it keeps. Goals: each later drop's peak within %.0f %%\n"
+      "of the first's; the first's within %.2fx the baseline's.\n\n",
       kRepeatedDrops, size.n, kGrowthGoal * 100, kPeakGoal);
-  std::printf("  %-12s %-34s %9s %9s %9s %7s\n", "target", "peak MiB by drop", "before", "after",
-              "B/path", "ratio");
+  std::printf("  %-12s %-34s %7s %7s %7s %7s %7s %7s\n", "target", "peak MiB by drop", "idle",
+              "before", "after", "B/path", "kept", "ratio");
   const auto row = [&](const Repeated& r, const Repeated* base) {
     char peaks[64] = "";
     std::size_t used = 0;
@@ -209,8 +214,14 @@ void ReportRepeatedDrops(const Bench& bench, Started& started, const Size& size)
     const double stays = (r.after.back() - r.before) / static_cast<double>(size.n);
     char ratio[16] = "";
     if (base) std::snprintf(ratio, sizeof(ratio), "%.3f", r.peaks.front() / base->peaks.front());
-    std::printf("  %-12s %-34s %9.1f %9.1f %+9.1f %7s\n", r.name.c_str(), peaks, Mib(r.before),
-                Mib(r.after.back()), stays, ratio);
+    char kept[16] = "";
+    if (base) {
+      const double n = static_cast<double>(size.n);
+      std::snprintf(kept, sizeof(kept), "%+.1f",
+                    (r.after.back() - r.idle) / n - (base->after.back() - base->idle) / n);
+    }
+    std::printf("  %-12s %-34s %7.1f %7.1f %7.1f %+7.1f %7s %7s\n", r.name.c_str(), peaks,
+                Mib(r.idle), Mib(r.before), Mib(r.after.back()), stays, kept, ratio);
     if (!base) return;
     const double second = r.peaks[1] / r.peaks[0], last = r.peaks.back() / r.peaks[0];
     AddGoal(second <= 1 + kGrowthGoal && last <= 1 + kGrowthGoal,
