@@ -56,15 +56,18 @@ std::size_t SharedEnd(TextView a, TextView b, std::size_t skip) {
 }  // namespace
 
 void RenameLog::Reserve(std::span<const TextView> paths) {
+  // Each path's record as Add writes it, against the path before it, without its changed part.
   std::size_t units = 0, count = 0;
-  TextView lastFolder;
+  TextView lastFolder, lastName;
   for (const TextView path : paths) {
     if (path.empty()) continue;
     const std::size_t cut = LastPos(path, u'\\');
-    const TextView folder = path.substr(0, cut);
-    units += path.size() - cut + kOwnUnits;
+    const TextView folder = path.substr(0, cut), name = path.substr(cut);
+    const std::size_t shared = std::min(SharedStart(lastName, name), kMostShared);
+    units += name.size() - shared - SharedEnd(lastName, name, shared) + kOwnUnits;
     if (count == 0 || folder != lastFolder) units += folder.size() + 1;
     lastFolder = folder;
+    lastName = name;
     ++count;
   }
   expectedUnits_ += units;
@@ -73,9 +76,9 @@ void RenameLog::Reserve(std::span<const TextView> paths) {
 
 void RenameLog::AddPiece(std::size_t needed) {
   // The records to come as Reserve expects them before the first; after it, as many more as the
-  // records so far take a rename, and a 64th beside (Reserve counts no name's start shared with
-  // the name before, so that its count is too many by more than the slack that Shrink leaves);
-  // a piece's worth when nothing is expected.
+  // records so far take a rename, and a 64th beside (Reserve counts no changed part, and a
+  // piece's first record writes what the one before would have shared), within the slack that
+  // Shrink leaves; a piece's worth when nothing is expected.
   std::size_t room = expectedUnits_;
   if (count_ > 0) room = units_ * expectedCount_ / count_ * 65 / 64 + needed;
   if (room == 0) room = kUnitsAPiece;

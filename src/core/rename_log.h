@@ -44,9 +44,13 @@ class RenameLog {
   // The log is kept in pieces that are never copied as it grows, so that a batch's record is
   // resident once, however long; a record lies in one piece, and is written against the record
   // before it in its piece (the folder and the changed part only where they differ, the old name
-  // after the start it shares), so that a piece is read alone, from its start.
-  static constexpr std::size_t kUnitsAPiece = std::size_t{1} << 15;
-  static constexpr std::size_t kIdsAChunk = std::size_t{1} << 12;
+  // after the start it shares), so that a piece is read alone, from its start. A full piece and
+  // a full chunk of identities take 1 MiB each: a block that size is the system's own mapping,
+  // not the heap's (on Windows from 512 KiB), so that a log let go gives its memory back to the
+  // system and the heap keeps none of it; a batch's first piece and chunk are sized to what it
+  // expects, so that a small batch takes no more.
+  static constexpr std::size_t kUnitsAPiece = std::size_t{1} << 19;
+  static constexpr std::size_t kIdsAChunk = std::size_t{1} << 17;
 
   // A new piece with room for at least the given units.
   void AddPiece(std::size_t needed);
