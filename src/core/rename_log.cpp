@@ -4,7 +4,9 @@
 // with the last record's, the length of the rest and the rest; the lengths of the start and the
 // end the old and the new name share; and the rest of the old name, as the length of the end it
 // shares with the last record's (beyond the start), the length of what lies between and its
-// units. A batch's paths of one folder, stamped with one time, so take a few units each beside
+// units; last, the item's file ID less the last record's (the first record's in a piece less 0),
+// its sign in its lowest bit, 15 bits a unit from the lowest, each unit but the last marked by its
+// high bit. A batch's paths of one folder, stamped with one time, so take a few units each beside
 // the digits that tell their names apart.
 #include "core/rename_log.h"
 
@@ -16,11 +18,12 @@ namespace {
 constexpr std::uint32_t kFolderFollows = 1, kChangedFollows = 2;
 constexpr std::size_t kFlagBits = 2;
 constexpr std::size_t kMostShared = 0xFFFF >> kFlagBits;
-// The units a record takes beside its texts, at most: its flags, and each length in two units.
-constexpr std::size_t kMostOwnUnits = 1 + 2 * 7;
+// The units a record takes beside its texts, at most: its flags, each length in two units and
+// the file ID's difference in five.
+constexpr std::size_t kMostOwnUnits = 1 + 2 * 7 + 5;
 // The units a record of a batch's path takes beside its old name, as Reserve expects them: its
-// flags and its four lengths of one unit each.
-constexpr std::size_t kOwnUnits = 5;
+// flags, its four lengths and its file ID's difference, one unit each.
+constexpr std::size_t kOwnUnits = 6;
 
 // A length in one unit below 0x8000, else in two (the first marked by its high bit).
 void PutLength(std::u16string& units, std::size_t value) {
@@ -36,6 +39,24 @@ std::size_t GetLength(const std::u16string& units, std::size_t& at) {
   const std::size_t first = units[at++];
   if (first < 0x8000) return first;
   return (first & 0x7FFF) << 16 | units[at++];
+}
+
+void PutDifference(std::u16string& units, std::uint64_t value, std::uint64_t last) {
+  const std::uint64_t difference = value - last;
+  // The sign in the lowest bit, so that a small step either way takes few units.
+  std::uint64_t v = difference >> 63 ? ~difference << 1 | 1 : difference << 1;
+  for (; v >= 0x8000; v >>= 15) units.push_back(static_cast<char16_t>(0x8000 | (v & 0x7FFF)));
+  units.push_back(static_cast<char16_t>(v));
+}
+
+std::uint64_t GetDifference(const std::u16string& units, std::size_t& at, std::uint64_t last) {
+  std::uint64_t v = 0;
+  for (unsigned shift = 0;; shift += 15) {
+    const std::uint64_t unit = units[at++];
+    v |= (unit & 0x7FFF) << shift;
+    if (unit < 0x8000) break;
+  }
+  return last + (v & 1 ? ~(v >> 1) : v >> 1);
 }
 
 std::size_t SharedStart(TextView a, TextView b) {
@@ -85,26 +106,10 @@ void RenameLog::AddPiece(std::size_t needed) {
   pieces_.emplace_back().reserve(std::max(needed, std::min(room, kUnitsAPiece)));
 }
 
-ItemId RenameLog::id(std::size_t i) const {
-  // The run of the rename's volume: the last that starts at it or before.
-  const auto run = std::upper_bound(volumes_.begin(), volumes_.end(), i,
-                                    [](std::size_t at, const auto& v) { return at < v.first; });
-  return {run == volumes_.begin() ? 0 : std::prev(run)->second,
-          files_[i / kIdsAChunk][i % kIdsAChunk]};
-}
-
 void RenameLog::Add(TextView from, TextView to, ItemId id) {
-  if (files_.empty() || files_.back().size() == kIdsAChunk) files_.emplace_back();
-  std::vector<std::uint64_t>& files = files_.back();
-  if (files.size() == files.capacity()) {
-    // Room for the identities Reserve expects, else for twice as many as the chunk holds, within
-    // the chunk's own size.
-    const std::size_t more = std::max<std::size_t>({expectedCount_, files.size(), 1});
-    files.reserve(std::min(kIdsAChunk, files.size() + more));
-  }
-  files.push_back(id.file);
-  if (volumes_.empty() || volumes_.back().second != id.volume)
+  if (volumes_.empty() || volumes_.back().second != id.volume) {
     volumes_.emplace_back(count_, id.volume);
+  }
 
   const std::size_t cut = LastPos(from, u'\\');
   const TextView folder = from.substr(0, cut);
@@ -125,6 +130,7 @@ void RenameLog::Add(TextView from, TextView to, ItemId id) {
     newFolder = newChanged = true;
     lastChanged_.clear();
     lastName_.clear();
+    lastFile_ = 0;
   }
   std::u16string& units = pieces_.back();
   const std::size_t recordAt = units.size();
@@ -151,6 +157,8 @@ void RenameLog::Add(TextView from, TextView to, ItemId id) {
   PutLength(units, oldName.size() - shared - sharedEnd);
   units.append(oldName.substr(shared, oldName.size() - shared - sharedEnd));
   lastName_.assign(oldName);
+  PutDifference(units, id.file, lastFile_);
+  lastFile_ = id.file;
   ++count_;
   const std::size_t record = units.size() - recordAt;
   units_ += record;
@@ -165,12 +173,7 @@ void RenameLog::Shrink() {
     std::u16string& last = pieces_.back();
     if (last.capacity() - last.size() > last.capacity() / 32) last.shrink_to_fit();
   }
-  if (!files_.empty()) {
-    std::vector<std::uint64_t>& last = files_.back();
-    if (last.capacity() - last.size() > last.capacity() / 32) last.shrink_to_fit();
-  }
   pieces_.shrink_to_fit();
-  files_.shrink_to_fit();
   volumes_.shrink_to_fit();
   lastChanged_.clear();
   lastChanged_.shrink_to_fit();
@@ -179,22 +182,22 @@ void RenameLog::Shrink() {
 }
 
 std::size_t RenameLog::bytes() const {
-  std::size_t bytes = pieces_.capacity() * sizeof(std::u16string) +
-                      files_.capacity() * sizeof(std::vector<std::uint64_t>) +
-                      volumes_.capacity() * sizeof(volumes_[0]);
+  std::size_t bytes =
+      pieces_.capacity() * sizeof(std::u16string) + volumes_.capacity() * sizeof(volumes_[0]);
   for (const std::u16string& piece : pieces_) bytes += piece.capacity() * sizeof(char16_t);
-  for (const std::vector<std::uint64_t>& files : files_) {
-    bytes += files.capacity() * sizeof(std::uint64_t);
-  }
   return bytes;
 }
 
-std::vector<std::pair<Text, Text>> RenameLog::InOrder() const {
-  std::vector<std::pair<Text, Text>> renames;
-  renames.reserve(count_);
-  for (const std::u16string& units : pieces_) {
+namespace {
+
+// Each record of the log in turn: its folder, its old name, the new name's shared start, changed
+// part and shared end, and its item's file ID.
+template <typename Each>
+void ReadRecords(const std::vector<std::u16string>& pieces, Each each) {
+  for (const std::u16string& units : pieces) {
     TextView folder;
     Text changed, name;
+    std::uint64_t file = 0;
     for (std::size_t at = 0; at < units.size();) {
       const std::size_t flags = units[at++];
       if (flags & kFolderFollows) {
@@ -214,12 +217,36 @@ std::vector<std::pair<Text, Text>> RenameLog::InOrder() const {
       const std::size_t rest = GetLength(units, at);
       name = name.substr(0, shared) + units.substr(at, rest) + name.substr(name.size() - sharedEnd);
       at += rest;
-      Text from = Text(folder) + name;
-      Text to = Text(folder) + name.substr(0, start) + changed + name.substr(name.size() - end);
-      renames.emplace_back(std::move(from), std::move(to));
+      file = GetDifference(units, at, file);
+      each(folder, name, start, changed, end, file);
     }
   }
+}
+
+}  // namespace
+
+std::vector<std::pair<Text, Text>> RenameLog::InOrder() const {
+  std::vector<std::pair<Text, Text>> renames;
+  renames.reserve(count_);
+  ReadRecords(pieces_, [&](TextView folder, const Text& name, std::size_t start,
+                           const Text& changed, std::size_t end, std::uint64_t) {
+    Text from = Text(folder) + name;
+    Text to = Text(folder) + name.substr(0, start) + changed + name.substr(name.size() - end);
+    renames.emplace_back(std::move(from), std::move(to));
+  });
   return renames;
+}
+
+std::vector<ItemId> RenameLog::Identities() const {
+  std::vector<ItemId> ids;
+  ids.reserve(count_);
+  auto run = volumes_.begin();
+  ReadRecords(pieces_, [&](TextView, const Text&, std::size_t, const Text&, std::size_t,
+                           std::uint64_t file) {
+    while (std::next(run) != volumes_.end() && std::next(run)->first <= ids.size()) ++run;
+    ids.push_back({run->second, file});
+  });
+  return ids;
 }
 
 std::size_t TakeBackRecord::Count(Reversal how) const {

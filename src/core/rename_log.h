@@ -21,8 +21,6 @@ class RenameLog {
   // from and to name one item before and after its rename, in one folder; id is the item's
   // identity, which a take-back checks at the name before it turns it.
   void Add(TextView from, TextView to, ItemId id = {});
-  // The identity of the item of rename i, in the batch's order.
-  ItemId id(std::size_t i) const;
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
   // The memory the log holds, in bytes.
@@ -39,34 +37,35 @@ class RenameLog {
 
   // The renames in the batch's order, each as its old path and its new one.
   std::vector<std::pair<Text, Text>> InOrder() const;
+  // The identities of the renames' items, in the batch's order.
+  std::vector<ItemId> Identities() const;
 
  private:
   // The log is kept in pieces that are never copied as it grows, so that a batch's record is
   // resident once, however long; a record lies in one piece, and is written against the record
   // before it in its piece (the folder and the changed part only where they differ, the old name
-  // after the start it shares), so that a piece is read alone, from its start. A full piece and
-  // a full chunk of identities take 1 MiB each: a block that size is the system's own mapping,
-  // not the heap's (on Windows from 512 KiB), so that a log let go gives its memory back to the
-  // system and the heap keeps none of it; a batch's first piece and chunk are sized to what it
-  // expects, so that a small batch takes no more.
+  // after the start it shares, the item's file ID as its difference from the one before), so
+  // that a piece is read alone, from its start. A full piece takes 1 MiB: a block that size is
+  // the system's own mapping, not the heap's (on Windows from 512 KiB), so that a log let go
+  // gives its memory back to the system and the heap keeps none of it; a batch's first piece is
+  // sized to what it expects, so that a small batch takes no more.
   static constexpr std::size_t kUnitsAPiece = std::size_t{1} << 19;
-  static constexpr std::size_t kIdsAChunk = std::size_t{1} << 17;
 
   // A new piece with room for at least the given units.
   void AddPiece(std::size_t needed);
 
   std::vector<std::u16string> pieces_;
-  // The items' file IDs, kIdsAChunk a chunk, so that rename i's is found at once; their volumes'
-  // serial numbers once for each run of renames on one volume, by the run's first rename.
-  std::vector<std::vector<std::uint64_t>> files_;
+  // The items' volumes' serial numbers, once for each run of renames on one volume, by the run's
+  // first rename.
   std::vector<std::pair<std::size_t, std::uint32_t>> volumes_;
   std::size_t count_ = 0;
   std::size_t units_ = 0;  // written in all pieces
   // What Reserve expects of the records to come: their units, and how many.
   std::size_t expectedUnits_ = 0, expectedCount_ = 0;
   // What the last record in the last piece holds: its folder (where it lies in the piece), its
-  // changed part and its old name.
+  // item's file ID, its changed part and its old name.
   std::size_t folderAt_ = 0, folderLength_ = 0;
+  std::uint64_t lastFile_ = 0;
   Text lastChanged_, lastName_;
 };
 
@@ -88,7 +87,6 @@ class TakeBackRecord {
   std::size_t size() const { return log_.size(); }
   const RenameLog& log() const { return log_; }
   RenameState state(std::size_t i) const { return states_[i]; }
-  ItemId id(std::size_t i) const { return log_.id(i); }
   void Set(std::size_t i, RenameState state) { states_[i] = state; }
   // How many renames the reversal would turn: those at the batch's names for a take-back, those
   // at their old names for a put-back.

@@ -70,8 +70,14 @@ TEST(RenameLog, GivesALongBatchBackExactly) {
     given.push_back(renames.back().first);
   }
   const std::vector<TextView> paths(given.begin(), given.end());
+  // File IDs a step apart, either way, and far apart (an NTFS ID's sequence number in its top
+  // bits), and unknown ones.
   const auto Id = [](std::size_t i) {
-    return ItemId{static_cast<std::uint32_t>(i / 700 % 3), i + 1};
+    const std::uint64_t file = i % 13 == 0  ? 0
+                               : i % 5 == 0 ? ~std::uint64_t{0} - i
+                               : i % 2 == 0 ? std::uint64_t{i % 7} << 48 | i
+                                            : 50000 - i;
+    return ItemId{static_cast<std::uint32_t>(i / 700 % 3), file};
   };
   for (const bool reserved : {false, true}) {
     RenameLog log;
@@ -82,9 +88,11 @@ TEST(RenameLog, GivesALongBatchBackExactly) {
     log.Shrink();
     ASSERT_EQ(log.size(), renames.size());
     EXPECT_EQ(log.InOrder(), renames);
+    const std::vector<ItemId> ids = log.Identities();
+    ASSERT_EQ(ids.size(), renames.size());
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < renames.size(); ++i) {
-      if (!(log.id(i) == Id(i))) ++wrong;
+      if (!(ids[i] == Id(i))) ++wrong;
     }
     EXPECT_EQ(wrong, 0u) << (reserved ? "reserved" : "not reserved");
   }
