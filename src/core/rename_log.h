@@ -46,8 +46,9 @@ class RenameLog {
   // before it in its piece (the folder and the changed part only where they differ, the old name
   // after the start it shares, the item's file ID as its difference from the one before), so
   // that a piece is read alone, from its start. A full piece takes 1 MiB: a block that size is
-  // the system's own mapping, not the heap's (on Windows from 512 KiB), so that a log let go
-  // gives its memory back to the system and the heap keeps none of it; a batch's first piece is
+  // the system's own mapping, not the heap's (a 64-bit Windows heap maps apart a block of more
+  // than about 1,020 KiB), so that a log let go gives its memory back to the system and the heap
+  // keeps none of it; a batch's first piece is
   // sized to what it expects, so that a small batch takes no more.
   static constexpr std::size_t kUnitsAPiece = std::size_t{1} << 19;
 
