@@ -101,7 +101,7 @@ void RenameLog::AddPiece(std::size_t needed) {
   // piece's first record writes what the one before would have shared), within the slack that
   // Shrink leaves; a piece's worth when nothing is expected.
   std::size_t room = expectedUnits_;
-  if (count_ > 0) room = units_ * expectedCount_ / count_ * 65 / 64 + needed;
+  if (count_ > 0 && expectedCount_ > 0) room = units_ * expectedCount_ / count_ * 65 / 64 + needed;
   if (room == 0) room = kUnitsAPiece;
   pieces_.emplace_back().reserve(std::max(needed, std::min(room, kUnitsAPiece)));
 }
