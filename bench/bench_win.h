@@ -114,6 +114,7 @@ struct Running {
   std::optional<Counted> counted;  // where its CPU and memory are read
   HWND window = nullptr;
   HWND dropTarget = nullptr;  // the child that takes files, or the window itself
+  double idleResident = 0;    // bytes resident once its window was shown and idle, before a drop
 };
 
 // WINEDEBUG for the started program, or none to inherit ours.

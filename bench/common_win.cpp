@@ -124,7 +124,9 @@ Running Launch(const Target& target, const wchar_t* wineDebug) {
   std::optional<Counted> counted = Counted::Find(
       process->Handle(), L"\"" + target.exe + L"\"" + target.arguments, kStartTimeoutMs);
   if (!counted) Fail("cannot find where a target's CPU and memory are counted");
-  return {&target, std::move(*process), counted, window, dropTarget};
+  const std::optional<Counts> idle = counted->Read();
+  if (!idle) Fail("a target's CPU and memory cannot be read");
+  return {&target, std::move(*process), counted, window, dropTarget, idle->resident};
 }
 
 void Close(Running& running) {

@@ -56,31 +56,89 @@ class Whereabouts {
   std::map<std::size_t, Text> names_;  // the new names of the folders holding others
 };
 
+// The texts at which a later path of the batch could meet a path that the batch's renames
+// create: each item's and each folder's above one (those CreatedPaths::Holds looks up), by their
+// folded hashes, in a filter of 16 bits a path. A rename whose new path the filter has never
+// seen is met by no later path, so that the table of created paths keeps only the few others
+// (the filter's false answers, about 1 in 400, besides the renames it is there for).
+class MetTexts {
+ public:
+  explicit MetTexts(std::span<const TextView> items)
+      : bits_(16 * std::max<std::size_t>(items.size(), 4)) {
+    TextView last;
+    for (const TextView item : items) {
+      if (item.empty()) continue;
+      // The folders this item shares with the one before were added with it: those that end
+      // before the first unit they differ in, a "\" in both.
+      std::size_t shared = 0;
+      while (shared < item.size() && shared < last.size() && item[shared] == last[shared]) {
+        ++shared;
+      }
+      FoldedHash hash;
+      for (std::size_t at = 0; at < item.size(); ++at) {
+        if (item[at] == u'\\' && at > 0 && at >= shared) Add(hash.value());
+        hash.Add(item[at]);
+      }
+      Add(hash.value());
+      last = item;
+    }
+  }
+
+  bool MayHold(std::uint64_t hash) const {
+    const std::uint64_t mixed = Mixed(hash);
+    for (std::uint64_t i = 0, step = (mixed >> 32) | 1; i < kProbes; ++i) {
+      if (!bits_[static_cast<std::size_t>((mixed + i * step) % bits_.size())]) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::uint64_t kProbes = 4;
+  // The folded hash's bits spread over the whole word, so that the probes are apart.
+  static std::uint64_t Mixed(std::uint64_t hash) {
+    hash ^= hash >> 30;
+    hash *= 0xBF58476D1CE4E5B9u;
+    hash ^= hash >> 27;
+    hash *= 0x94D049BB133111EBu;
+    return hash ^ (hash >> 31);
+  }
+  void Add(std::uint64_t hash) {
+    const std::uint64_t mixed = Mixed(hash);
+    for (std::uint64_t i = 0, step = (mixed >> 32) | 1; i < kProbes; ++i) {
+      bits_[static_cast<std::size_t>((mixed + i * step) % bits_.size())] = true;
+    }
+  }
+
+  std::vector<bool> bits_;
+};
+
 // The paths the batch's own renames have created, by their folded hashes: none of them, nor
-// anything inside one, named an item when the batch began, as a rename never replaces one. The
-// table is made at the first rename, for as many as the batch's paths, so that its paths cost no
-// allocation.
+// anything inside one, named an item when the batch began, as a rename never replaces one. Only
+// those a later path could meet are kept (MetTexts, made after the first rename, so that it
+// does not put it off). The table is made then too, for a 64th of the batch's paths, and filled to
+// at most four fifths before it grows, so that a batch of any size costs it one allocation (and its
+// filter another).
 class CreatedPaths {
  public:
-  explicit CreatedPaths(std::size_t count) : count_(count) {}
+  explicit CreatedPaths(std::span<const TextView> items) : items_(items) {}
 
   void Add(TextView path) {
     if (slots_.empty()) {
-      std::size_t size = 2;
-      while (size < 2 * count_) size *= 2;
+      std::size_t size = 64;
+      while (size < items_.size() / 64) size *= 2;
       slots_.assign(size, 0);
+      met_.emplace(items_);
     }
-    const std::uint64_t hash = Key(FoldedHashOf(path));
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = static_cast<std::size_t>(hash) & mask;
-    while (slots_[at] != 0 && slots_[at] != hash) at = (at + 1) & mask;
-    slots_[at] = hash;
+    const std::uint64_t hash = FoldedHashOf(path);
+    if (!met_->MayHold(hash)) return;
+    if (5 * (kept_ + 1) > 4 * slots_.size()) Grow();
+    if (Place(slots_, Key(hash))) ++kept_;
   }
 
   // 0 when path is none of them and in none of them; else the reason it is not found: the
   // item's own (it was created) or its folder's (a folder above it was).
   std::uint32_t Holds(TextView path) const {
-    if (slots_.empty()) return 0;
+    if (kept_ == 0) return 0;
     FoldedHash hash;
     for (std::size_t at = 0; at < path.size(); ++at) {
       if (path[at] == u'\\' && at > 0 && Has(hash.value())) return kErrorPathNotFound;
@@ -91,6 +149,22 @@ class CreatedPaths {
 
  private:
   static std::uint64_t Key(std::uint64_t hash) { return hash == 0 ? 1 : hash; }
+  // True when key was not there yet.
+  static bool Place(std::vector<std::uint64_t>& slots, std::uint64_t key) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = static_cast<std::size_t>(key) & mask;
+    while (slots[at] != 0 && slots[at] != key) at = (at + 1) & mask;
+    if (slots[at] == key) return false;
+    slots[at] = key;
+    return true;
+  }
+  void Grow() {
+    std::vector<std::uint64_t> grown(2 * slots_.size(), 0);
+    for (const std::uint64_t key : slots_) {
+      if (key != 0) Place(grown, key);
+    }
+    slots_ = std::move(grown);
+  }
   bool Has(std::uint64_t value) const {
     const std::uint64_t hash = Key(value);
     const std::size_t mask = slots_.size() - 1;
@@ -101,8 +175,10 @@ class CreatedPaths {
     return false;
   }
 
-  std::size_t count_;
+  std::span<const TextView> items_;
+  std::optional<MetTexts> met_;
   std::vector<std::uint64_t> slots_;
+  std::size_t kept_ = 0;
 };
 
 }  // namespace
@@ -133,7 +209,7 @@ void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& fi
   }
 
   if (log) log->Reserve(items);
-  CreatedPaths created(items.size());
+  CreatedPaths created(items);
   // The path in hand, in one buffer that every path reuses.
   Text current;
   for (std::size_t i = 0; i < given.size(); ++i) {

@@ -21,19 +21,15 @@ class RenameLog {
   // from and to name one item before and after its rename, in one folder; id is the item's
   // identity, which a take-back checks at the name before it turns it.
   void Add(TextView from, TextView to, ItemId id = {});
-  // The identity of the item of rename i, in the batch's order.
-  ItemId id(std::size_t i) const {
-    const PackedId& id = ids_[i / kIdsAChunk][i % kIdsAChunk];
-    return {id.volume, std::uint64_t{id.fileHigh} << 32 | id.fileLow};
-  }
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
   // The memory the log holds, in bytes.
   std::size_t bytes() const;
   // Before a batch of these paths (an empty one is not taken): the room its records are expected
   // to take, so that the first piece of the log is sized to them. The expectation is each path's
-  // name and trailer, and its folder where it changes from the path before; a record that finds
-  // no room goes into a new piece, sized to what the records so far take a rename.
+  // name and the record's own units, and its folder where it changes from the path before; a
+  // record that finds no room goes into a new piece, sized to what the records so far take a
+  // rename.
   void Reserve(std::span<const TextView> paths);
   // Once the batch is done: the log keeps no more memory than its records take, beyond a piece's
   // few units. Only its last piece is ever copied.
@@ -41,36 +37,37 @@ class RenameLog {
 
   // The renames in the batch's order, each as its old path and its new one.
   std::vector<std::pair<Text, Text>> InOrder() const;
+  // The identities of the renames' items, in the batch's order.
+  std::vector<ItemId> Identities() const;
 
  private:
   // The log is kept in pieces that are never copied as it grows, so that a batch's record is
-  // resident once, however long; a record lies in one piece, and a piece's first record writes
-  // its folder and changed part anew, so that a piece is read alone.
-  static constexpr std::size_t kUnitsAPiece = std::size_t{1} << 15;
-  static constexpr std::size_t kIdsAChunk = std::size_t{1} << 12;
+  // resident once, however long; a record lies in one piece, and is written against the record
+  // before it in its piece (the folder and the changed part only where they differ, the old name
+  // after the start it shares, the item's file ID as its difference from the one before), so
+  // that a piece is read alone, from its start. A full piece takes 1 MiB: a block that size is
+  // the system's own mapping, not the heap's (a 64-bit Windows heap maps apart a block of more
+  // than about 1,020 KiB), so that a log let go gives its memory back to the system and the heap
+  // keeps none of it; a batch's first piece is
+  // sized to what it expects, so that a small batch takes no more.
+  static constexpr std::size_t kUnitsAPiece = std::size_t{1} << 19;
 
-  // Reads the rename whose record ends at end of piece; gives where the one before it ends.
-  static std::size_t Read(const std::u16string& piece, std::size_t end, Text& from, Text& to);
   // A new piece with room for at least the given units.
   void AddPiece(std::size_t needed);
 
-  // Each record: the old name, the texts it is the first in its piece to use (its folder, the
-  // changed part), then a trailer of fixed size that says where those texts are and how long the
-  // record is.
   std::vector<std::u16string> pieces_;
-  // An identity without the padding of ItemId: 12 bytes, not 16.
-  struct PackedId {
-    std::uint32_t volume, fileLow, fileHigh;
-  };
-  // The identities, kIdsAChunk a chunk, so that rename i's is found at once.
-  std::vector<std::vector<PackedId>> ids_;
+  // The items' volumes' serial numbers, once for each run of renames on one volume, by the run's
+  // first rename.
+  std::vector<std::pair<std::size_t, std::uint32_t>> volumes_;
   std::size_t count_ = 0;
   std::size_t units_ = 0;  // written in all pieces
   // What Reserve expects of the records to come: their units, and how many.
   std::size_t expectedUnits_ = 0, expectedCount_ = 0;
-  // The last record's folder and changed part, in the last piece.
+  // What the last record in the last piece holds: its folder (where it lies in the piece), its
+  // item's file ID, its changed part and its old name.
   std::size_t folderAt_ = 0, folderLength_ = 0;
-  std::size_t changedAt_ = 0, changedLength_ = 0;
+  std::uint64_t lastFile_ = 0;
+  Text lastChanged_, lastName_;
 };
 
 // Where one rename of a batch stands now: at the name the batch gave it (done, or a take-back
@@ -91,7 +88,6 @@ class TakeBackRecord {
   std::size_t size() const { return log_.size(); }
   const RenameLog& log() const { return log_; }
   RenameState state(std::size_t i) const { return states_[i]; }
-  ItemId id(std::size_t i) const { return log_.id(i); }
   void Set(std::size_t i, RenameState state) { states_[i] = state; }
   // How many renames the reversal would turn: those at the batch's names for a take-back, those
   // at their old names for a put-back.

@@ -100,6 +100,8 @@ bool Turns(Reversal how, RenameState state) {
 void TakeBack(TakeBackRecord& record, Reversal how, ReversalFiles& files, BatchProgress* progress,
               Batch& batch) {
   const RecordPlaces places(record);
+  // The items the batch renamed, each checked at its name before it is turned.
+  const std::vector<ItemId> ids = record.log().Identities();
   const bool back = how == Reversal::kTakeBack;
   std::vector<std::size_t> turns;
   for (std::size_t i = 0; i < places.size(); ++i) {
@@ -120,7 +122,7 @@ void TakeBack(TakeBackRecord& record, Reversal how, ReversalFiles& files, BatchP
     // The item at the name must be the one the batch renamed: one put there since is another's.
     const Read<ItemId> now = files.IdentityOf(at);
     std::uint32_t error = now.error;
-    if (error == 0 && !(now.value == record.id(i))) {
+    if (error == 0 && !(now.value == ids[i])) {
       error = back ? kReasonReplacedBeforeTakeBack : kReasonReplacedBeforePutBack;
     }
     if (error == 0) error = files.Rename(at, places.Named(i, !back));

@@ -25,7 +25,9 @@
 // 100,000 entries); the calls are what an NTFS volume or a network share pays for.
 #include "win/folder_facts_win.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "win/fs_win.h"
 #include "win/wide_win.h"
@@ -64,9 +66,11 @@ bool Listable(TextView path) {
          !MayHoldShortName(path) && !HoldsUndecodable(path) && IsPlainFullPath(path);
 }
 
+// Filled to at most four fifths: a table of 5 to 10 bytes an item, its look-ups a few probes in
+// one or two cache lines.
 std::size_t SlotsFor(std::size_t count) {
   std::size_t size = 2;
-  while (size < count + count / 2 + 1) size *= 2;
+  while (size < count + count / 4 + 1) size *= 2;
   return size;
 }
 
@@ -82,20 +86,19 @@ void FolderListings::List(std::span<const TextView> paths) {
   folders_.clear();
   folderSlots_.clear();
   itemSlots_.clear();
-  listed_.clear();
-  exact_.clear();
+  chunks_.clear();
   names_.clear();
   volumes_.clear();
   if (paths.empty()) {
     folders_.shrink_to_fit();
     folderSlots_.shrink_to_fit();
     itemSlots_.shrink_to_fit();
-    listed_.shrink_to_fit();
-    exact_.shrink_to_fit();
+    chunks_.shrink_to_fit();
     names_.shrink_to_fit();
     return;
   }
-  folderSlots_.assign(SlotsFor(paths.size()), kNone);
+  // A drop holds many paths a folder: the folders' table grows with the folders found.
+  folderSlots_.assign(SlotsFor(0), kNone);
   itemSlots_.assign(SlotsFor(paths.size()), kNone);
   // Paths of one folder follow one another in a drop: the last path's folder is looked up once.
   std::uint32_t last = kNone;
@@ -114,8 +117,9 @@ void FolderListings::List(std::span<const TextView> paths) {
       if (folderSlots_[f] == kNone) {
         folderSlots_[f] = static_cast<std::uint32_t>(folders_.size());
         folders_.push_back({split.folder, hash, 0, false, false, {}});
+        if (SlotsFor(folders_.size()) > folderSlots_.size()) GrowFolderSlots();
       }
-      last = folderSlots_[f];
+      last = FolderOf(split.folder, hash.value());
     }
     Folder& folder = folders_[last];
     // The first of equal texts is the one a listing gives.
@@ -143,6 +147,16 @@ std::uint32_t FolderListings::ItemOf(TextView path) const {
   }
 }
 
+void FolderListings::GrowFolderSlots() {
+  folderSlots_.assign(2 * folderSlots_.size(), kNone);
+  const std::size_t mask = folderSlots_.size() - 1;
+  for (std::size_t i = 0; i < folders_.size(); ++i) {
+    std::size_t at = static_cast<std::size_t>(folders_[i].hash.value()) & mask;
+    while (folderSlots_[at] != kNone) at = (at + 1) & mask;
+    folderSlots_[at] = static_cast<std::uint32_t>(i);
+  }
+}
+
 std::uint32_t FolderListings::FolderOf(TextView folder, std::uint64_t hash) const {
   const std::size_t mask = folderSlots_.size() - 1;
   for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
@@ -159,10 +173,7 @@ std::uint32_t FolderListings::FolderOf(TextView folder, std::uint64_t hash) cons
 void FolderListings::ListFolder(Folder& folder) {
   folder.listed = true;
   if (folder.items < (every_ ? 1 : kFewestItems)) return;
-  if (listed_.empty()) {
-    listed_.assign(paths_.size(), ItemFacts{kNotGiven, 0, 0, 0, {}});
-    exact_.assign(paths_.size(), false);
-  }
+  if (chunks_.empty()) chunks_.resize((paths_.size() + kItemsAChunk - 1) / kItemsAChunk);
   HANDLE find = CreateFileW(W(SystemPath(folder.text)), FILE_LIST_DIRECTORY,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -197,14 +208,17 @@ void FolderListings::ListFolder(Folder& folder) {
         }
         const TextView itemName = path.substr(folder.text.size());
         const bool exact = itemName == name;
-        if (!exact && (exact_[item] || !SameName(itemName, name))) continue;
-        if (listed_[item].attributes == kNotGiven) ++found;
-        listed_[item] = {entry.FileAttributes,
-                         static_cast<std::uint64_t>(entry.LastWriteTime.QuadPart),
-                         static_cast<std::uint64_t>(entry.CreationTime.QuadPart),
-                         static_cast<std::uint64_t>(entry.EndOfFile.QuadPart),
-                         {volume, static_cast<std::uint64_t>(entry.FileId.QuadPart)}};
-        exact_[item] = exact;
+        if (!exact && !SameName(itemName, name)) continue;
+        Chunk& chunk = *ChunkOf(item, true);
+        const std::size_t own = item % kItemsAChunk;
+        if (!exact && chunk.exact[own]) continue;
+        if (chunk.facts[own].attributes == kNotGiven) ++found, ++chunk.given;
+        chunk.facts[own] = {entry.FileAttributes,
+                            static_cast<std::uint64_t>(entry.LastWriteTime.QuadPart),
+                            static_cast<std::uint64_t>(entry.CreationTime.QuadPart),
+                            static_cast<std::uint64_t>(entry.EndOfFile.QuadPart),
+                            {volume, static_cast<std::uint64_t>(entry.FileId.QuadPart)}};
+        chunk.exact[own] = exact;
         std::erase_if(names_, [&](const auto& named) { return named.first == item; });
         if (!exact) names_.emplace_back(item, Text(name));
       }
@@ -250,10 +264,27 @@ std::optional<ItemFacts> FolderListings::Take(TextView path, bool take) {
   const TextView folderText = SplitPath(path).folder;
   Folder& folder = folders_[FolderOf(folderText, FoldedHashOf(folderText))];
   if (!folder.listed) ListFolder(folder);
-  if (listed_.empty() || listed_[item].attributes == kNotGiven) return std::nullopt;
-  const ItemFacts listed = listed_[item];
-  if (take) listed_[item].attributes = kNotGiven;
+  Chunk* chunk = ChunkOf(item, false);
+  const std::size_t at = item % kItemsAChunk;
+  if (!chunk || chunk->facts[at].attributes == kNotGiven) return std::nullopt;
+  const ItemFacts listed = chunk->facts[at];
+  if (take) {
+    chunk->facts[at].attributes = kNotGiven;
+    // Only a listing asks what a chunk says of the names, and a batch lists each folder once.
+    if (--chunk->given == 0) chunks_[item / kItemsAChunk].reset();
+  }
   return listed;
+}
+
+FolderListings::Chunk* FolderListings::ChunkOf(std::uint32_t item, bool make) {
+  if (chunks_.empty()) return nullptr;
+  std::unique_ptr<Chunk>& chunk = chunks_[item / kItemsAChunk];
+  if (!chunk && make) {
+    chunk = std::make_unique<Chunk>();
+    for (ItemFacts& facts : chunk->facts) facts.attributes = kNotGiven;
+    std::fill(std::begin(chunk->exact), std::end(chunk->exact), false);
+  }
+  return chunk.get();
 }
 
 const std::vector<Text>* FolderListings::KeptNames(TextView folder) const {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <span>
@@ -60,6 +61,8 @@ class FolderListings {
   // The item of path's text, or kNone when it is not one a listing can give.
   std::uint32_t ItemOf(TextView path) const;
   std::uint32_t FolderOf(TextView folder, std::uint64_t hash) const;
+  // Twice the folders' table, its folders placed anew.
+  void GrowFolderSlots();
   void ListFolder(Folder& folder);
   std::uint32_t VolumeOf(TextView folder, HANDLE handle);
   std::optional<ItemFacts> Take(TextView path, bool take);
@@ -70,10 +73,20 @@ class FolderListings {
   // Open addressing, by the folded hash of the text: folders into folders_, items into paths_
   // (the first of each text), kNone where empty.
   std::vector<std::uint32_t> folderSlots_, itemSlots_;
-  // What the listing gave of each item; attributes kNotGiven where it gave nothing or it was
-  // taken.
-  std::vector<ItemFacts> listed_;
-  std::vector<bool> exact_;  // the listing named the item as the batch wrote it
+  // What the listings gave of the items, kItemsAChunk items a chunk by their index in the
+  // batch: a chunk is made when a listing gives one of its items and let go once every item it
+  // was given for is taken, so that a batch whose folders follow one another holds the facts of
+  // a few folders at a time, not of all its items.
+  static constexpr std::size_t kItemsAChunk = 1024;
+  struct Chunk {
+    // attributes kNotGiven where the listing gave nothing or the item was taken
+    ItemFacts facts[kItemsAChunk];
+    bool exact[kItemsAChunk];  // the listing named the item as the batch wrote it
+    std::size_t given = 0;     // the items whose facts are here, not yet taken
+  };
+  // The chunk of item, made when make is set; nullptr when there is none.
+  Chunk* ChunkOf(std::uint32_t item, bool make);
+  std::vector<std::unique_ptr<Chunk>> chunks_;
   // The items the listing named in another case, with their own names: few, if any.
   std::vector<std::pair<std::uint32_t, Text>> names_;
   bool every_ = false;

@@ -48,7 +48,9 @@ Text Digits(std::size_t n) {
 
 // A long batch's record, with and without the room its paths expect, and with a folder longer
 // than most records: every rename and its item's identity come back exactly, the last first, the
-// stamps changing from one run of renames to the next and the folders every 100 renames.
+// stamps changing from one run of renames to the next, the folders every 100 renames and the
+// volumes every 700 (unknown ones among them), and names that share their start and their end
+// with the name before, overlapping.
 TEST(RenameLog, GivesALongBatchBackExactly) {
   std::vector<std::pair<Text, Text>> renames;
   std::vector<Text> given;
@@ -57,7 +59,10 @@ TEST(RenameLog, GivesALongBatchBackExactly) {
     const Text n = Digits(i);
     const Text folder = i == 12345 ? deep : u"C:\\files\\d" + Digits(i / 100);
     const Text stamp = u"[2003031416" + Digits(1000 + i / 7) + u"]";
-    if (i % 3 == 0) {
+    if (i % 7 == 0) {
+      const Text name = Text(i % 5, u'a') + n + Text(i % 4, u'a');
+      renames.emplace_back(folder + u"\\" + name, folder + u"\\" + name + u"a" + stamp);
+    } else if (i % 3 == 0) {
       renames.emplace_back(folder + u"\\f" + n + u".txt", folder + u"\\f" + n + stamp + u".txt");
     } else {
       renames.emplace_back(folder + u"\\f" + n + stamp, folder + u"\\f" + n);
@@ -65,18 +70,29 @@ TEST(RenameLog, GivesALongBatchBackExactly) {
     given.push_back(renames.back().first);
   }
   const std::vector<TextView> paths(given.begin(), given.end());
+  // File IDs a step apart, either way, and far apart (an NTFS ID's sequence number in its top
+  // bits), and unknown ones.
+  const auto Id = [](std::size_t i) {
+    const std::uint64_t file = i % 13 == 0  ? 0
+                               : i % 5 == 0 ? ~std::uint64_t{0} - i
+                               : i % 2 == 0 ? std::uint64_t{i % 7} << 48 | i
+                                            : 50000 - i;
+    return ItemId{static_cast<std::uint32_t>(i / 700 % 3), file};
+  };
   for (const bool reserved : {false, true}) {
     RenameLog log;
     if (reserved) log.Reserve(paths);
     for (std::size_t i = 0; i < renames.size(); ++i) {
-      log.Add(renames[i].first, renames[i].second, {1, i + 1});
+      log.Add(renames[i].first, renames[i].second, Id(i));
     }
     log.Shrink();
     ASSERT_EQ(log.size(), renames.size());
     EXPECT_EQ(log.InOrder(), renames);
+    const std::vector<ItemId> ids = log.Identities();
+    ASSERT_EQ(ids.size(), renames.size());
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < renames.size(); ++i) {
-      if (!(log.id(i) == ItemId{1, i + 1})) ++wrong;
+      if (!(ids[i] == Id(i))) ++wrong;
     }
     EXPECT_EQ(wrong, 0u) << (reserved ? "reserved" : "not reserved");
   }
