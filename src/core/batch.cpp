@@ -5,7 +5,7 @@
 #include "core/batch.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "core/batch_items.h"
 #include "core/nesting.h"
@@ -53,7 +53,7 @@ class Whereabouts {
  private:
   std::span<const TextView> items_;
   const Nesting& nesting_;
-  std::map<std::size_t, Text> names_;  // the new names of the folders holding others
+  std::unordered_map<std::size_t, Text> names_;  // the new names of the folders holding others
 };
 
 // The texts at which a later path of the batch could meet a path that the batch's renames

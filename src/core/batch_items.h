@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
+#include <unordered_map>
 #include <span>
 #include <utility>
 #include <vector>
@@ -78,7 +78,7 @@ class BatchItems {
   std::vector<std::pair<std::size_t, std::uint32_t>> left_;  // by index, in the batch's order
   std::vector<std::size_t> respelled_;                       // in the batch's order
   // The identities read, by index: only for the paths whose text could not decide.
-  std::map<std::size_t, Read<ItemId>> identities_;
+  std::unordered_map<std::size_t, Read<ItemId>> identities_;
 };
 
 }  // namespace stamp

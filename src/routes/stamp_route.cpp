@@ -4,7 +4,7 @@
 // stamp is its own time and not that of the renames inside it.
 #include "routes/stamp_route.h"
 
-#include <map>
+#include <unordered_map>
 
 #include "core/folder_rename.h"
 #include "routes/route_turns.h"
@@ -112,7 +112,7 @@ class StampRoute final : public BatchRoute, RouteTurns {
 
   StampPlatform& platform_;
   const Text* pattern_;
-  std::map<std::size_t, Read<ItemFacts>> prepared_;
+  std::unordered_map<std::size_t, Read<ItemFacts>> prepared_;
   std::unique_ptr<SidecarRoute> sidecars_;  // where the platform pairs sidecars
   // Buffers every path reuses: the settings last read and their pattern, the stamp and the new
   // path of the path in hand.
