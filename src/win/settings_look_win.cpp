@@ -42,19 +42,33 @@ constexpr DWORD kFolderChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHAN
                                  FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
                                  FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION;
 
-// The first look, a command line's only one: a file of one pattern, opened, read whole in one
-// read and closed, three calls where the facts and the whole file's read take five. Nothing when
-// the file cannot be opened or read, or fills the read: the look then goes on as any other does.
-// Its facts are read at the next look, which reads the file again once.
-std::optional<std::string> ReadAtOnce(const Text& systemPath) {
+// The first look, a command line's only one: a file of one pattern, opened, its facts read from
+// the open file before its bytes, read whole in one read, and closed: four calls where the facts
+// and the whole file's read by path take five, and the next look finds the facts known. Nothing
+// when the file cannot be opened or read, or fills the read: the look then goes on as any other
+// does.
+std::optional<std::string> ReadAtOnce(const Text& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts) {
   HANDLE file = CreateFileW(W(systemPath), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  // Read before the bytes: a change made in between is seen as a change at the next look.
+  FILE_BASIC_INFO basic;
+  const bool known = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic));
   char bytes[4096];
   DWORD read = 0;
-  const bool whole = ReadFile(file, bytes, sizeof(bytes), &read, nullptr) && read < sizeof(bytes);
+  const bool whole =
+      known && ReadFile(file, bytes, sizeof(bytes), &read, nullptr) && read < sizeof(bytes);
   CloseHandle(file);
   if (!whole) return std::nullopt;
+  const auto fileTime = [](const LARGE_INTEGER& t) {
+    return FILETIME{static_cast<DWORD>(t.QuadPart), static_cast<DWORD>(t.QuadPart >> 32)};
+  };
+  facts = {};
+  facts.dwFileAttributes = basic.FileAttributes;
+  facts.ftCreationTime = fileTime(basic.CreationTime);
+  facts.ftLastAccessTime = fileTime(basic.LastAccessTime);
+  facts.ftLastWriteTime = fileTime(basic.LastWriteTime);
+  facts.nFileSizeLow = read;  // the whole file: fewer bytes than the read asked
   return std::string(bytes, read);
 }
 
@@ -87,9 +101,9 @@ const std::optional<std::string>& SettingsLook::Load() {
   if (!looked_) {
     looked_ = true;
     lookedAt_ = now;
-    if (std::optional<std::string> read = ReadAtOnce(systemPath)) {
+    if (std::optional<std::string> read = ReadAtOnce(systemPath, settingsFacts_)) {
       settings_ = std::move(*read);
-      factsKnown_ = false;
+      factsKnown_ = true;
       settingsProblem_ = PatternStatus::kUnreadable;
       return settings_;
     }

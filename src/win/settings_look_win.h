@@ -33,7 +33,7 @@ class SettingsLook {
   // these changes.
   std::optional<std::string> settings_;
   WIN32_FILE_ATTRIBUTE_DATA settingsFacts_{};
-  bool factsKnown_ = false;  // the first look reads none
+  bool factsKnown_ = false;  // settingsFacts_ are those of settings_
   // Whether and when the settings file was last looked at, and the watch on the program's
   // folder that tells whether to look again, made at the first look after the first (a command
   // line, which reads it once, makes none).
