@@ -1,7 +1,7 @@
-// The main window's queue under random interleavings of what a user, the system and the job's
-// thread do, from a fixed seed: after every step at most one job runs, nothing is asked of a
-// job or a box that has ended, nothing starts while a box or the settings window is up or once
-// the program ends, and every path given is renamed, taken back, listed, counted or refused.
+// The main window's queue under random interleavings of what a user, Windows and the batch
+// thread do, drawn from one fixed seed: after each of them at most one job runs, no job or box
+// that has ended is sent anything, nothing starts while a box or the settings window is up or
+// once the program ends, and every path given is renamed, taken back, listed, counted or refused.
 // A sequence that breaks a rule is printed in the form of a row of batch_queue_test.cpp.
 #include "core/batch_queue.h"
 #include "core/texts.h"
