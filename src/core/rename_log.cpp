@@ -1,13 +1,16 @@
-// A record, in UTF-16 units: a unit of flags (bit 0: a folder follows, bit 1: a changed part
-// follows) and of how long a start the old name shares with the last record's (the other bits);
-// the folder, as its length and its units; the changed part, as the length of the start it shares
-// with the last record's, the length of the rest and the rest; the lengths of the start and the
-// end the old and the new name share; and the rest of the old name, as the length of the end it
-// shares with the last record's (beyond the start), the length of what lies between and its
-// units; last, the item's file ID less the last record's (the first record's in a piece less 0),
-// its sign in its lowest bit, 15 bits a unit from the lowest, each unit but the last marked by its
-// high bit. A batch's paths of one folder, stamped with one time, so take a few units each beside
-// the digits that tell their names apart.
+// A record, in bytes, each number in 7 bits a byte from the lowest, each byte but the last marked
+// by its high bit, and each UTF-16 unit of a text so too (one byte for most of a name's units): a
+// byte of flags (bit 0: a folder follows, bit 1: a changed part follows, bit 2: the old and the
+// new name share the start and the end the last record's did) and of how long a start the old name
+// shares with the last record's (the other bits, kLongShared and the number after them where it
+// is longer); the folder, as its length and its units; the changed part, as the length of the
+// start it shares with the last record's, the length of the rest and the rest; the lengths of the
+// start and the end the old and the new name share, unless bit 2 says so; and the rest of the
+// old name, as the length of the end it shares with the last record's (beyond the start), the
+// length of what lies between and its units; last, the item's file ID less the last record's (the
+// first record's in a piece less 0), its sign in its lowest bit. A batch's paths of one folder,
+// stamped with one time, so take a byte each for their flags, two for the lengths of what tells
+// their names apart, those few digits, and one for the file ID.
 #include "core/rename_log.h"
 
 #include <algorithm>
@@ -15,48 +18,48 @@
 namespace stamp {
 namespace {
 
-constexpr std::uint32_t kFolderFollows = 1, kChangedFollows = 2;
-constexpr std::size_t kFlagBits = 2;
-constexpr std::size_t kMostShared = 0xFFFF >> kFlagBits;
-// The units a record takes beside its texts, at most: its flags, each length in two units and
-// the file ID's difference in five.
-constexpr std::size_t kMostOwnUnits = 1 + 2 * 7 + 5;
-// The units a record of a batch's path takes beside its old name, as Reserve expects them: its
-// flags, its four lengths and its file ID's difference, one unit each.
-constexpr std::size_t kOwnUnits = 6;
+constexpr unsigned kFolderFollows = 1, kChangedFollows = 2, kSameEnds = 4;
+constexpr unsigned kFlagBits = 3;
+constexpr std::size_t kLongShared = 0xFF >> kFlagBits;
+// The bytes a record takes beside its texts, at most: its flags, each of its seven lengths in
+// three bytes and the file ID's difference in ten.
+constexpr std::size_t kMostOwnBytes = 1 + 7 * 3 + 10;
+// The bytes a record of a batch's path takes beside its old name's units, as Reserve expects
+// them: its flags, its two lengths of the old name and its file ID's difference, one byte each.
+constexpr std::size_t kOwnBytes = 4;
 
-// A length in one unit below 0x8000, else in two (the first marked by its high bit).
-void PutLength(std::u16string& units, std::size_t value) {
-  if (value < 0x8000) {
-    units.push_back(static_cast<char16_t>(value));
-    return;
+void PutNumber(std::string& bytes, std::uint64_t value) {
+  for (; value >= 0x80; value >>= 7) bytes.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+  bytes.push_back(static_cast<char>(value));
+}
+
+std::uint64_t GetNumber(const std::string& bytes, std::size_t& at) {
+  std::uint64_t value = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(bytes[at++]);
+    value |= std::uint64_t{byte & 0x7Fu} << shift;
+    if (byte < 0x80) return value;
   }
-  units.push_back(static_cast<char16_t>(0x8000 | (value >> 16)));
-  units.push_back(static_cast<char16_t>(value & 0xFFFF));
 }
 
-std::size_t GetLength(const std::u16string& units, std::size_t& at) {
-  const std::size_t first = units[at++];
-  if (first < 0x8000) return first;
-  return (first & 0x7FFF) << 16 | units[at++];
+std::size_t NumberBytes(std::uint64_t value) {
+  std::size_t n = 1;
+  for (; value >= 0x80; value >>= 7) ++n;
+  return n;
 }
 
-void PutDifference(std::u16string& units, std::uint64_t value, std::uint64_t last) {
-  const std::uint64_t difference = value - last;
-  // The sign in the lowest bit, so that a small step either way takes few units.
-  std::uint64_t v = difference >> 63 ? ~difference << 1 | 1 : difference << 1;
-  for (; v >= 0x8000; v >>= 15) units.push_back(static_cast<char16_t>(0x8000 | (v & 0x7FFF)));
-  units.push_back(static_cast<char16_t>(v));
+void PutUnits(std::string& bytes, TextView units) {
+  for (const char16_t unit : units) PutNumber(bytes, unit);
 }
 
-std::uint64_t GetDifference(const std::u16string& units, std::size_t& at, std::uint64_t last) {
-  std::uint64_t v = 0;
-  for (unsigned shift = 0;; shift += 15) {
-    const std::uint64_t unit = units[at++];
-    v |= (unit & 0x7FFF) << shift;
-    if (unit < 0x8000) break;
-  }
-  return last + (v & 1 ? ~(v >> 1) : v >> 1);
+void GetUnits(const std::string& bytes, std::size_t& at, std::size_t count, Text& to) {
+  for (std::size_t i = 0; i < count; ++i) to.push_back(static_cast<char16_t>(GetNumber(bytes, at)));
+}
+
+std::size_t UnitsBytes(TextView units) {
+  std::size_t n = 0;
+  for (const char16_t unit : units) n += NumberBytes(unit);
+  return n;
 }
 
 std::size_t SharedStart(TextView a, TextView b) {
@@ -78,20 +81,21 @@ std::size_t SharedEnd(TextView a, TextView b, std::size_t skip) {
 
 void RenameLog::Reserve(std::span<const TextView> paths) {
   // Each path's record as Add writes it, against the path before it, without its changed part.
-  std::size_t units = 0, count = 0;
+  std::size_t bytes = 0, count = 0;
   TextView lastFolder, lastName;
   for (const TextView path : paths) {
     if (path.empty()) continue;
     const std::size_t cut = LastPos(path, u'\\');
     const TextView folder = path.substr(0, cut), name = path.substr(cut);
-    const std::size_t shared = std::min(SharedStart(lastName, name), kMostShared);
-    units += name.size() - shared - SharedEnd(lastName, name, shared) + kOwnUnits;
-    if (count == 0 || folder != lastFolder) units += folder.size() + 1;
+    const std::size_t shared = SharedStart(lastName, name);
+    const std::size_t sharedEnd = SharedEnd(lastName, name, shared);
+    bytes += UnitsBytes(name.substr(shared, name.size() - shared - sharedEnd)) + kOwnBytes;
+    if (count == 0 || folder != lastFolder) bytes += UnitsBytes(folder) + 2;
     lastFolder = folder;
     lastName = name;
     ++count;
   }
-  expectedUnits_ += units;
+  expectedBytes_ += bytes;
   expectedCount_ += count;
 }
 
@@ -100,10 +104,10 @@ void RenameLog::AddPiece(std::size_t needed) {
   // records so far take a rename, and a 64th beside (Reserve counts no changed part, and a
   // piece's first record writes what the one before would have shared), within the slack that
   // Shrink leaves; a piece's worth when nothing is expected.
-  std::size_t room = expectedUnits_;
-  if (count_ > 0 && expectedCount_ > 0) room = units_ * expectedCount_ / count_ * 65 / 64 + needed;
-  if (room == 0) room = kUnitsAPiece;
-  pieces_.emplace_back().reserve(std::max(needed, std::min(room, kUnitsAPiece)));
+  std::size_t room = expectedBytes_;
+  if (count_ > 0 && expectedCount_ > 0) room = bytes_ * expectedCount_ / count_ * 65 / 64 + needed;
+  if (room == 0) room = kBytesAPiece;
+  pieces_.emplace_back().reserve(std::max(needed, std::min(room, kBytesAPiece)));
 }
 
 void RenameLog::Add(TextView from, TextView to, ItemId id) {
@@ -119,72 +123,79 @@ void RenameLog::Add(TextView from, TextView to, ItemId id) {
   const std::size_t end = SharedEnd(oldName, newName, start);
   const TextView changed = newName.substr(start, newName.size() - start - end);
 
-  bool newFolder = true, newChanged = true;
-  if (!pieces_.empty()) {
-    newFolder = TextView(pieces_.back()).substr(folderAt_, folderLength_) != folder;
-    newChanged = TextView(lastChanged_) != changed;
-  }
-  const std::size_t most = kMostOwnUnits + folder.size() + changed.size() + oldName.size();
+  const std::size_t most = kMostOwnBytes + 3 * (folder.size() + changed.size() + oldName.size());
   if (pieces_.empty() || pieces_.back().capacity() - pieces_.back().size() < most) {
     AddPiece(most);
-    newFolder = newChanged = true;
+    // A piece is read alone: its first record writes all it holds.
+    lastFolder_.clear();
     lastChanged_.clear();
     lastName_.clear();
     lastFile_ = 0;
+    lastStart_ = lastEnd_ = 0;
   }
-  std::u16string& units = pieces_.back();
-  const std::size_t recordAt = units.size();
-  const std::size_t shared = std::min(SharedStart(lastName_, oldName), kMostShared);
-  units.push_back(static_cast<char16_t>((newFolder ? kFolderFollows : 0) |
-                                        (newChanged ? kChangedFollows : 0) | shared << kFlagBits));
+  const bool newFolder = pieces_.back().empty() || TextView(lastFolder_) != folder;
+  const bool newChanged = pieces_.back().empty() || TextView(lastChanged_) != changed;
+  const bool sameEnds = !pieces_.back().empty() && start == lastStart_ && end == lastEnd_;
+  std::string& bytes = pieces_.back();
+  const std::size_t recordAt = bytes.size();
+  const std::size_t shared = SharedStart(lastName_, oldName);
+  bytes.push_back(
+      static_cast<char>((newFolder ? kFolderFollows : 0) | (newChanged ? kChangedFollows : 0) |
+                        (sameEnds ? kSameEnds : 0) | std::min(shared, kLongShared) << kFlagBits));
+  if (shared >= kLongShared) PutNumber(bytes, shared);
   if (newFolder) {
-    PutLength(units, folder.size());
-    folderAt_ = units.size();
-    folderLength_ = folder.size();
-    units.append(folder);
+    PutNumber(bytes, folder.size());
+    PutUnits(bytes, folder);
+    lastFolder_.assign(folder);
   }
   if (newChanged) {
     const std::size_t same = SharedStart(lastChanged_, changed);
-    PutLength(units, same);
-    PutLength(units, changed.size() - same);
-    units.append(changed.substr(same));
+    PutNumber(bytes, same);
+    PutNumber(bytes, changed.size() - same);
+    PutUnits(bytes, changed.substr(same));
     lastChanged_.assign(changed);
   }
-  PutLength(units, start);
-  PutLength(units, end);
+  if (!sameEnds) {
+    PutNumber(bytes, start);
+    PutNumber(bytes, end);
+    lastStart_ = start;
+    lastEnd_ = end;
+  }
   const std::size_t sharedEnd = SharedEnd(lastName_, oldName, shared);
-  PutLength(units, sharedEnd);
-  PutLength(units, oldName.size() - shared - sharedEnd);
-  units.append(oldName.substr(shared, oldName.size() - shared - sharedEnd));
+  PutNumber(bytes, sharedEnd);
+  PutNumber(bytes, oldName.size() - shared - sharedEnd);
+  PutUnits(bytes, oldName.substr(shared, oldName.size() - shared - sharedEnd));
   lastName_.assign(oldName);
-  PutDifference(units, id.file, lastFile_);
+  // The sign in the lowest bit, so that a small step either way takes few bytes.
+  const std::uint64_t difference = id.file - lastFile_;
+  PutNumber(bytes, difference >> 63 ? ~difference << 1 | 1 : difference << 1);
   lastFile_ = id.file;
   ++count_;
-  const std::size_t record = units.size() - recordAt;
-  units_ += record;
-  expectedUnits_ -= std::min(expectedUnits_, record);
+  const std::size_t record = bytes.size() - recordAt;
+  bytes_ += record;
+  expectedBytes_ -= std::min(expectedBytes_, record);
   if (expectedCount_ > 0) --expectedCount_;
 }
 
 void RenameLog::Shrink() {
-  expectedUnits_ = expectedCount_ = 0;
-  // A piece sized to what was expected is left as it is for a few units' slack, not copied.
+  expectedBytes_ = expectedCount_ = 0;
+  // A piece sized to what was expected is left as it is for a few bytes' slack, not copied.
   if (!pieces_.empty()) {
-    std::u16string& last = pieces_.back();
+    std::string& last = pieces_.back();
     if (last.capacity() - last.size() > last.capacity() / 32) last.shrink_to_fit();
   }
   pieces_.shrink_to_fit();
   volumes_.shrink_to_fit();
-  lastChanged_.clear();
-  lastChanged_.shrink_to_fit();
-  lastName_.clear();
-  lastName_.shrink_to_fit();
+  for (Text* text : {&lastFolder_, &lastChanged_, &lastName_}) {
+    text->clear();
+    text->shrink_to_fit();
+  }
 }
 
 std::size_t RenameLog::bytes() const {
   std::size_t bytes =
-      pieces_.capacity() * sizeof(std::u16string) + volumes_.capacity() * sizeof(volumes_[0]);
-  for (const std::u16string& piece : pieces_) bytes += piece.capacity() * sizeof(char16_t);
+      pieces_.capacity() * sizeof(std::string) + volumes_.capacity() * sizeof(volumes_[0]);
+  for (const std::string& piece : pieces_) bytes += piece.capacity();
   return bytes;
 }
 
@@ -192,48 +203,65 @@ namespace {
 
 // Each record of the log in turn: its folder, its old name, the new name's shared start, changed
 // part and shared end, and its item's file ID.
-template <typename Each>
-void ReadRecords(const std::vector<std::u16string>& pieces, Each each) {
-  for (const std::u16string& units : pieces) {
-    TextView folder;
-    Text changed, name;
-    std::uint64_t file = 0;
-    for (std::size_t at = 0; at < units.size();) {
-      const std::size_t flags = units[at++];
-      if (flags & kFolderFollows) {
-        const std::size_t length = GetLength(units, at);
-        folder = TextView(units).substr(at, length);
-        at += length;
-      }
-      if (flags & kChangedFollows) {
-        changed.resize(GetLength(units, at));
-        const std::size_t rest = GetLength(units, at);
-        changed.append(units, at, rest);
-        at += rest;
-      }
-      const std::size_t start = GetLength(units, at), end = GetLength(units, at);
-      // The last name's start and end, and what lies between them here.
-      const std::size_t shared = flags >> kFlagBits, sharedEnd = GetLength(units, at);
-      const std::size_t rest = GetLength(units, at);
-      name = name.substr(0, shared) + units.substr(at, rest) + name.substr(name.size() - sharedEnd);
-      at += rest;
-      file = GetDifference(units, at, file);
-      each(folder, name, start, changed, end, file);
+class RecordReader {
+ public:
+  explicit RecordReader(const std::vector<std::string>& pieces) : pieces_(pieces) {}
+
+  bool Next() {
+    while (piece_ < pieces_.size() && at_ == pieces_[piece_].size()) {
+      ++piece_;
+      at_ = 0;
+      name.clear();
+      file = 0;
     }
+    if (piece_ == pieces_.size()) return false;
+    const std::string& bytes = pieces_[piece_];
+    const auto flags = static_cast<unsigned char>(bytes[at_++]);
+    std::size_t shared = flags >> kFlagBits;
+    if (shared == kLongShared) shared = GetNumber(bytes, at_);
+    if (flags & kFolderFollows) {
+      const std::size_t length = GetNumber(bytes, at_);
+      folder.clear();
+      GetUnits(bytes, at_, length, folder);
+    }
+    if (flags & kChangedFollows) {
+      changed.resize(GetNumber(bytes, at_));
+      const std::size_t rest = GetNumber(bytes, at_);
+      GetUnits(bytes, at_, rest, changed);
+    }
+    if (!(flags & kSameEnds)) {
+      start = GetNumber(bytes, at_);
+      end = GetNumber(bytes, at_);
+    }
+    // The last name's start and end, and what lies between them here.
+    const std::size_t sharedEnd = GetNumber(bytes, at_);
+    between_.clear();
+    GetUnits(bytes, at_, GetNumber(bytes, at_), between_);
+    name = name.substr(0, shared) + between_ + name.substr(name.size() - sharedEnd);
+    const std::uint64_t v = GetNumber(bytes, at_);
+    file += v & 1 ? ~(v >> 1) : v >> 1;
+    return true;
   }
-}
+
+  Text folder, changed, name;
+  std::size_t start = 0, end = 0;
+  std::uint64_t file = 0;
+
+ private:
+  const std::vector<std::string>& pieces_;
+  std::size_t piece_ = 0, at_ = 0;
+  Text between_;
+};
 
 }  // namespace
 
 std::vector<std::pair<Text, Text>> RenameLog::InOrder() const {
   std::vector<std::pair<Text, Text>> renames;
   renames.reserve(count_);
-  ReadRecords(pieces_, [&](TextView folder, const Text& name, std::size_t start,
-                           const Text& changed, std::size_t end, std::uint64_t) {
-    Text from = Text(folder) + name;
-    Text to = Text(folder) + name.substr(0, start) + changed + name.substr(name.size() - end);
-    renames.emplace_back(std::move(from), std::move(to));
-  });
+  for (RecordReader r(pieces_); r.Next();) {
+    renames.emplace_back(r.folder + r.name, r.folder + r.name.substr(0, r.start) + r.changed +
+                                                r.name.substr(r.name.size() - r.end));
+  }
   return renames;
 }
 
@@ -241,11 +269,10 @@ std::vector<ItemId> RenameLog::Identities() const {
   std::vector<ItemId> ids;
   ids.reserve(count_);
   auto run = volumes_.begin();
-  ReadRecords(pieces_, [&](TextView, const Text&, std::size_t, const Text&, std::size_t,
-                           std::uint64_t file) {
+  for (RecordReader r(pieces_); r.Next();) {
     while (std::next(run) != volumes_.end() && std::next(run)->first <= ids.size()) ++run;
-    ids.push_back({run->second, file});
-  });
+    ids.push_back({run->second, r.file});
+  }
   return ids;
 }
 

@@ -44,30 +44,31 @@ class RenameLog {
   // The log is kept in pieces that are never copied as it grows, so that a batch's record is
   // resident once, however long; a record lies in one piece, and is written against the record
   // before it in its piece (the folder and the changed part only where they differ, the old name
-  // after the start it shares, the item's file ID as its difference from the one before), so
-  // that a piece is read alone, from its start. A full piece takes 1 MiB: a block that size is
-  // the system's own mapping, not the heap's (a 64-bit Windows heap maps apart a block of more
-  // than about 1,020 KiB), so that a log let go gives its memory back to the system and the heap
-  // keeps none of it; a batch's first piece is
-  // sized to what it expects, so that a small batch takes no more.
-  static constexpr std::size_t kUnitsAPiece = std::size_t{1} << 19;
+  // after the start it shares and before the end it shares, the item's file ID as its difference
+  // from the one before), in bytes, each number and each UTF-16 unit in as few bytes as it needs,
+  // so that a piece is read alone, from its start, and a rename of a drop's paths takes a few
+  // bytes. A full piece takes 1 MiB: a block that size is the system's own mapping, not the
+  // heap's (a 64-bit Windows heap maps apart a block of more than about 1,020 KiB), so that a log
+  // let go gives its memory back to the system and the heap keeps none of it; a batch's first
+  // piece is sized to what it expects, so that a small batch takes no more.
+  static constexpr std::size_t kBytesAPiece = std::size_t{1} << 20;
 
-  // A new piece with room for at least the given units.
+  // A new piece with room for at least the given bytes.
   void AddPiece(std::size_t needed);
 
-  std::vector<std::u16string> pieces_;
+  std::vector<std::string> pieces_;
   // The items' volumes' serial numbers, once for each run of renames on one volume, by the run's
   // first rename.
   std::vector<std::pair<std::size_t, std::uint32_t>> volumes_;
   std::size_t count_ = 0;
-  std::size_t units_ = 0;  // written in all pieces
-  // What Reserve expects of the records to come: their units, and how many.
-  std::size_t expectedUnits_ = 0, expectedCount_ = 0;
-  // What the last record in the last piece holds: its folder (where it lies in the piece), its
-  // item's file ID, its changed part and its old name.
-  std::size_t folderAt_ = 0, folderLength_ = 0;
+  std::size_t bytes_ = 0;  // written in all pieces
+  // What Reserve expects of the records to come: their bytes, and how many.
+  std::size_t expectedBytes_ = 0, expectedCount_ = 0;
+  // What the last record in the last piece holds: its folder, its item's file ID, its changed
+  // part, its old name and the lengths of the start and the end its two names share.
   std::uint64_t lastFile_ = 0;
-  Text lastChanged_, lastName_;
+  std::size_t lastStart_ = 0, lastEnd_ = 0;
+  Text lastFolder_, lastChanged_, lastName_;
 };
 
 // Where one rename of a batch stands now: at the name the batch gave it (done, or a take-back

@@ -29,10 +29,28 @@ namespace std {
 
 }  // namespace std
 
+namespace {
+
+// A block of this size or more is the system's own mapping, not the heap's: a 64-bit Windows heap
+// maps apart a block of more than about 1,020 KiB, and so does Wine's. Freed, it goes back to the
+// system whole.
+constexpr std::size_t kMappedApart = std::size_t{1} << 20;
+// A block smaller than this stays in the heap: the pages it may leave there are few.
+constexpr std::size_t kApartFrom = 64 * 1024;
+
+}  // namespace
+
 // The allocation a program cannot do without ends it at once, as the library's would by a throw
 // that nothing catches; the library's own operator would bring in the exception machinery, its
 // thread storage and its threads library, about 40 KiB, to make that throw.
+//
+// A large block (a batch's tables by its paths, its record's pieces) is taken as a mapping of its
+// own. A freed heap block's pages stay with the heap, resident, for its next blocks, which the
+// next batch's tables, of another size or taken in another order, need not fit: drop after drop
+// the heap would grow. The pages of a mapping beyond what its table writes are never written,
+// and so never resident.
 void* operator new(std::size_t size) {
+  if (size >= kApartFrom && size < kMappedApart) size = kMappedApart;
   if (void* block = std::malloc(size ? size : 1)) return block;
   std::abort();
 }

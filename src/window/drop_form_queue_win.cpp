@@ -1,5 +1,5 @@
 // The main window's side of its queue (batch_queue.h): starts the jobs the queue hands it on
-// threads of their own (job_thread_win.h), joins them, and shows their boxes and reports.
+// its worker thread (job_thread_win.h), joins them, and shows their boxes and reports.
 #include <memory>
 #include <optional>
 #include <utility>
@@ -36,7 +36,7 @@ std::optional<FailureList> DropForm::StartBatch(std::unique_ptr<QueuedWork> work
   std::unique_ptr<BatchInput> input(static_cast<BatchInput*>(work.release()));
   auto batch = std::make_unique<BatchJob>(std::move(input), *handler);
   BatchJob& started = *batch;
-  job_ = std::make_unique<JobThread>(form.hwnd, std::move(batch));
+  job_ = std::make_unique<JobThread>(form.hwnd, worker_, std::move(batch));
   std::uint32_t error = 0;
   if (Started(error)) return std::nullopt;
   // Without a thread of its own the batch does not run: its paths are left as they are.
@@ -48,7 +48,7 @@ std::optional<FailureList> DropForm::StartBatch(std::unique_ptr<QueuedWork> work
 std::uint32_t DropForm::StartReversal(TakeBackRecord& record, Reversal how) {
   auto reversal = std::make_unique<ReversalJob>(std::move(record), how);
   ReversalJob& started = *reversal;
-  job_ = std::make_unique<JobThread>(form.hwnd, std::move(reversal));
+  job_ = std::make_unique<JobThread>(form.hwnd, worker_, std::move(reversal));
   std::uint32_t error = 0;
   if (Started(error)) return 0;
   record = started.TakeRecord();

@@ -83,6 +83,8 @@ class DropForm final : public QueueWindow {
   // A box's loop ends on a quit and posts it again: the queue starts nothing after it.
   void NoteQuit();
 
+  // Before the job, so that the job in hand is joined before the worker ends.
+  JobWorker worker_;
   std::unique_ptr<JobThread> job_;
   ULONGLONG started_ = 0;
   bool progressShown_ = false;

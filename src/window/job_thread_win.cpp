@@ -1,4 +1,4 @@
-// The thread owns the job's work until the window's thread joins it.
+// The worker owns a job's work from its start until the window's thread joins it.
 #include "window/job_thread_win.h"
 
 #include <utility>
@@ -7,42 +7,83 @@
 
 namespace stamp {
 
-JobThread::JobThread(HWND window, std::unique_ptr<JobWork> work)
-    : window_(window), work_(std::move(work)), box_(window) {}
+JobWorker::~JobWorker() {
+  if (!thread_) return;
+  ending_ = true;
+  SetEvent(handed_);
+  WaitForSingleObject(thread_, INFINITE);
+  CloseHandle(thread_);
+  CloseHandle(handed_);
+}
+
+bool JobWorker::Run(JobThread& job, std::uint32_t& error) {
+  error = 0;
+  if (!thread_) {
+    if (!handed_) handed_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    // The batch's calls nest a few frames deep, never through a window or a box of its own: a
+    // small reserved stack is room enough, and a process's default reserve is not made for it.
+    constexpr SIZE_T kStackReserve = 256 * 1024;
+    if (handed_) {
+      thread_ = CreateThread(nullptr, kStackReserve, ThreadMain, this,
+                             STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    }
+    if (!thread_) {
+      error = GetLastError();
+      return false;
+    }
+  }
+  job_ = &job;
+  SetEvent(handed_);
+  return true;
+}
+
+DWORD WINAPI JobWorker::ThreadMain(void* state) {
+  auto& self = *static_cast<JobWorker*>(state);
+  for (;;) {
+    WaitForSingleObject(self.handed_, INFINITE);
+    if (self.ending_) return 0;
+    std::exchange(self.job_, nullptr)->RunHere();
+  }
+}
+
+JobThread::JobThread(HWND window, JobWorker& worker, std::unique_ptr<JobWork> work)
+    : window_(window),
+      worker_(worker),
+      work_(std::move(work)),
+      done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      box_(window) {}
 
 JobThread::~JobThread() {
-  if (thread_) {
+  if (started_) {
     Stop();
     Abandon();
     Join();
   }
+  if (done_) CloseHandle(done_);
 }
 
 bool JobThread::Start(std::uint32_t& error) {
   error = 0;
-  if (!box_.ready()) {
+  if (!box_.ready() || !done_) {
     error = GetLastError();
     return false;
   }
-  // The batch's calls nest a few frames deep, never through a window or a box of its own: a
-  // small reserved stack is room enough, and a process's default reserve is not made for it.
-  constexpr SIZE_T kStackReserve = 256 * 1024;
-  thread_ = CreateThread(nullptr, kStackReserve, ThreadMain, this,
-                         STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (!thread_) error = GetLastError();
-  return thread_ != nullptr;
+  started_ = worker_.Run(*this, error);
+  return started_;
 }
 
-DWORD WINAPI JobThread::ThreadMain(void* state) {
-  auto& self = *static_cast<JobThread*>(state);
-  self.work_->Run(self.progress_, self.box_);
-  // The buffers and caches the work made on this thread end with it, before the window learns
+void JobThread::RunHere() {
+  work_->Run(progress_, box_);
+  // The buffers and caches the work made on the thread end with it, before the window learns
   // that it is done: a program that runs many batches keeps none of theirs.
   ThreadSlot::EndThread();
-  self.finished_.store(true, std::memory_order_release);
+  finished_.store(true, std::memory_order_release);
+  // Once done is set the window's thread may join the job and let it go: nothing of it is
+  // touched after.
+  const HWND window = window_;
+  SetEvent(done_);
   // A hint: should the queue be full, the window's timer finds the job finished all the same.
-  PostMessageW(self.window_, kJobDone, 0, 0);
-  return 0;
+  PostMessageW(window, kJobDone, 0, 0);
 }
 
 JobState JobThread::state() const {
@@ -51,10 +92,9 @@ JobState JobThread::state() const {
 }
 
 JobEnd JobThread::Join() {
-  if (!thread_) return {};
-  WaitForSingleObject(thread_, INFINITE);
-  CloseHandle(thread_);
-  thread_ = nullptr;
+  if (!started_) return {};
+  WaitForSingleObject(done_, INFINITE);
+  started_ = false;
   return work_->End();
 }
 

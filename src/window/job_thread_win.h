@@ -1,4 +1,4 @@
-// A window's job on a thread of its own, from its start until the window's thread has joined it.
+// A window's job on its worker thread, from its start until the window's thread has joined it.
 #pragma once
 
 #include <windows.h>
@@ -33,30 +33,61 @@ class JobWork {
 //   - progress is shared: the thread writes total and done, the window's thread reads them for
 //     what it shows and writes stop (a close, the end of the session).
 //   - its box goes through JobBox.
+class JobThread;
+
+// The one thread that runs a window's jobs, one after another, made at the first and ended with
+// the window. A thread of its own for each job would leave each finished one's stack to the
+// system until another thread ends (as Wine does), so that each job's stack, the pages its system
+// calls wrote, would be resident beside the last one's while it runs; the worker's stack is
+// written once.
+class JobWorker final {
+ public:
+  JobWorker() = default;
+  ~JobWorker();  // the thread ends: it runs no job then, as the window has joined its last
+  JobWorker(const JobWorker&) = delete;
+  JobWorker& operator=(const JobWorker&) = delete;
+
+  // Hands the job to the thread, made now when it is the first; false, and the system's reason,
+  // when it cannot be had.
+  bool Run(JobThread& job, std::uint32_t& error);
+
+ private:
+  static DWORD WINAPI ThreadMain(void* self);
+
+  HANDLE thread_ = nullptr;
+  HANDLE handed_ = nullptr;   // a job, or the end, waits for the thread
+  JobThread* job_ = nullptr;  // set before handed_ is, read after it
+  bool ending_ = false;
+};
+
 class JobThread final {
  public:
-  JobThread(HWND window, std::unique_ptr<JobWork> work);
+  JobThread(HWND window, JobWorker& worker, std::unique_ptr<JobWork> work);
   ~JobThread();  // stops, abandons and joins a thread that still runs
   JobThread(const JobThread&) = delete;
   JobThread& operator=(const JobThread&) = delete;
 
-  // Starts the thread; false, and the system's reason, when it cannot be had.
+  // Hands the job to the worker; false, and the system's reason, when it cannot be had.
   bool Start(std::uint32_t& error);
   // Window's thread.
   void Stop() { progress_.stop = true; }
   void Abandon() { box_.Abandon(); }
   JobState state() const;
-  // Waits for the thread; gives its result once, the first time.
+  // Waits for the job's end; gives its result once, the first time.
   JobEnd Join();
   const BatchProgress& progress() const { return progress_; }
   JobBox& box() { return box_; }
 
  private:
-  static DWORD WINAPI ThreadMain(void* self);
+  friend class JobWorker;
+  // The worker's thread: the job's work, to its end.
+  void RunHere();
 
   HWND window_;
+  JobWorker& worker_;
   std::unique_ptr<JobWork> work_;
-  HANDLE thread_ = nullptr;
+  HANDLE done_ = nullptr;  // set when the work has ended; the job runs while it is not
+  bool started_ = false;
   BatchProgress progress_;
   std::atomic<bool> finished_{false};
   JobBox box_;
