@@ -46,6 +46,11 @@ void RegisterFormClass(const wchar_t* className, WNDPROC procedure) {
   cls.lpfnWndProc = procedure;
   cls.hInstance = GetModuleHandleW(nullptr);
   cls.hIcon = LoadIconW(cls.hInstance, MAKEINTRESOURCEW(1));
+  // The title bar's size of the same icon, taken from its resource as the system would take it
+  // when none is given, but without making it anew from the large one.
+  cls.hIconSm = static_cast<HICON>(LoadImageW(cls.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   cls.lpszClassName = className;
