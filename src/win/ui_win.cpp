@@ -59,8 +59,20 @@ void RegisterFormClass(const wchar_t* className, WNDPROC procedure) {
 
 HWND CreateForm(Form& form, const wchar_t* className, DWORD style, HWND owner, void* state) {
   const Text caption(form.layout.caption);
-  return CreateWindowExW(0, className, W(caption), style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner,
-                         nullptr, GetModuleHandleW(nullptr), state);
+  // A form of controls is made at the size its layout takes at the DPI it will most likely
+  // stand at, in the font made for it there, so that building its controls does not size the
+  // window again; at another DPI, ApplyLayout makes the font and the size anew.
+  SIZE size{};
+  if (!form.layout.controls.empty()) {
+    form.dpi = SystemDpi();
+    form.font = CreateMessageFont(form.dpi);
+    const SIZE client = FittedClientSize(form);
+    size = WindowSizeFor(style, 0, client.cx, client.cy, form.dpi);
+  }
+  HWND hwnd = CreateWindowExW(0, className, W(caption), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              size.cx, size.cy, owner, nullptr, GetModuleHandleW(nullptr), state);
+  if (!hwnd) DestroyForm(form);
+  return hwnd;
 }
 
 LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -197,15 +209,19 @@ void BuildControls(Form& form) {
 
 void ApplyLayout(Form& form, UINT dpi) {
   {
-    // The previous font goes once every control holds the new one.
-    const DeletedObject previous(form.font);
-    form.font = CreateMessageFont(dpi);
+    // A new DPI gets its font; the previous one goes once every control holds the new one.
+    const bool newFont = !form.font || dpi != form.dpi;
+    const DeletedObject previous(newFont ? form.font : nullptr);
+    if (newFont) form.font = CreateMessageFont(dpi);
     form.dpi = dpi;
     for (const ControlLayout& control : form.layout.controls) PlaceControl(form, control);
   }
   FitLists(form);
   const SIZE client = FittedClientSize(form);
   const SIZE size = WindowSizeFor(form.hwnd, client.cx, client.cy, dpi);
+  RECT window{};
+  GetWindowRect(form.hwnd, &window);
+  if (window.right - window.left == size.cx && window.bottom - window.top == size.cy) return;
   SetWindowPos(form.hwnd, nullptr, 0, 0, size.cx, size.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
