@@ -22,7 +22,9 @@ struct ControlClass {
 ControlClass ClassOf(ControlKind kind) {
   switch (kind) {
     case ControlKind::kFrame:
-      return {L"BUTTON", BS_GROUPBOX, 0};
+      // The frame takes dropped files: the style is the one the shell's DragAcceptFiles sets,
+      // given here, so that the shell's DLL is loaded with the first drop, not at the start.
+      return {L"BUTTON", BS_GROUPBOX, WS_EX_ACCEPTFILES};
     case ControlKind::kButton:
       return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
     case ControlKind::kLabel:
@@ -100,8 +102,11 @@ HWND AddControl(Form& form, const ControlLayout& control, bool visible) {
     cls.style = (cls.style & ~static_cast<DWORD>(BS_TYPEMASK)) | BS_DEFPUSHBUTTON;
   }
   if (control.id == kProgressCountId) cls.style = (cls.style & ~SS_LEFT) | SS_CENTER;
+  // Made where it stands in the form's font, so that placing it moves nothing.
+  const PixelRect r = form.font ? FittedRect(form, control) : PixelRect{};
   return CreateWindowExW(cls.exStyle, cls.className, W(control.caption),
-                         WS_CHILD | (visible ? WS_VISIBLE : 0) | cls.style, 0, 0, 0, 0, form.hwnd,
+                         WS_CHILD | (visible ? WS_VISIBLE : 0) | cls.style, r.left, r.top, r.width,
+                         r.height, form.hwnd,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
                          GetModuleHandleW(nullptr), nullptr);
 }
@@ -176,6 +181,13 @@ void PlaceControl(const Form& form, const ControlLayout& control) {
     // list takes back at its new size the ones it needs (FitLists then sets how far it scrolls).
     SendMessageW(child, LB_SETHORIZONTALEXTENT, 0, 0);
     ShowScrollBar(child, SB_BOTH, FALSE);
+  }
+  RECT now{};
+  GetWindowRect(child, &now);
+  MapWindowPoints(nullptr, form.hwnd, reinterpret_cast<POINT*>(&now), 2);
+  if (now.left == r.left && now.top == r.top && now.right - now.left == r.width &&
+      now.bottom - now.top == r.height) {
+    return;
   }
   SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(child, nullptr, TRUE);

@@ -27,9 +27,6 @@ LRESULT CALLBACK DropFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM l
 
 void MakeDropFrame(HWND frame) {
   SetWindowSubclass(frame, DropFrameProc, 0, 0);
-  // The style that the shell's DragAcceptFiles would set, set here: the shell's DLL is loaded
-  // when the first drop is read, not while the window starts.
-  SetWindowLongPtrW(frame, GWL_EXSTYLE, GetWindowLongPtrW(frame, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
   LetDropsThrough(frame);
 }
 
