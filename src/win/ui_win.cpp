@@ -102,8 +102,10 @@ HWND AddControl(Form& form, const ControlLayout& control, bool visible) {
     cls.style = (cls.style & ~static_cast<DWORD>(BS_TYPEMASK)) | BS_DEFPUSHBUTTON;
   }
   if (control.id == kProgressCountId) cls.style = (cls.style & ~SS_LEFT) | SS_CENTER;
-  // Made where it stands in the form's font, so that placing it moves nothing.
-  const PixelRect r = form.font ? FittedRect(form, control) : PixelRect{};
+  // Made where it stands in the form's font, so that placing it moves nothing; a list is sized
+  // when placed, so that it takes the bars it needs at its size.
+  const PixelRect r =
+      form.font && control.kind != ControlKind::kList ? FittedRect(form, control) : PixelRect{};
   return CreateWindowExW(cls.exStyle, cls.className, W(control.caption),
                          WS_CHILD | (visible ? WS_VISIBLE : 0) | cls.style, r.left, r.top, r.width,
                          r.height, form.hwnd,
@@ -182,14 +184,14 @@ void PlaceControl(const Form& form, const ControlLayout& control) {
     SendMessageW(child, LB_SETHORIZONTALEXTENT, 0, 0);
     ShowScrollBar(child, SB_BOTH, FALSE);
   }
+  // A control already in its place is not moved; each is drawn again in its font.
   RECT now{};
   GetWindowRect(child, &now);
   MapWindowPoints(nullptr, form.hwnd, reinterpret_cast<POINT*>(&now), 2);
-  if (now.left == r.left && now.top == r.top && now.right - now.left == r.width &&
-      now.bottom - now.top == r.height) {
-    return;
+  if (now.left != r.left || now.top != r.top || now.right - now.left != r.width ||
+      now.bottom - now.top != r.height) {
+    SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(child, nullptr, TRUE);
 }
 

@@ -49,7 +49,8 @@ LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam);
 // Creates the layout's controls, the default button drawn as such.
 void BuildControls(Form& form);
 // Creates one control of form, shown or hidden, where it stands in the form's font once the form
-// has one; PlaceControl then gives it that font, and its place where it has none yet.
+// has one (a list gets its size when placed); PlaceControl then gives it that font, and its
+// place where it is not there yet.
 HWND AddControl(Form& form, const ControlLayout& control, bool visible);
 // The control's rectangle at the form's DPI: the layout's, grown where its caption's line in the
 // form's font would not stand whole inside it (a button's inside its focus rectangle), since
