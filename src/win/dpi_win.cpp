@@ -15,13 +15,13 @@ F UserFunction(const char* name) {
   return SystemFunction<F>(L"user32.dll", name);
 }
 
+}  // namespace
+
 UINT SystemDpi() {
   const WindowDc screen(nullptr);
   const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
-
-}  // namespace
 
 HFONT CreateMessageFont(UINT dpi) {
   NONCLIENTMETRICSW metrics{};
@@ -40,9 +40,13 @@ HFONT CreateMessageFont(UINT dpi) {
 }
 
 SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi) {
+  return WindowSizeFor(static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), clientWidth,
+                       clientHeight, dpi);
+}
+
+SIZE WindowSizeFor(DWORD style, DWORD exStyle, int clientWidth, int clientHeight, UINT dpi) {
   RECT rect{0, 0, clientWidth, clientHeight};
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
-  const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
   using ForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
   static const auto forDpi = UserFunction<ForDpi>("AdjustWindowRectExForDpi");
   if (!(forDpi && forDpi(&rect, style, FALSE, exStyle, dpi))) {

@@ -6,7 +6,11 @@
 namespace stamp {
 
 UINT DpiOf(HWND window);
-// The size of window (by its styles) with a client area of the given size at dpi.
+// The DPI a new top-level window most likely gets: the system's.
+UINT SystemDpi();
+// The size of a window of these styles with a client area of the given size at dpi.
+SIZE WindowSizeFor(DWORD style, DWORD exStyle, int clientWidth, int clientHeight, UINT dpi);
+// The same for window, by its styles.
 SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, UINT dpi);
 
 // The system's message font at dpi, which message boxes and the forms use.

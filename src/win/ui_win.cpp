@@ -22,7 +22,9 @@ struct ControlClass {
 ControlClass ClassOf(ControlKind kind) {
   switch (kind) {
     case ControlKind::kFrame:
-      return {L"BUTTON", BS_GROUPBOX, 0};
+      // The frame takes dropped files: the style is the one the shell's DragAcceptFiles sets,
+      // given here, so that the shell's DLL is loaded with the first drop, not at the start.
+      return {L"BUTTON", BS_GROUPBOX, WS_EX_ACCEPTFILES};
     case ControlKind::kButton:
       return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
     case ControlKind::kLabel:
@@ -46,6 +48,11 @@ void RegisterFormClass(const wchar_t* className, WNDPROC procedure) {
   cls.lpfnWndProc = procedure;
   cls.hInstance = GetModuleHandleW(nullptr);
   cls.hIcon = LoadIconW(cls.hInstance, MAKEINTRESOURCEW(1));
+  // The title bar's size of the same icon, taken from its resource as the system would take it
+  // when none is given, but without making it anew from the large one.
+  cls.hIconSm = static_cast<HICON>(LoadImageW(cls.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   cls.lpszClassName = className;
@@ -54,8 +61,20 @@ void RegisterFormClass(const wchar_t* className, WNDPROC procedure) {
 
 HWND CreateForm(Form& form, const wchar_t* className, DWORD style, HWND owner, void* state) {
   const Text caption(form.layout.caption);
-  return CreateWindowExW(0, className, W(caption), style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner,
-                         nullptr, GetModuleHandleW(nullptr), state);
+  // A form of controls is made at the size its layout takes at the DPI it will most likely
+  // stand at, in the font made for it there, so that building its controls does not size the
+  // window again; at another DPI, ApplyLayout makes the font and the size anew.
+  SIZE size{};
+  if (!form.layout.controls.empty()) {
+    form.dpi = SystemDpi();
+    form.font = CreateMessageFont(form.dpi);
+    const SIZE client = FittedClientSize(form);
+    size = WindowSizeFor(style, 0, client.cx, client.cy, form.dpi);
+  }
+  HWND hwnd = CreateWindowExW(0, className, W(caption), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              size.cx, size.cy, owner, nullptr, GetModuleHandleW(nullptr), state);
+  if (!hwnd) DestroyForm(form);
+  return hwnd;
 }
 
 LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -83,8 +102,13 @@ HWND AddControl(Form& form, const ControlLayout& control, bool visible) {
     cls.style = (cls.style & ~static_cast<DWORD>(BS_TYPEMASK)) | BS_DEFPUSHBUTTON;
   }
   if (control.id == kProgressCountId) cls.style = (cls.style & ~SS_LEFT) | SS_CENTER;
+  // Made where it stands in the form's font, so that placing it moves nothing; a list is sized
+  // when placed, so that it takes the bars it needs at its size.
+  const PixelRect r =
+      form.font && control.kind != ControlKind::kList ? FittedRect(form, control) : PixelRect{};
   return CreateWindowExW(cls.exStyle, cls.className, W(control.caption),
-                         WS_CHILD | (visible ? WS_VISIBLE : 0) | cls.style, 0, 0, 0, 0, form.hwnd,
+                         WS_CHILD | (visible ? WS_VISIBLE : 0) | cls.style, r.left, r.top, r.width,
+                         r.height, form.hwnd,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
                          GetModuleHandleW(nullptr), nullptr);
 }
@@ -160,7 +184,14 @@ void PlaceControl(const Form& form, const ControlLayout& control) {
     SendMessageW(child, LB_SETHORIZONTALEXTENT, 0, 0);
     ShowScrollBar(child, SB_BOTH, FALSE);
   }
-  SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  // A control already in its place is not moved; each is drawn again in its font.
+  RECT now{};
+  GetWindowRect(child, &now);
+  MapWindowPoints(nullptr, form.hwnd, reinterpret_cast<POINT*>(&now), 2);
+  if (now.left != r.left || now.top != r.top || now.right - now.left != r.width ||
+      now.bottom - now.top != r.height) {
+    SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   InvalidateRect(child, nullptr, TRUE);
 }
 
@@ -192,15 +223,19 @@ void BuildControls(Form& form) {
 
 void ApplyLayout(Form& form, UINT dpi) {
   {
-    // The previous font goes once every control holds the new one.
-    const DeletedObject previous(form.font);
-    form.font = CreateMessageFont(dpi);
+    // A new DPI gets its font; the previous one goes once every control holds the new one.
+    const bool newFont = !form.font || dpi != form.dpi;
+    const DeletedObject previous(newFont ? form.font : nullptr);
+    if (newFont) form.font = CreateMessageFont(dpi);
     form.dpi = dpi;
     for (const ControlLayout& control : form.layout.controls) PlaceControl(form, control);
   }
   FitLists(form);
   const SIZE client = FittedClientSize(form);
   const SIZE size = WindowSizeFor(form.hwnd, client.cx, client.cy, dpi);
+  RECT window{};
+  GetWindowRect(form.hwnd, &window);
+  if (window.right - window.left == size.cx && window.bottom - window.top == size.cy) return;
   SetWindowPos(form.hwnd, nullptr, 0, 0, size.cx, size.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -48,7 +48,9 @@ State* FormState(HWND hwnd, UINT message, LPARAM lParam) {
 LRESULT FormMessage(Form& form, UINT message, WPARAM wParam, LPARAM lParam);
 // Creates the layout's controls, the default button drawn as such.
 void BuildControls(Form& form);
-// Creates one control of form, shown or hidden; PlaceControl then gives it its place and font.
+// Creates one control of form, shown or hidden, where it stands in the form's font once the form
+// has one (a list gets its size when placed); PlaceControl then gives it that font, and its
+// place where it is not there yet.
 HWND AddControl(Form& form, const ControlLayout& control, bool visible);
 // The control's rectangle at the form's DPI: the layout's, grown where its caption's line in the
 // form's font would not stand whole inside it (a button's inside its focus rectangle), since
@@ -59,7 +61,8 @@ PixelRect FittedRect(const Form& form, const ControlLayout& control);
 // The layout's client area, grown where a control grew so far that it would stand closer to the
 // right or bottom edge than the layout's controls do.
 SIZE FittedClientSize(const Form& form);
-// Places control of form at the form's DPI, with the form's font.
+// Places control of form at the form's DPI, with the form's font; one already in its place is
+// not moved.
 void PlaceControl(const Form& form, const ControlLayout& control);
 // Sizes the window and places every control for dpi, with the system's message font at that DPI.
 void ApplyLayout(Form& form, UINT dpi);

@@ -56,7 +56,8 @@ void EndDropForm();
 
 // Makes the group box the only drop target of its window. A group box is transparent to hit
 // tests, so the shell would give its drops to the window behind it; the frame answers them
-// itself and hands WM_DROPFILES to its parent.
+// itself and hands WM_DROPFILES to its parent. The frame of a layout is made with the style
+// that takes drops (AddControl).
 // The frame also lets drops through its message filter (LetDropsThrough).
 void MakeDropFrame(HWND frame);
 

@@ -27,7 +27,6 @@ LRESULT CALLBACK DropFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM l
 
 void MakeDropFrame(HWND frame) {
   SetWindowSubclass(frame, DropFrameProc, 0, 0);
-  DragAcceptFiles(frame, TRUE);
   LetDropsThrough(frame);
 }
 
