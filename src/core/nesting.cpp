@@ -74,7 +74,7 @@ Nesting::Nesting(std::span<const TextView> paths) {
     if (holder == kNone) continue;
     if (holder_.empty()) {
       holder_.assign(paths.size(), kNone);
-      holds_.assign(paths.size(), false);
+      holds_ = std::vector<bool>(paths.size());
     }
     holder_[i] = holder;
     holds_[holder] = true;
