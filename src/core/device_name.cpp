@@ -26,6 +26,12 @@ bool IsPortDigit(char16_t c) {
 }  // namespace
 
 bool IsDeviceName(TextView name) {
+  // Every device's name starts with one of five letters: most names answer at their first.
+  if (name.empty()) return false;
+  if (const char16_t first = Upper(name[0]);
+      first != u'C' && first != u'P' && first != u'A' && first != u'N' && first != u'L') {
+    return false;
+  }
   TextView base = name.substr(0, FindAny(name, u".:"));
   while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
   for (const TextView device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {

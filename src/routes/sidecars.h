@@ -23,6 +23,12 @@ inline SidecarKind SidecarKindOf(TextView name) {
   const std::size_t dot = LastPos(name, u'.');
   // A name that is only an extension (".xmp") names no photo's sidecar.
   if (dot <= 1 || name.size() - dot != 3) return SidecarKind::kNone;
+  // Every name of a listing meets this: an ASCII last letter folds to itself in either case
+  // alone, so that one other than a sidecar's ("jpg", "mp4") answers without a fold.
+  if (const char16_t last = name.back() | 0x20;
+      name.back() < 0x80 && last != u'p' && last != u'e' && last != u'm') {
+    return SidecarKind::kNone;
+  }
   const TextView extension = name.substr(dot);
   if (SameName(extension, u"xmp")) return SidecarKind::kXmp;
   if (SameName(extension, u"aae")) return SidecarKind::kAae;

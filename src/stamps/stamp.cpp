@@ -18,10 +18,12 @@ void WriteDate(const DateTime& t, TextView pattern, Text& out) {
   out.clear();
   out.reserve(pattern.size() + 8);
   for (std::size_t i = 0; i < pattern.size();) {
+    // The tokens start with six letters of their own: a character is held against the one
+    // token it may begin, not against each.
     const Token* match = nullptr;
     for (const Token& token : kTokens) {
-      if (pattern.substr(i, token.text.size()) == token.text) {
-        match = &token;
+      if (pattern[i] == token.text[0]) {
+        if (pattern.substr(i, token.text.size()) == token.text) match = &token;
         break;
       }
     }

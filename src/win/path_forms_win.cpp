@@ -67,8 +67,9 @@ bool HoldsNameTheSystemTrims(TextView path) {
 
 // The last name, after the last "\" or "/": the one the system may take for a device.
 TextView LastName(TextView path) {
-  const std::size_t cut = path.find_last_of(u"\\/");
-  return cut == TextView::npos ? path : path.substr(cut + 1);
+  std::size_t start = path.size();
+  while (start > 0 && path[start - 1] != u'\\' && path[start - 1] != u'/') --start;
+  return path.substr(start);
 }
 
 namespace {
