@@ -90,11 +90,13 @@ void FolderListings::List(std::span<const TextView> paths) {
   names_.clear();
   volumes_.clear();
   if (paths.empty()) {
-    folders_.shrink_to_fit();
-    folderSlots_.shrink_to_fit();
-    itemSlots_.shrink_to_fit();
-    chunks_.shrink_to_fit();
-    names_.shrink_to_fit();
+    // Given back by swapping with empty tables: built without exceptions, the library's
+    // shrink_to_fit keeps a table's capacity.
+    decltype(folders_)().swap(folders_);
+    decltype(folderSlots_)().swap(folderSlots_);
+    decltype(itemSlots_)().swap(itemSlots_);
+    decltype(chunks_)().swap(chunks_);
+    decltype(names_)().swap(names_);
     return;
   }
   // A drop holds many paths a folder: the folders' table grows with the folders found.
