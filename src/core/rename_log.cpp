@@ -21,9 +21,10 @@ namespace {
 constexpr unsigned kFolderFollows = 1, kChangedFollows = 2, kSameEnds = 4;
 constexpr unsigned kFlagBits = 3;
 constexpr std::size_t kLongShared = 0xFF >> kFlagBits;
-// The bytes a record takes beside its texts, at most: its flags, each of its seven lengths in
-// three bytes and the file ID's difference in ten.
-constexpr std::size_t kMostOwnBytes = 1 + 7 * 3 + 10;
+// The bytes a record takes beside its texts, at most: its flags, each of its eight lengths (the
+// shared start after the flags, the folder's, the changed part's two, the two names' shared start
+// and end, and the old name's two) in three bytes and the file ID's difference in ten.
+constexpr std::size_t kMostOwnBytes = 1 + 8 * 3 + 10;
 // The bytes a record of a batch's path takes beside its old name's units, as Reserve expects
 // them: its flags, its two lengths of the old name and its file ID's difference, one byte each.
 constexpr std::size_t kOwnBytes = 4;

@@ -26,13 +26,6 @@ class JobWork {
   virtual JobEnd End() = 0;
 };
 
-// Ownership, where the two threads meet:
-//   - the work is set by the window's thread before the thread starts and is then the thread's
-//     alone; the thread ends it and then sets finished, and the window's thread has its result
-//     only from Join.
-//   - progress is shared: the thread writes total and done, the window's thread reads them for
-//     what it shows and writes stop (a close, the end of the session).
-//   - its box goes through JobBox.
 class JobThread;
 
 // The one thread that runs a window's jobs, one after another, made at the first and ended with
@@ -54,16 +47,25 @@ class JobWorker final {
  private:
   static DWORD WINAPI ThreadMain(void* self);
 
+  // The window's thread makes the thread and writes job_ or ending_, then sets handed_; the
+  // worker's thread reads them only once handed_ is set.
   HANDLE thread_ = nullptr;
-  HANDLE handed_ = nullptr;   // a job, or the end, waits for the thread
-  JobThread* job_ = nullptr;  // set before handed_ is, read after it
+  HANDLE handed_ = nullptr;   // a job, or the end, waits for the worker's thread
+  JobThread* job_ = nullptr;  // the job handed, taken by the worker's thread
   bool ending_ = false;
 };
 
+// Ownership, where the two threads meet:
+//   - the work is set by the window's thread before the job is handed to the worker and is then
+//     the worker's thread's alone; that thread ends it, sets finished and then done, and touches
+//     the job no more; the window's thread has its result only from Join.
+//   - progress is shared: the worker's thread writes total and done, the window's thread reads
+//     them for what it shows and writes stop (a close, the end of the session).
+//   - its box goes through JobBox.
 class JobThread final {
  public:
   JobThread(HWND window, JobWorker& worker, std::unique_ptr<JobWork> work);
-  ~JobThread();  // stops, abandons and joins a thread that still runs
+  ~JobThread();  // stops, abandons and joins a job that still runs
   JobThread(const JobThread&) = delete;
   JobThread& operator=(const JobThread&) = delete;
 
@@ -87,7 +89,7 @@ class JobThread final {
   JobWorker& worker_;
   std::unique_ptr<JobWork> work_;
   HANDLE done_ = nullptr;  // set when the work has ended; the job runs while it is not
-  bool started_ = false;
+  bool started_ = false;   // the window's thread: handed and not yet joined
   BatchProgress progress_;
   std::atomic<bool> finished_{false};
   JobBox box_;
