@@ -102,12 +102,14 @@ void RenameLog::Reserve(std::span<const TextView> paths) {
 
 void RenameLog::AddPiece(std::size_t needed) {
   // The records to come as Reserve expects them before the first; after it, as many more as the
-  // records so far take a rename, and a 64th beside (Reserve counts no changed part, and a
-  // piece's first record writes what the one before would have shared), within the slack that
-  // Shrink leaves; a piece's worth when nothing is expected.
+  // records so far take a rename; and a 64th beside (Reserve counts no changed part). Beside
+  // them, twice what a record may take: once for the piece's first record, which writes all it
+  // holds, and once for the room every record must find before it is written, so that the last
+  // records do not each take a new piece. Within the slack that Shrink leaves; a piece's worth
+  // when nothing is expected.
   std::size_t room = expectedBytes_;
-  if (count_ > 0 && expectedCount_ > 0) room = bytes_ * expectedCount_ / count_ * 65 / 64 + needed;
-  if (room == 0) room = kBytesAPiece;
+  if (count_ > 0 && expectedCount_ > 0) room = bytes_ * expectedCount_ / count_;
+  room = room == 0 ? kBytesAPiece : room * 65 / 64 + 2 * needed;
   pieces_.emplace_back().reserve(std::max(needed, std::min(room, kBytesAPiece)));
 }
 

@@ -160,18 +160,34 @@ std::size_t AllocationsOf(std::size_t n, const char16_t* end, Run run) {
 }
 
 TEST(BatchAllocations, AreAsManyForAThousandPathsAsForAHundred) {
-  QuietStamping stamping;
-  const auto stamp = [&](std::span<const TextView> paths) {
-    return RunDrop(stamping, paths, nullptr, nullptr).allDone();
+  // With its record kept for a take-back, and shrunk as the window's job shrinks it, too: the
+  // record takes its room in as many pieces for either; only a small batch's may be copied to
+  // its size as it is shrunk, once.
+  const auto asMany = [](std::size_t thousand, std::size_t hundred, bool kept) {
+    EXPECT_LE(thousand, hundred);
+    EXPECT_GE(thousand + (kept ? 1 : 0), hundred);
   };
-  EXPECT_EQ(AllocationsOf(1000, u".txt", stamp), AllocationsOf(100, u".txt", stamp));
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "record kept" : "no record");
+    QuietStamping stamping;
+    const auto stamp = [&](std::span<const TextView> paths) {
+      RenameLog log;
+      const bool done = RunDrop(stamping, paths, nullptr, kept ? &log : nullptr).allDone();
+      log.Shrink();
+      return done;
+    };
+    asMany(AllocationsOf(1000, u".txt", stamp), AllocationsOf(100, u".txt", stamp), kept);
 
-  QuietRemoval removal;
-  const auto strip = [&](std::span<const TextView> paths) {
-    return RunRemovalDrop(removal, paths, nullptr, nullptr).allDone();
-  };
-  EXPECT_EQ(AllocationsOf(1000, u"[20030314164208].txt", strip),
-            AllocationsOf(100, u"[20030314164208].txt", strip));
+    QuietRemoval removal;
+    const auto strip = [&](std::span<const TextView> paths) {
+      RenameLog log;
+      const bool done = RunRemovalDrop(removal, paths, nullptr, kept ? &log : nullptr).allDone();
+      log.Shrink();
+      return done;
+    };
+    asMany(AllocationsOf(1000, u"[20030314164208].txt", strip),
+           AllocationsOf(100, u"[20030314164208].txt", strip), kept);
+  }
 }
 
 // The bytes a batch allocates, with its record kept for a take-back and shrunk as the window's
