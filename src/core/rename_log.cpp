@@ -80,6 +80,11 @@ std::size_t SharedEnd(TextView a, TextView b, std::size_t skip) {
 
 }  // namespace
 
+RenameLog::RenameLog() = default;
+RenameLog::RenameLog(RenameLog&&) noexcept = default;
+RenameLog& RenameLog::operator=(RenameLog&&) noexcept = default;
+RenameLog::~RenameLog() = default;
+
 void RenameLog::Reserve(std::span<const TextView> paths) {
   // Each path's record as Add writes it, against the path before it, without its changed part.
   std::size_t bytes = 0, count = 0;
@@ -278,6 +283,12 @@ std::vector<ItemId> RenameLog::Identities() const {
   }
   return ids;
 }
+
+TakeBackRecord::TakeBackRecord() = default;
+TakeBackRecord::TakeBackRecord(RenameLog log) : log_(std::move(log)), states_(log_.size()) {}
+TakeBackRecord::TakeBackRecord(TakeBackRecord&&) noexcept = default;
+TakeBackRecord& TakeBackRecord::operator=(TakeBackRecord&&) noexcept = default;
+TakeBackRecord::~TakeBackRecord() = default;
 
 std::size_t TakeBackRecord::Count(Reversal how) const {
   const bool atNew = how == Reversal::kTakeBack;

@@ -18,6 +18,14 @@ namespace stamp {
 
 class RenameLog {
  public:
+  // Made, moved and let go of in one place, not again at each of the window's jobs that hand
+  // a log on.
+  RenameLog();
+  RenameLog(const RenameLog&) = default;
+  RenameLog(RenameLog&&) noexcept;
+  RenameLog& operator=(const RenameLog&) = default;
+  RenameLog& operator=(RenameLog&&) noexcept;
+  ~RenameLog();
   // from and to name one item before and after its rename, in one folder; id is the item's
   // identity, which a take-back checks at the name before it turns it.
   void Add(TextView from, TextView to, ItemId id = {});
@@ -83,8 +91,13 @@ enum class Reversal : std::uint8_t { kTakeBack, kPutBack };
 // what was taken back.
 class TakeBackRecord {
  public:
-  TakeBackRecord() = default;
-  explicit TakeBackRecord(RenameLog log) : log_(std::move(log)), states_(log_.size()) {}
+  TakeBackRecord();
+  explicit TakeBackRecord(RenameLog log);
+  TakeBackRecord(const TakeBackRecord&) = default;
+  TakeBackRecord(TakeBackRecord&&) noexcept;
+  TakeBackRecord& operator=(const TakeBackRecord&) = default;
+  TakeBackRecord& operator=(TakeBackRecord&&) noexcept;
+  ~TakeBackRecord();
   bool empty() const { return log_.empty(); }
   std::size_t size() const { return log_.size(); }
   const RenameLog& log() const { return log_; }
