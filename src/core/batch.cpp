@@ -247,6 +247,7 @@ void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& fi
         if (!id.known()) id = files.IdentityOf(*renamed).value;
         const Text* from = route.TakenFrom();
         log->Add(from ? *from : current, *renamed, id);
+        if (progress && log->size() == 1) progress->renamed = true;
       }
       if (renamed && nesting.HoldsOthers(i)) where.Renamed(i, *renamed);
     }

@@ -140,7 +140,12 @@ void BatchQueue::Settle() {
   while (boxes_ == 0 && life_ != Life::kSessionEnded) {
     if (job_ != Job::kNone) {
       const JobState state = window_.PollJob();
-      if (state == JobState::kRunning) break;
+      if (state == JobState::kRunning) {
+        // The last batch's renames are let go as soon as this one's record is sure to take
+        // their place, not kept beside it to its end; what the menu counts stays.
+        if (job_ == Job::kBatch && window_.JobRenamed()) record_.LetGoOfRenames();
+        break;
+      }
       if (state == JobState::kAsksBox) {
         ShowJobBox();
       } else {

@@ -53,6 +53,8 @@ class QueueWindow {
   // or the system's reason.
   virtual std::uint32_t StartReversal(TakeBackRecord& record, Reversal how) = 0;
   virtual JobState PollJob() = 0;
+  // The batch in hand has recorded a rename, so that its record will take the last one's place.
+  virtual bool JobRenamed() { return false; }
   // The box the job waits on, up until the user answers it; the job waits on meanwhile.
   virtual void ShowJobBox() = 0;
   // The user's answer, handed to the job that asked: only while that job is still in hand.

@@ -15,6 +15,8 @@ struct BatchProgress {
   std::atomic<bool> stop{false};
   std::atomic<std::size_t> total{0};
   std::atomic<std::size_t> done{0};
+  // The batch has recorded a rename: the record of the batch before it will not be kept.
+  std::atomic<bool> renamed{false};
 };
 
 // How far a batch is, as its window shows it: "123 / 5,000 件".

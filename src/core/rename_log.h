@@ -98,8 +98,8 @@ class TakeBackRecord {
   TakeBackRecord& operator=(const TakeBackRecord&) = default;
   TakeBackRecord& operator=(TakeBackRecord&&) noexcept;
   ~TakeBackRecord();
-  bool empty() const { return log_.empty(); }
-  std::size_t size() const { return log_.size(); }
+  bool empty() const { return states_.empty(); }
+  std::size_t size() const { return states_.size(); }
   const RenameLog& log() const { return log_; }
   RenameState state(std::size_t i) const { return states_[i]; }
   void Set(std::size_t i, RenameState state) { states_[i] = state; }
@@ -108,6 +108,9 @@ class TakeBackRecord {
   std::size_t Count(Reversal how) const;
   // Some of them are there because the last try that way failed on them.
   bool Retries(Reversal how) const;
+  // The record is about to give way to a new one: its renames go, and where they stand stays,
+  // for what the menu counts until then. It can no longer be turned.
+  void LetGoOfRenames() { log_ = RenameLog(); }
 
  private:
   RenameLog log_;

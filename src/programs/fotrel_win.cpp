@@ -23,8 +23,8 @@ Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts, BatchDates& da
     // file is read with the limits that need none, and again with the zone's only where their
     // choice could differ.
     const bool zoned = dates.Zoned();
-    CaptureTime taken =
-        ReadCaptureTime(file, facts.size, zoned ? dates.Limits() : dates.WithoutZone(), dates.buffer);
+    CaptureTime taken = ReadCaptureTime(file, facts.size,
+                                        zoned ? dates.Limits() : dates.WithoutZone(), dates.buffer);
     if (taken.error == 0 && !zoned && !dates.ReadWithout(taken)) {
       taken = ReadCaptureTime(file, facts.size, dates.Limits(), dates.buffer);
     }

@@ -45,6 +45,7 @@ class DropForm final : public QueueWindow {
   std::optional<FailureList> StartBatch(std::unique_ptr<QueuedWork> work) override;
   std::uint32_t StartReversal(TakeBackRecord& record, Reversal how) override;
   JobState PollJob() override { return job_ ? job_->state() : JobState::kFinished; }
+  bool JobRenamed() override { return job_ && job_->progress().renamed; }
   void ShowJobBox() override;
   void AnswerJobBox() override {
     if (job_) job_->box().Answer();

@@ -33,6 +33,8 @@ enum class Op {
   kNoThread,  // the next job cannot get a thread
   kMenu,      // logs what the two commands would turn now
   kEsc,       // Esc, or the window menu's 中止
+  kRenamed,   // the batch in hand records its first rename, and the window's timer comes
+  kRecord,    // logs the window's record: where its renames stand, and the renames it holds
 };
 
 struct Step {
@@ -88,6 +90,7 @@ class Window final : public QueueWindow {
     record = {};
     return 0;
   }
+  bool JobRenamed() override { return job_ && job_->renamed; }
   JobState PollJob() override {
     if (job_->asks) return JobState::kAsksBox;
     return job_->finished ? JobState::kFinished : JobState::kRunning;
@@ -167,7 +170,7 @@ class Window final : public QueueWindow {
     std::size_t paths, failing;
     std::optional<TakeBackRecord> record;
     Reversal how;
-    bool asks = false, finished = false, stopped = false;
+    bool asks = false, finished = false, stopped = false, renamed = false;
   };
 
   void Log(std::string line) { log_.push_back(std::move(line)); }
@@ -235,6 +238,14 @@ class Window final : public QueueWindow {
           break;
         case Op::kEsc:
           queue_.Stop();
+          break;
+        case Op::kRenamed:
+          job_->renamed = true;
+          queue_.Poll();
+          break;
+        case Op::kRecord:
+          Log("record " + std::to_string(queue_.record().size()) + " standing, " +
+              std::to_string(queue_.record().log().size()) + " held");
           break;
         case Op::kMenu:
           Log("menu " + std::to_string(queue_.MayReverse(Reversal::kTakeBack)) + "/" +
@@ -422,6 +433,36 @@ const Row kRows[] = {
     {"Esc with nothing running does nothing",
      {{kDrop, 1}, {kFinish}, {kEsc}, {kMenu}},
      {"busy", "start 1", "idle", "menu 1/0"}},
+    // The last batch's renames go once the next one has recorded a rename of its own, not at
+    // its end; until then, and for a batch that renames nothing, they stay to take back.
+    {"a batch's renames give way to the next one's once it has renamed",
+     {{kDrop, 5},
+      {kFinish},
+      {kDrop, 3},
+      {kTick},
+      {kRecord},
+      {kRenamed},
+      {kRecord},
+      {kMenu},
+      {kFinish},
+      {kRecord},
+      {kUndo},
+      {kFinish}},
+     {"busy", "start 5", "idle", "busy", "start 3", "record 5 standing, 5 held",
+      "record 5 standing, 0 held", "menu 0/0", "idle", "record 3 standing, 3 held", "busy",
+      "take back 3", "idle"}},
+    {"a batch that renamed nothing leaves the last one's renames to take back",
+     {{kDrop, 5},
+      {kFinish},
+      {kDrop, 2, 2},
+      {kTick},
+      {kFinish},
+      {kAnswer},
+      {kRecord},
+      {kUndo},
+      {kFinish}},
+     {"busy", "start 5", "idle", "busy", "start 2", "report 2 listed, 0 left", "idle",
+      "record 5 standing, 5 held", "busy", "take back 5", "idle"}},
     {"a close after Esc counts in its one message what the stop let go",
      {{kDrop, 100}, {kDrop, 7}, {kEsc}, {kClose}, {kFinish}, {kAnswer}},
      {"busy", "start 100", "stop", "stop", "report 0 listed, 106 left", "window goes"}},
