@@ -81,17 +81,13 @@ bool NamesNothing(TextView given) { return given.find_first_not_of(u' ') == Text
 // path of each item. Paths of one folded text are one item unless same says they are not.
 class FirstOfEach {
  public:
-  explicit FirstOfEach(std::size_t count) {
-    std::size_t size = 2;
-    while (size < 2 * count) size *= 2;
-    slots_.assign(size, kEmpty);
-  }
+  explicit FirstOfEach(std::size_t count) : slots_(PathSlotsFor(count), kEmpty) {}
   // The first path given before of text's item, or index itself when it is the first.
   template <typename Same>
   std::size_t Of(std::size_t index, std::uint64_t hash, std::span<const TextView> items,
                  Same same) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = PathSlotOf(hash, slots_.size());;
+         at = at + 1 == slots_.size() ? 0 : at + 1) {
       const std::uint32_t slot = slots_[at];
       if (slot == kEmpty) {
         slots_[at] = static_cast<std::uint32_t>(index);

@@ -8,16 +8,15 @@ namespace stamp {
 namespace {
 
 // The batch's texts by their folded hash, in open addressing: a slot holds a path's index, and
-// of paths that are one name to the file system, the last in the batch's order.
+// of paths that are one name to the file system, the last in the batch's order. Its slots are
+// two thirds full at most, and hold no hashes: a batch's paths differ in length or soon in their
+// texts, and the table is a transient of the batch's start, when its peak memory is reached.
 class TextSet {
  public:
-  explicit TextSet(std::span<const TextView> paths) : paths_(paths), hashes_(paths.size()) {
-    std::size_t size = 2;
-    while (size < 2 * paths.size()) size *= 2;
-    slots_.assign(size, Nesting::kNone);
+  explicit TextSet(std::span<const TextView> paths)
+      : paths_(paths), slots_(PathSlotsFor(paths.size()), Nesting::kNone) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
-      hashes_[i] = FoldedHashOf(paths[i]);
-      slots_[Probe(hashes_[i], paths[i])] = static_cast<std::uint32_t>(i);
+      slots_[Probe(FoldedHashOf(paths[i]), paths[i])] = static_cast<std::uint32_t>(i);
     }
   }
 
@@ -27,19 +26,16 @@ class TextSet {
  private:
   // The slot of text: the one holding its path, or the empty one where it would go.
   std::size_t Probe(std::uint64_t hash, TextView text) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = PathSlotOf(hash, slots_.size());;
+         at = at + 1 == slots_.size() ? 0 : at + 1) {
       const std::uint32_t slot = slots_[at];
-      if (slot == Nesting::kNone) return at;
-      if (hashes_[slot] == hash && SameName(paths_[slot], text)) return at;
+      if (slot == Nesting::kNone || SameName(paths_[slot], text)) return at;
     }
   }
 
   std::span<const TextView> paths_;
-  std::vector<std::uint64_t> hashes_;
   std::vector<std::uint32_t> slots_;
 };
-
 }  // namespace
 
 Nesting::Nesting(std::span<const TextView> paths) {

@@ -204,8 +204,10 @@ Text TrimmedName(TextView path) { return Text(TrimmedView(path)); }
 
 bool SameName(TextView a, TextView b) {
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char16_t x, char16_t y) { return FoldedCase(x) == FoldedCase(y); });
+         std::equal(
+             a.begin(), a.end(), b.begin(),
+             // Most characters of two paths compared are equal: they need no folding.
+             [](char16_t x, char16_t y) { return x == y || FoldedCase(x) == FoldedCase(y); });
 }
 
 std::uint64_t FoldedHashOf(TextView text) {

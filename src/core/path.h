@@ -108,6 +108,14 @@ class FoldedHash {
 
 std::uint64_t FoldedHashOf(TextView text);
 
+// The open-addressing tables of a batch's paths, made at its start when its memory peaks: slots
+// for count paths, two thirds full at most, not a power of two; and the slot a hash starts from,
+// its high half (FNV's best mixed) scaled to the slots.
+inline std::size_t PathSlotsFor(std::size_t count) { return count + count / 2 + 1; }
+inline std::size_t PathSlotOf(std::uint64_t hash, std::size_t slots) {
+  return static_cast<std::size_t>((hash >> 32) * slots >> 32);
+}
+
 // A rename keeps an item in its folder: the new path must share everything up to and including
 // the old path's last "\" and add a name of its own. The old path must itself end in such a
 // name: a drive root, a drive alone ("C:") or a stream is no item that a stamp can rename.
