@@ -207,6 +207,7 @@ add_executable(platform_tests
   tests/shared/report_win_test.cpp
   tests/shared/drop_form_win_test.cpp
   tests/shared/job_thread_win_test.cpp
+  tests/shared/rename_log_win_test.cpp
   tests/shared/clipboard_win_test.cpp
   tests/shared/sendto_win_test.cpp
   tests/shared/upcase_win_test.cpp

@@ -187,17 +187,15 @@ void RenameLog::Add(TextView from, TextView to, ItemId id) {
 
 void RenameLog::Shrink() {
   expectedBytes_ = expectedCount_ = 0;
-  // A piece sized to what was expected is left as it is for a few bytes' slack, not copied.
+  // The last piece is copied to its size, the texts swapped with empty ones: built without
+  // exceptions, the library's shrink_to_fit keeps a text's capacity. A piece sized to what was
+  // expected is left as it is for a few bytes' slack, not copied; the lists of pieces and of
+  // volumes hold a few entries.
   if (!pieces_.empty()) {
     std::string& last = pieces_.back();
-    if (last.capacity() - last.size() > last.capacity() / 32) last.shrink_to_fit();
+    if (last.capacity() - last.size() > last.capacity() / 32) std::string(last).swap(last);
   }
-  pieces_.shrink_to_fit();
-  volumes_.shrink_to_fit();
-  for (Text* text : {&lastFolder_, &lastChanged_, &lastName_}) {
-    text->clear();
-    text->shrink_to_fit();
-  }
+  for (Text* text : {&lastFolder_, &lastChanged_, &lastName_}) Text().swap(*text);
 }
 
 std::size_t RenameLog::bytes() const {
