@@ -88,8 +88,7 @@ class FirstOfEach {
   }
   // The first path given before of text's item, or index itself when it is the first.
   template <typename Same>
-  std::size_t Of(std::size_t index, std::uint64_t hash, std::span<const TextView> items,
-                 Same same) {
+  std::size_t Of(std::size_t index, std::uint64_t hash, BatchPaths items, Same same) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
       const std::uint32_t slot = slots_[at];
@@ -111,7 +110,7 @@ class FirstOfEach {
 
 }  // namespace
 
-BatchItems::BatchItems(std::span<const TextView> given, PathSource source, BatchFiles& files,
+BatchItems::BatchItems(BatchPaths given, PathSource source, BatchFiles& files,
                        std::span<const Text> ownFiles)
     : files_(files), given_(given), items_(given) {
   for (std::size_t i = 0; i < given.size(); ++i) {
@@ -232,7 +231,8 @@ bool BatchItems::Respelled(std::size_t i) const {
 
 void BatchItems::Set(std::size_t i, TextView text) {
   if (copy_.empty()) {
-    copy_.assign(given_.begin(), given_.end());
+    copy_.reserve(given_.size());
+    for (const TextView path : given_) copy_.push_back(path);
     items_ = copy_;
   }
   copy_[i] = owned_.emplace_back(text);

@@ -11,7 +11,7 @@ namespace {
 // of paths that are one name to the file system, the last in the batch's order.
 class TextSet {
  public:
-  explicit TextSet(std::span<const TextView> paths) : paths_(paths), hashes_(paths.size()) {
+  explicit TextSet(BatchPaths paths) : paths_(paths), hashes_(paths.size()) {
     std::size_t size = 2;
     while (size < 2 * paths.size()) size *= 2;
     slots_.assign(size, Nesting::kNone);
@@ -35,14 +35,14 @@ class TextSet {
     }
   }
 
-  std::span<const TextView> paths_;
+  BatchPaths paths_;
   std::vector<std::uint64_t> hashes_;
   std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace
 
-Nesting::Nesting(std::span<const TextView> paths) {
+Nesting::Nesting(BatchPaths paths) {
   const TextSet texts(paths);
   // The folders above the path in hand, as the lengths of their texts and their hashes: a
   // folder is the path's text up to a "\" that has a name after it.
