@@ -13,6 +13,7 @@ add_executable(core_tests
   tests/shared/device_name_test.cpp
   tests/shared/cmdline_test.cpp
   tests/shared/batch_test.cpp
+  tests/shared/batch_paths_test.cpp
   tests/shared/nesting_test.cpp
   tests/shared/batch_items_test.cpp
   tests/shared/item_identity_test.cpp

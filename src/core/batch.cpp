@@ -28,8 +28,7 @@ namespace {
 // new name only: the folders above it may be renamed after it.
 class Whereabouts {
  public:
-  Whereabouts(std::span<const TextView> items, const Nesting& nesting)
-      : items_(items), nesting_(nesting) {}
+  Whereabouts(BatchPaths items, const Nesting& nesting) : items_(items), nesting_(nesting) {}
 
   // A folder that holds i, near or far, has been renamed already.
   bool Moved(std::size_t i) const {
@@ -51,7 +50,7 @@ class Whereabouts {
   void Renamed(std::size_t i, TextView to) { names_[i] = Text(NameOf(to)); }
 
  private:
-  std::span<const TextView> items_;
+  BatchPaths items_;
   const Nesting& nesting_;
   std::unordered_map<std::size_t, Text> names_;  // the new names of the folders holding others
 };
@@ -63,8 +62,7 @@ class Whereabouts {
 // (the filter's false answers, about 1 in 400, besides the renames it is there for).
 class MetTexts {
  public:
-  explicit MetTexts(std::span<const TextView> items)
-      : bits_(16 * std::max<std::size_t>(items.size(), 4)) {
+  explicit MetTexts(BatchPaths items) : bits_(16 * std::max<std::size_t>(items.size(), 4)) {
     TextView last;
     for (const TextView item : items) {
       if (item.empty()) continue;
@@ -120,7 +118,7 @@ class MetTexts {
 // filter another).
 class CreatedPaths {
  public:
-  explicit CreatedPaths(std::span<const TextView> items) : items_(items) {}
+  explicit CreatedPaths(BatchPaths items) : items_(items) {}
 
   void Add(TextView path) {
     if (slots_.empty()) {
@@ -175,7 +173,7 @@ class CreatedPaths {
     return false;
   }
 
-  std::span<const TextView> items_;
+  BatchPaths items_;
   std::optional<MetTexts> met_;
   std::vector<std::uint64_t> slots_;
   std::size_t kept_ = 0;
@@ -183,14 +181,13 @@ class CreatedPaths {
 
 }  // namespace
 
-void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& files,
-              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log,
-              std::span<const Text> ownFiles) {
+void RunBatch(BatchPaths given, PathSource source, BatchFiles& files, BatchProgress* progress,
+              Batch& batch, BatchRoute& route, RenameLog* log, std::span<const Text> ownFiles) {
   if (progress) progress->total = given.size();
   // Each item once, in its long form where the source asks for it, the program's own files
   // and the paths that name no item of their own left: decided from the texts, before anything.
   const BatchItems texts(given, source, files, ownFiles);
-  const std::span<const TextView> items = texts.items();
+  const BatchPaths items = texts.items();
   const Nesting nesting(items);
   Whereabouts where(items, nesting);
   // The texts live as long as this call: the route lets go of them whichever way it ends.

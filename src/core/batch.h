@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "core/batch_paths.h"
 #include "core/batch_files.h"
 #include "core/errors.h"
 #include "core/path.h"
@@ -65,7 +66,7 @@ struct Turn {
 // until its next Take, so that a batch's paths reuse one buffer.
 class BatchRoute {
  public:
-  virtual void Snapshot(std::span<const TextView> items) = 0;
+  virtual void Snapshot(BatchPaths items) = 0;
   virtual void Prepare(std::size_t index, const Text& path) = 0;
   virtual const Text* Take(const Turn& turn) = 0;
   // The identity of the item the last Take renamed, where what the route read of it gave one.
@@ -93,8 +94,8 @@ class BatchRoute {
 // decide (BatchItems). A path at or inside a path that one of the batch's own renames created
 // named nothing when the batch began, and is not found. With a log, each rename is kept with the
 // identity of the item renamed, so that a reversal turns only that item.
-void RunBatch(std::span<const TextView> given, PathSource source, BatchFiles& files,
-              BatchProgress* progress, Batch& batch, BatchRoute& route, RenameLog* log = nullptr,
+void RunBatch(BatchPaths given, PathSource source, BatchFiles& files, BatchProgress* progress,
+              Batch& batch, BatchRoute& route, RenameLog* log = nullptr,
               std::span<const Text> ownFiles = {});
 
 }  // namespace stamp

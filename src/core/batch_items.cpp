@@ -84,8 +84,7 @@ class FirstOfEach {
   explicit FirstOfEach(std::size_t count) : slots_(PathSlotsFor(count), kEmpty) {}
   // The first path given before of text's item, or index itself when it is the first.
   template <typename Same>
-  std::size_t Of(std::size_t index, std::uint64_t hash, std::span<const TextView> items,
-                 Same same) {
+  std::size_t Of(std::size_t index, std::uint64_t hash, BatchPaths items, Same same) {
     for (std::size_t at = PathSlotOf(hash, slots_.size());;
          at = at + 1 == slots_.size() ? 0 : at + 1) {
       const std::uint32_t slot = slots_[at];
@@ -107,7 +106,7 @@ class FirstOfEach {
 
 }  // namespace
 
-BatchItems::BatchItems(std::span<const TextView> given, PathSource source, BatchFiles& files,
+BatchItems::BatchItems(BatchPaths given, PathSource source, BatchFiles& files,
                        std::span<const Text> ownFiles)
     : files_(files), given_(given), items_(given) {
   for (std::size_t i = 0; i < given.size(); ++i) {
@@ -228,7 +227,8 @@ bool BatchItems::Respelled(std::size_t i) const {
 
 void BatchItems::Set(std::size_t i, TextView text) {
   if (copy_.empty()) {
-    copy_.assign(given_.begin(), given_.end());
+    copy_.reserve(given_.size());
+    for (const TextView path : given_) copy_.push_back(path);
     items_ = copy_;
   }
   copy_[i] = owned_.emplace_back(text);

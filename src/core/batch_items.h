@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/batch_paths.h"
 #include "core/batch_files.h"
 #include "core/errors.h"
 
@@ -53,10 +54,10 @@ class BatchItems {
   // none, and it is not listed.
   static constexpr std::uint32_t kMerged = ~std::uint32_t{0};
 
-  BatchItems(std::span<const TextView> given, PathSource source, BatchFiles& files,
+  BatchItems(BatchPaths given, PathSource source, BatchFiles& files,
              std::span<const Text> ownFiles);
   // The texts the batch works on; empty for a path it does not take.
-  std::span<const TextView> items() const { return items_; }
+  BatchPaths items() const { return items_; }
   // 0 for a path the batch takes; kMerged; or the reason the path is left unchanged and listed.
   std::uint32_t Verdict(std::size_t i) const;
   // The path's spelling was changed beyond its separators ("\\?\", ".", "..", a doubled "\",
@@ -71,8 +72,8 @@ class BatchItems {
   void MergeAcrossRoots(std::vector<std::pair<std::size_t, std::uint32_t>>& found);
 
   BatchFiles& files_;
-  std::span<const TextView> given_;
-  std::span<const TextView> items_;
+  BatchPaths given_;
+  BatchPaths items_;
   std::vector<TextView> copy_;
   std::deque<Text> owned_;  // a deque, so that the views into it stay valid as it grows
   std::vector<std::pair<std::size_t, std::uint32_t>> left_;  // by index, in the batch's order

@@ -13,7 +13,7 @@ namespace {
 // texts, and the table is a transient of the batch's start, when its peak memory is reached.
 class TextSet {
  public:
-  explicit TextSet(std::span<const TextView> paths)
+  explicit TextSet(BatchPaths paths)
       : paths_(paths), slots_(PathSlotsFor(paths.size()), Nesting::kNone) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
       slots_[Probe(FoldedHashOf(paths[i]), paths[i])] = static_cast<std::uint32_t>(i);
@@ -33,12 +33,13 @@ class TextSet {
     }
   }
 
-  std::span<const TextView> paths_;
+  BatchPaths paths_;
   std::vector<std::uint32_t> slots_;
 };
+
 }  // namespace
 
-Nesting::Nesting(std::span<const TextView> paths) {
+Nesting::Nesting(BatchPaths paths) {
   const TextSet texts(paths);
   // The folders above the path in hand, as the lengths of their texts and their hashes: a
   // folder is the path's text up to a "\" that has a name after it.

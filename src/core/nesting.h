@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/batch_paths.h"
 #include "core/path.h"
 
 namespace stamp {
@@ -18,7 +19,7 @@ class Nesting {
  public:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
-  explicit Nesting(std::span<const TextView> paths);
+  explicit Nesting(BatchPaths paths);
   bool any() const { return !holder_.empty(); }
   // The nearest path of the batch that holds paths[i], or kNone.
   std::uint32_t Holder(std::size_t i) const { return any() ? holder_[i] : kNone; }

@@ -85,7 +85,7 @@ RenameLog::RenameLog(RenameLog&&) noexcept = default;
 RenameLog& RenameLog::operator=(RenameLog&&) noexcept = default;
 RenameLog::~RenameLog() = default;
 
-void RenameLog::Reserve(std::span<const TextView> paths) {
+void RenameLog::Reserve(BatchPaths paths) {
   // Each path's record as Add writes it, against the path before it, without its changed part.
   std::size_t bytes = 0, count = 0;
   TextView lastFolder, lastName;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/batch_paths.h"
 #include "core/item_facts.h"
 #include "core/path.h"
 
@@ -38,7 +39,7 @@ class RenameLog {
   // name and the record's own units, and its folder where it changes from the path before; a
   // record that finds no room goes into a new piece, sized to what the records so far take a
   // rename.
-  void Reserve(std::span<const TextView> paths);
+  void Reserve(BatchPaths paths);
   // Once the batch is done: the log keeps no more memory than its records take, beyond a piece's
   // few units. Only its last piece is ever copied.
   void Shrink();

@@ -15,7 +15,7 @@ class StripRoute final : public BatchRoute, RouteTurns {
   StripRoute(RemovalPlatform& platform, Batch& batch) : RouteTurns(batch), platform_(platform) {}
 
   // Nothing is read of an item but what its rename needs, which the platform may read ahead.
-  void Snapshot(std::span<const TextView> items) override { platform_.Snapshot(items); }
+  void Snapshot(BatchPaths items) override { platform_.Snapshot(items); }
   void Prepare(std::size_t, const Text&) override {}
   ItemId TakenIdentity() const override { return platform_.RenamedIdentity(); }
 
@@ -56,8 +56,8 @@ StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<T
   return {false, batch.allDone() ? 0 : 1};
 }
 
-Batch RunRemovalDrop(RemovalPlatform& platform, std::span<const TextView> paths,
-                     BatchProgress* progress, RenameLog* log, PathSource source) {
+Batch RunRemovalDrop(RemovalPlatform& platform, BatchPaths paths, BatchProgress* progress,
+                     RenameLog* log, PathSource source) {
   Batch batch;
   StripRoute route(platform, batch);
   RunBatch(paths, source, platform, progress, batch, route, log, platform.OwnFiles());

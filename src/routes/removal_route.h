@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/batch_paths.h"
 #include "core/batch.h"
 
 namespace stamp {
@@ -12,7 +13,7 @@ class RemovalPlatform : public Renamer, public BatchFiles {
   // The batch's items before its first rename (an empty list when it ends), so that the rename
   // may take what was read of them then; a platform that reads nothing ahead reads each at its
   // turn.
-  virtual void Snapshot(std::span<const TextView>) {}
+  virtual void Snapshot(BatchPaths) {}
   // The program's own files, which no batch renames: its exe.
   virtual std::span<const Text> OwnFiles() { return {}; }
   // The identity of the item the last rename renamed, where the platform's read of it gave one.
@@ -36,8 +37,7 @@ StartResult RunRemovalCommandLine(RemovalPlatform& platform, const std::vector<T
 // and stops when asked to.
 // With log, each rename is kept there, so that the window can take the drop back. A paste is run
 // as a drop, with its paths taken to their long form.
-Batch RunRemovalDrop(RemovalPlatform& platform, std::span<const TextView> paths,
-                     BatchProgress* progress = nullptr, RenameLog* log = nullptr,
-                     PathSource source = PathSource::kDrop);
+Batch RunRemovalDrop(RemovalPlatform& platform, BatchPaths paths, BatchProgress* progress = nullptr,
+                     RenameLog* log = nullptr, PathSource source = PathSource::kDrop);
 
 }  // namespace stamp

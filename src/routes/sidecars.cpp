@@ -59,7 +59,7 @@ void SidecarPairs::FoldAll() {
   for (std::uint32_t i = 0; i < items_.size(); ++i) byPath_.try_emplace(Folded(items_[i]), i);
 }
 
-SidecarPairs::SidecarPairs(std::span<const TextView> items) : items_(items) {
+SidecarPairs::SidecarPairs(BatchPaths items) : items_(items) {
   bool any = false;
   for (const TextView item : items) {
     if (SidecarKindOf(NameOf(item)) != SidecarKind::kNone) {
@@ -144,7 +144,7 @@ bool SameTime(const DateTime& a, const DateTime& b) {
 
 class SidecarPairing final : public SidecarRoute {
  public:
-  SidecarPairing(StampPlatform& platform, std::span<const TextView> items)
+  SidecarPairing(StampPlatform& platform, BatchPaths items)
       : platform_(platform), items_(items), pairs_(items) {
     if (pairs_.any()) {
       photoTimes_ = std::vector<std::optional<ItemTime>>(items.size());
@@ -251,7 +251,7 @@ class SidecarPairing final : public SidecarRoute {
 
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   StampPlatform& platform_;
-  std::span<const TextView> items_;
+  BatchPaths items_;
   SidecarPairs pairs_;
   // The photos' times kept for their sidecars (none: no time to give).
   std::vector<std::optional<ItemTime>> photoTimes_;
@@ -268,8 +268,7 @@ class SidecarPairing final : public SidecarRoute {
 
 }  // namespace
 
-std::unique_ptr<SidecarRoute> PairSidecars(StampPlatform& platform,
-                                           std::span<const TextView> items) {
+std::unique_ptr<SidecarRoute> PairSidecars(StampPlatform& platform, BatchPaths items) {
   return std::make_unique<SidecarPairing>(platform, items);
 }
 

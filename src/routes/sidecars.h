@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/batch_paths.h"
 #include "core/path.h"
 #include "routes/stamp_route.h"
 
@@ -62,7 +63,7 @@ Text FoldedText(TextView text);
 class SidecarPairs {
  public:
   // items: the batch's paths as the file system reads them, which stay valid while it is used.
-  explicit SidecarPairs(std::span<const TextView> items);
+  explicit SidecarPairs(BatchPaths items);
 
   // The photos (indices into items) that the sidecar at index i belongs to, in the batch's order;
   // none for a path that is no sidecar or whose photo the batch does not hold.
@@ -82,7 +83,7 @@ class SidecarPairs {
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   void FoldAll();
 
-  std::span<const TextView> items_;
+  BatchPaths items_;
   std::unordered_map<Text, std::uint32_t> byPath_;  // each folded path: its first item
   // Empty while no sidecar has a photo, else one entry an item: a sidecar's first photo (kNone
   // for none) and whether it is of the whole-name form; a photo's next of its folder and stem
@@ -97,7 +98,6 @@ class SidecarPairs {
 // shot), else it is taken as one without a photo, by its own time. A photo renamed whose folder
 // holds a sidecar of it that the batch does not hold leaves the sidecar as it is and lists it.
 // The folder is listed (SidecarNames) at the first photo renamed in it.
-std::unique_ptr<SidecarRoute> PairSidecars(StampPlatform& platform,
-                                           std::span<const TextView> items);
+std::unique_ptr<SidecarRoute> PairSidecars(StampPlatform& platform, BatchPaths items);
 
 }  // namespace stamp

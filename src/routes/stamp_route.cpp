@@ -36,7 +36,7 @@ class StampRoute final : public BatchRoute, RouteTurns {
   StampRoute(StampPlatform& platform, const Text* pattern, Batch& batch)
       : RouteTurns(batch), platform_(platform), pattern_(pattern) {}
 
-  void Snapshot(std::span<const TextView> items) override {
+  void Snapshot(BatchPaths items) override {
     platform_.Snapshot(items);
     sidecars_ = items.empty() ? nullptr : platform_.Sidecars(items);
   }
@@ -143,8 +143,8 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
   return {false, batch.allDone() ? 0 : 1};
 }
 
-Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths, BatchProgress* progress,
-              RenameLog* log, PathSource source) {
+Batch RunDrop(StampPlatform& platform, BatchPaths paths, BatchProgress* progress, RenameLog* log,
+              PathSource source) {
   Batch batch;
   StampRoute route(platform, nullptr, batch);
   RunBatch(paths, source, platform, progress, batch, route, log, platform.OwnFiles());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch_paths.h"
 #include "core/batch.h"
 #include "core/item_facts.h"
 #include "core/read.h"
@@ -45,7 +46,7 @@ class StampPlatform : public Renamer, public BatchFiles {
  public:
   // The batch's items before its first rename (an empty list when it ends), so that Facts may
   // give what was read of them then; a platform that reads nothing ahead reads each at its turn.
-  virtual void Snapshot(std::span<const TextView>) {}
+  virtual void Snapshot(BatchPaths) {}
   // The program's own files, which no batch renames: its exe and its settings file.
   virtual std::span<const Text> OwnFiles() { return {}; }
   virtual Read<ItemFacts> Facts(TextView path) = 0;
@@ -60,7 +61,7 @@ class StampPlatform : public Renamer, public BatchFiles {
   // Where the build's date source stamps a photo's sidecars of the batch with the photo's own
   // time and lists those beside it that the batch was not given: their pairing over the batch's
   // items (as Snapshot has them), else nothing.
-  virtual std::unique_ptr<SidecarRoute> Sidecars(std::span<const TextView>) { return nullptr; }
+  virtual std::unique_ptr<SidecarRoute> Sidecars(BatchPaths) { return nullptr; }
   // The names in a folder (its path without a final "\") that are sidecars' names, from one
   // listing; none when it cannot be listed.
   virtual std::vector<Text> SidecarNames(TextView) { return {}; }
@@ -93,8 +94,7 @@ StartResult RunCommandLine(StampPlatform& platform, const std::vector<Text>& arg
 // they agree (a raw and its JPEG of one shot), else it is taken as one without a photo, by its own
 // time. A photo renamed whose folder holds a sidecar of it that the batch does not hold leaves the
 // sidecar as it is and lists it in the batch's fellBack, among the sidecars.
-Batch RunDrop(StampPlatform& platform, std::span<const TextView> paths,
-              BatchProgress* progress = nullptr, RenameLog* log = nullptr,
-              PathSource source = PathSource::kDrop);
+Batch RunDrop(StampPlatform& platform, BatchPaths paths, BatchProgress* progress = nullptr,
+              RenameLog* log = nullptr, PathSource source = PathSource::kDrop);
 
 }  // namespace stamp

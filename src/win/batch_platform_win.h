@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/batch_paths.h"
 #include "core/report.h"
 #include "win/folder_facts_win.h"
 #include "win/item_reads_win.h"
@@ -26,7 +27,7 @@ class WinBatchPlatform : public Route {
   Text LongName(TextView path, std::uint32_t& error) override {
     return stamp::LongName(path, error);
   }
-  void Snapshot(std::span<const TextView> items) override { listings_.List(items); }
+  void Snapshot(BatchPaths items) override { listings_.List(items); }
   void IdentifyEach(bool each) override { listings_.ListEvery(each); }
   TextView OwnName(TextView path) override { return listings_.OwnName(path); }
   // The program's own file; a kind that keeps a file beside it adds that one.

@@ -32,7 +32,10 @@ HDROP CopiedDrop(HANDLE data) {
 std::vector<Text> DropPaths(HDROP copy) {
   if (!copy) return {};
   const DroppedPaths dropped(copy);
-  return {dropped.paths().begin(), dropped.paths().end()};
+  const BatchPaths given = dropped.paths();
+  std::vector<Text> paths;
+  for (const TextView path : given) paths.emplace_back(path);
+  return paths;
 }
 
 // The clipboard's text up to its ending 0, never beyond its block.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "core/batch_paths.h"
 #include "core/item_facts.h"
 #include "core/read.h"
 #include "routes/stamp_route.h"
@@ -45,8 +46,7 @@ Read<ItemTime> StampTimeOf(TextView path, const ItemFacts& facts, BatchDates& da
 // How the build pairs a batch's sidecars with its photos (routes/sidecars.h), or nullptr for a
 // build that stamps each file by its own time. The program's own source file defines it, so
 // that only the build that pairs them carries the pairing.
-using SidecarPairing = std::unique_ptr<SidecarRoute> (*)(StampPlatform& platform,
-                                                         std::span<const TextView> items);
+using SidecarPairing = std::unique_ptr<SidecarRoute> (*)(StampPlatform& platform, BatchPaths items);
 extern const SidecarPairing kSidecarPairing;
 
 // The item's last-write time in local time, as the modification time is stamped.

@@ -94,9 +94,27 @@ std::size_t CountNames(const NameList& list) {
 DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {
   const std::optional<NameList> list = FindList(drop, block_);
   if (!list) return;
-  if (list->wide) {
-    // Counted first, so that the views take one block of their exact size: a list grown by
+  // A table's starts count units from the first name in 32 bits: a block too large for that
+  // (4 GiB of names and more) is read as views instead.
+  const bool table = static_cast<std::size_t>(list->end - list->first) / sizeof(char16_t) <
+                     std::size_t{0xFFFFFFFF};
+  if (list->wide && table) {
+    // Counted first, so that the table takes one block of its exact size: a list grown by
     // doubling leaves the heap its earlier blocks, as large again as the last.
+    const std::size_t count = CountNames(*list);
+    if (count == 0) return;
+    first_ = reinterpret_cast<const char16_t*>(list->first);
+    starts_ = std::make_unique_for_overwrite<std::uint32_t[]>(count + 1);
+    // The second walk reads the same names; the table is never written past its count.
+    WalkNames<char16_t>(list->first, list->end, [&](const char16_t* name, std::size_t length) {
+      if (names_ == count) return;
+      const auto start = static_cast<std::uint32_t>(name - first_);
+      starts_[names_] = start;
+      starts_[++names_] = start + static_cast<std::uint32_t>(length) + 1;
+    });
+    return;
+  }
+  if (list->wide) {
     views_.reserve(CountNames(*list));
     WalkNames<char16_t>(list->first, list->end, [this](const char16_t* name, std::size_t length) {
       views_.emplace_back(name, length);
@@ -107,6 +125,11 @@ DroppedPaths::DroppedPaths(HDROP drop) : drop_(drop), block_(GlobalLock(drop)) {
     converted_.push_back(DecodeAnsiMarked(std::string_view(name, length)));
   });
   for (const Text& path : converted_) views_.emplace_back(path);
+}
+
+BatchPaths DroppedPaths::paths() const {
+  if (first_) return BatchPaths(first_, std::span<const std::uint32_t>(starts_.get(), names_ + 1));
+  return BatchPaths(views_);
 }
 
 std::size_t DroppedPaths::Count(HDROP drop) {

@@ -4,8 +4,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "core/batch_paths.h"
 #include "core/path.h"
 
 namespace stamp {
@@ -13,7 +16,7 @@ namespace stamp {
 // The paths of one drop, read in place from the shell's block in one pass (DragQueryFileW
 // walks the block from its start for every index, which makes a large drop quadratic), and
 // never beyond the block: a malformed block gives no path, and a name that the block's end cuts
-// short is left out. It touches no window, so any thread may read a drop. The views stay valid
+// short is left out. It touches no window, so any thread may read a drop. The paths stay valid
 // while this lives; it ends the drop with DragFinish.
 class DroppedPaths {
  public:
@@ -21,7 +24,9 @@ class DroppedPaths {
   ~DroppedPaths();
   DroppedPaths(const DroppedPaths&) = delete;
   DroppedPaths& operator=(const DroppedPaths&) = delete;
-  const std::vector<TextView>& paths() const { return views_; }
+  // A UTF-16 block's names in place, by where each starts; an ANSI block's as views of their
+  // UTF-16 texts.
+  BatchPaths paths() const;
   // How many paths the constructor would read from the block, read within the same bounds;
   // the drop is not ended.
   static std::size_t Count(HDROP drop);
@@ -29,6 +34,11 @@ class DroppedPaths {
  private:
   HDROP drop_;
   const void* block_ = nullptr;
+  // A UTF-16 block: its first name, and where each name starts from it, in units, with one entry
+  // past the last name's 0 (4 bytes a path: a drop may hold a hundred thousand).
+  const char16_t* first_ = nullptr;
+  std::unique_ptr<std::uint32_t[]> starts_;
+  std::size_t names_ = 0;
   std::vector<Text> converted_;  // the paths of an ANSI block, in UTF-16
   std::vector<TextView> views_;
 };

@@ -81,7 +81,7 @@ std::uint64_t HashOf(FoldedHash hash, TextView more) {
 
 }  // namespace
 
-void FolderListings::List(std::span<const TextView> paths) {
+void FolderListings::List(BatchPaths paths) {
   paths_ = paths;
   folders_.clear();
   folderSlots_.clear();

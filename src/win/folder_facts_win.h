@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "core/batch_paths.h"
 #include "core/item_facts.h"
 #include "core/path.h"
 #include "core/read.h"
@@ -29,7 +30,7 @@ class FolderListings {
   // Takes the batch's paths: each folder that holds enough of them for its listing to cost
   // fewer calls than the reads of those items would is listed when the first of them is read.
   // An empty list lets go of the last.
-  void List(std::span<const TextView> paths);
+  void List(BatchPaths paths);
 
   // The item's own last name, where its folder's listing gave it in another case than path's
   // (the folder is listed now when it was not yet); empty otherwise.
@@ -68,7 +69,7 @@ class FolderListings {
   std::optional<ItemFacts> Take(TextView path, bool take);
 
   bool (*keep_)(TextView name) = nullptr;
-  std::span<const TextView> paths_;
+  BatchPaths paths_;
   std::vector<Folder> folders_;
   // Open addressing, by the folded hash of the text: folders into folders_, items into paths_
   // (the first of each text), kNone where empty.

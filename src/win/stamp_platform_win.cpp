@@ -17,7 +17,7 @@
 
 namespace stamp {
 
-void WinStampPlatform::Snapshot(std::span<const TextView> items) {
+void WinStampPlatform::Snapshot(BatchPaths items) {
   // A build that pairs sidecars asks which are beside each photo renamed: the listings keep
   // their names.
   if (kSidecarPairing) {

@@ -2,6 +2,7 @@
 // settings file, the date source, the sidecars' names and their boxes) over what both kinds share.
 #pragma once
 
+#include "core/batch_paths.h"
 #include "win/batch_platform_win.h"
 #include "win/date_source_win.h"
 #include "win/settings_look_win.h"
@@ -15,7 +16,7 @@ class WinStampPlatform final : public WinBatchPlatform<StampPlatform> {
  public:
   explicit WinStampPlatform(MessageBoxes& boxes) : WinBatchPlatform(boxes) {}
 
-  void Snapshot(std::span<const TextView> items) override;
+  void Snapshot(BatchPaths items) override;
   std::span<const Text> OwnFiles() override;
   Read<ItemFacts> Facts(TextView path) override;
   const std::optional<std::string>& LoadSettings() override { return settings_.Load(); }
@@ -23,7 +24,7 @@ class WinStampPlatform final : public WinBatchPlatform<StampPlatform> {
   AnsiDecoder Ansi() override;
   Read<ItemTime> StampTime(TextView path, const ItemFacts& facts) override;
   std::uint32_t Rename(TextView from, TextView to) override;
-  std::unique_ptr<SidecarRoute> Sidecars(std::span<const TextView> items) override {
+  std::unique_ptr<SidecarRoute> Sidecars(BatchPaths items) override {
     return kSidecarPairing ? kSidecarPairing(*this, items) : nullptr;
   }
   std::vector<Text> SidecarNames(TextView folder) override;

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "core/batch_paths.h"
 #include "core/batch.h"
 #include "core/batch_queue.h"
 #include "core/rename_log.h"
@@ -20,8 +21,8 @@ namespace stamp {
 class BatchRunner {
  public:
   // source: a drop's block (kDrop), or a paste's paths (kPaste).
-  virtual Batch RunDropBatch(std::span<const TextView> paths, PathSource source,
-                             BatchProgress& progress, MessageBoxes& boxes, RenameLog& log) = 0;
+  virtual Batch RunDropBatch(BatchPaths paths, PathSource source, BatchProgress& progress,
+                             MessageBoxes& boxes, RenameLog& log) = 0;
 
  protected:
   ~BatchRunner() = default;

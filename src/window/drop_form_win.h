@@ -6,6 +6,7 @@
 
 #include <span>
 
+#include "core/batch_paths.h"
 #include "window/batch_input_win.h"
 #include "win/ui_win.h"
 
@@ -27,7 +28,7 @@ class DropFormHandler : public BatchRunner {
 template <typename Platform, auto Drop>
 class PlatformDropForm : public DropFormHandler {
  public:
-  Batch RunDropBatch(std::span<const TextView> paths, PathSource source, BatchProgress& progress,
+  Batch RunDropBatch(BatchPaths paths, PathSource source, BatchProgress& progress,
                      MessageBoxes& boxes, RenameLog& log) override {
     Platform platform(boxes);
     return Drop(platform, paths, &progress, &log, source);

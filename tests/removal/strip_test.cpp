@@ -79,7 +79,7 @@ class FakeRemoval final : public RemovalPlatform {
   // Each list of items the platform was handed ahead, with the number of operations before it.
   std::vector<std::pair<std::vector<Text>, std::size_t>> ahead;
 
-  void Snapshot(std::span<const TextView> items) override {
+  void Snapshot(BatchPaths items) override {
     ahead.emplace_back(std::vector<Text>(items.begin(), items.end()), log.size());
   }
   Read<ItemId> IdentityOf(TextView path) override {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drop_block.h"
 #include "fake_files.h"
 #include "core/path_lines.h"
 #include "core/reversal.h"
@@ -62,6 +63,9 @@ Outcome RunOver(const Case& c, Route route) {
     EXPECT_EQ(given.size(), c.given.size());
   }
   const std::vector<TextView> views(given.begin(), given.end());
+  // A drop's paths come in place from its block, as its reader gives them.
+  const DropBlock block(given);
+  const BatchPaths paths = route == kDrop ? block.paths() : BatchPaths(views);
   const PathSource source = route == kDrop ? PathSource::kDrop : PathSource::kPaste;
   const std::vector<Text> own = {u"C:\\x\\prog\\Dovrel.exe", u"C:\\x\\prog\\hidukekeisiki"};
   FilesStamping stamping(files);
@@ -75,8 +79,8 @@ Outcome RunOver(const Case& c, Route route) {
                                  : RunCommandLine(stamping, given).exitCode;
     failures = c.removal ? removal.reported : stamping.reported;
   } else {
-    failures = (c.removal ? RunRemovalDrop(removal, views, nullptr, &log, source)
-                          : RunDrop(stamping, views, nullptr, &log, source))
+    failures = (c.removal ? RunRemovalDrop(removal, paths, nullptr, &log, source)
+                          : RunDrop(stamping, paths, nullptr, &log, source))
                    .failures;
   }
   outcome.tree = files.Paths();

@@ -76,34 +76,46 @@ class QuietRemoval final : public RemovalPlatform {
   void ShowFailures(const FailureList&) override {}
 };
 
-// The drop's block: its paths one after another, each ending in a 0, as the shell hands them.
+// The drop's block: its paths one after another, each ending in a 0, as the shell hands them,
+// with the list a drop's reader makes of them: where each starts (the batch is given these), and
+// for comparison a view of each, as the reader made before. The bytes of each list by the path.
 struct Drop {
   std::u16string block;
-  std::vector<TextView> paths;
+  std::vector<std::uint32_t> starts;
+  std::vector<TextView> views;
+  double startsBytes = 0, viewsBytes = 0;
 };
 
 Drop LaidOut(std::size_t n, const char16_t* end) {
   Drop drop;
-  std::vector<std::size_t> starts;
   char digits[64];
   for (std::size_t i = 0; i < n; ++i) {
     std::snprintf(digits, sizeof digits, "%06zu\\d%04zu\\f%06zu", n, i / 100, i);
-    starts.push_back(drop.block.size());
     drop.block += u"C:\\bench\\files\\n";
     for (const char* c = digits; *c; ++c) drop.block += static_cast<char16_t>(*c);
     drop.block += end;
     drop.block += u'\0';
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t from = starts[i];
-    const std::size_t to = (i + 1 < n ? starts[i + 1] : drop.block.size()) - 1;
-    drop.paths.emplace_back(drop.block.data() + from, to - from);
+  // Each list is counted first and made of its exact size, as the reader makes it.
+  std::size_t before = live;
+  drop.starts.reserve(n + 1);
+  drop.starts.push_back(0);
+  for (std::size_t at = 0; at < drop.block.size(); ++at) {
+    if (drop.block[at] == u'\0') drop.starts.push_back(static_cast<std::uint32_t>(at + 1));
   }
+  drop.startsBytes = static_cast<double>(live - before) / static_cast<double>(n);
+  before = live;
+  drop.views.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    drop.views.emplace_back(drop.block.data() + drop.starts[i],
+                            drop.starts[i + 1] - drop.starts[i] - 1);
+  }
+  drop.viewsBytes = static_cast<double>(live - before) / static_cast<double>(n);
   return drop;
 }
 
 struct Figures {
-  double peak, kept, record;
+  double peak, kept, record, starts, views;
   std::size_t allocations;
 };
 
@@ -113,12 +125,16 @@ Figures Measure(std::size_t n, const char16_t* end, Run run) {
   const std::size_t before = live, counted = allocations;
   peak = live;
   RenameLog log;
-  const bool allDone = run(drop.paths, log);
+  const bool allDone = run(BatchPaths(drop.block.data(), drop.starts), log);
   log.Shrink();  // as the window's job does once its batch has run
   if (!allDone || log.size() != n) std::printf("  (not every path was renamed)\n");
   const double paths = static_cast<double>(n);
-  return {static_cast<double>(peak - before) / paths, static_cast<double>(live - before) / paths,
-          static_cast<double>(log.bytes()) / paths, allocations - counted};
+  return {static_cast<double>(peak - before) / paths,
+          static_cast<double>(live - before) / paths,
+          static_cast<double>(log.bytes()) / paths,
+          drop.startsBytes,
+          drop.viewsBytes,
+          allocations - counted};
 }
 
 }  // namespace
@@ -127,8 +143,9 @@ Figures Measure(std::size_t n, const char16_t* end, Run run) {
 int main() {
   using namespace stamp;
   std::printf("Heap bytes a path of a drop's batch with its take-back record\n");
-  std::printf("%-28s %8s %10s %10s %10s %12s\n", "paths", "n", "peak", "kept", "record",
-              "allocations");
+  std::printf("(peak, kept: beyond the drop's list; starts, views: the list's own, either way)\n");
+  std::printf("%-28s %8s %10s %10s %10s %12s %8s %8s\n", "paths", "n", "peak", "kept", "record",
+              "allocations", "starts", "views");
   for (const int kind : {0, 1, 2}) {
     for (const std::size_t n : {1000u, 10000u, 100000u}) {
       Figures f;
@@ -136,19 +153,18 @@ int main() {
       if (kind < 2) {
         QuietStamping stamping(kind == 1);
         name = kind == 0 ? "Dovrel-like, one time" : "Dovrel-like, a time each";
-        f = Measure(n, u".txt", [&](std::span<const TextView> paths, RenameLog& log) {
+        f = Measure(n, u".txt", [&](BatchPaths paths, RenameLog& log) {
           return RunDrop(stamping, paths, nullptr, &log).allDone();
         });
       } else {
         QuietRemoval removal;
         name = "Ombrast-like";
-        f = Measure(n, u"[20030314164208].txt",
-                    [&](std::span<const TextView> paths, RenameLog& log) {
-                      return RunRemovalDrop(removal, paths, nullptr, &log).allDone();
-                    });
+        f = Measure(n, u"[20030314164208].txt", [&](BatchPaths paths, RenameLog& log) {
+          return RunRemovalDrop(removal, paths, nullptr, &log).allDone();
+        });
       }
-      std::printf("%-28s %8zu %10.1f %10.1f %10.1f %12zu\n", name, n, f.peak, f.kept, f.record,
-                  f.allocations);
+      std::printf("%-28s %8zu %10.1f %10.1f %10.1f %12zu %8.1f %8.1f\n", name, n, f.peak, f.kept,
+                  f.record, f.allocations, f.starts, f.views);
     }
   }
   return 0;

@@ -47,9 +47,16 @@ std::string Overwritten(std::string bytes, std::size_t at, const std::string& wi
   return bytes.replace(at, with.size(), with);
 }
 
+// The paths path by path and by index, which agree: a UTF-16 block's by the table of where each
+// name starts in it, an ANSI block's by their converted texts.
 std::vector<Text> PathsOf(HDROP drop) {
   const DroppedPaths dropped(drop);
-  return {dropped.paths().begin(), dropped.paths().end()};
+  const BatchPaths paths = dropped.paths();
+  std::vector<Text> indexed;
+  for (std::size_t i = 0; i < paths.size(); ++i) indexed.emplace_back(paths[i]);
+  std::vector<Text> read(paths.begin(), paths.end());
+  EXPECT_EQ(indexed, read) << "by index";
+  return read;
 }
 
 // A block whose size the system knows: allocated as the shell allocates it, of exactly these
@@ -101,6 +108,9 @@ TEST(DroppedPaths, ListsAreReadToTheirEndAndNeverBeyondTheBlock) {
     std::vector<Text> paths;
   } cases[] = {
       {"a UTF-16 list", List(u"C:\\a.txt\0C:\\日付 b\0\0"s), {u"C:\\a.txt", u"C:\\日付 b"}},
+      {"names of one unit and of many",
+       List(u"x\0C:\\写真\\IMG_0001.JPG\0y\0\0"s),
+       {u"x", u"C:\\写真\\IMG_0001.JPG", u"y"}},
       {"an empty list", List(u"\0"s), {}},
       {"an ANSI list", List("C:\\a\0C:\\b\0\0"s), {u"C:\\a", u"C:\\b"}},
       {"every name ended, the list's own end missing",
@@ -157,8 +167,7 @@ TEST(DropFrame, LetsDropsThroughItsMessageFilter) {
 
 class NoBatches final : public DropFormHandler {
  public:
-  Batch RunDropBatch(std::span<const TextView>, PathSource, BatchProgress&, MessageBoxes&,
-                     RenameLog&) override {
+  Batch RunDropBatch(BatchPaths, PathSource, BatchProgress&, MessageBoxes&, RenameLog&) override {
     return {};
   }
   void OnCommand(HWND, int) override {}
@@ -253,7 +262,7 @@ TEST(DropForm, WindowMenuHoldsItsItemsAboveCloseAndShowsTheirState) {
 
 class RecordedBatches final : public DropFormHandler {
  public:
-  Batch RunDropBatch(std::span<const TextView> paths, PathSource, BatchProgress&, MessageBoxes&,
+  Batch RunDropBatch(BatchPaths paths, PathSource, BatchProgress&, MessageBoxes&,
                      RenameLog&) override {
     std::vector<Text> given(paths.begin(), paths.end());
     const std::lock_guard<std::mutex> lock(mutex_);

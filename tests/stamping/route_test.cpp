@@ -68,7 +68,7 @@ class FakePlatform final : public StampPlatform {
   // Each list of items the platform was handed ahead, with the number of operations before it.
   std::vector<std::pair<std::vector<Text>, std::size_t>> snapshots;
 
-  void Snapshot(std::span<const TextView> ahead) override {
+  void Snapshot(BatchPaths ahead) override {
     snapshots.emplace_back(std::vector<Text>(ahead.begin(), ahead.end()), log.size());
   }
 

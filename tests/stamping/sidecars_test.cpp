@@ -103,7 +103,7 @@ class Folders final : public StampPlatform {
     items[Text(to)] = item;
     return 0;
   }
-  std::unique_ptr<SidecarRoute> Sidecars(std::span<const TextView> batch) override {
+  std::unique_ptr<SidecarRoute> Sidecars(BatchPaths batch) override {
     return pairs ? PairSidecars(*this, batch) : nullptr;
   }
   std::vector<Text> SidecarNames(TextView folder) override {
