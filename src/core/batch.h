@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "core/batch_paths.h"
 #include "core/batch_files.h"
+#include "core/batch_paths.h"
 #include "core/errors.h"
 #include "core/path.h"
 #include "core/progress.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/batch_paths.h"
 #include "core/batch_files.h"
+#include "core/batch_paths.h"
 #include "core/errors.h"
 
 namespace stamp {

@@ -9,8 +9,9 @@
 
 namespace stamp {
 
-// Written by the batch (total, done) and read by the window's timer; stop is written by the
-// window (it was closed, or the session ends) and read by the batch between two paths.
+// Written by the batch (total, done, renamed) and read by the window's thread (its timer, its
+// poll of the job); stop is written by the window (it was closed, or the session ends) and read
+// by the batch between two paths.
 struct BatchProgress {
   std::atomic<bool> stop{false};
   std::atomic<std::size_t> total{0};

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "core/batch_paths.h"
 #include "core/batch.h"
+#include "core/batch_paths.h"
 
 namespace stamp {
 

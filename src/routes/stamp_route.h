@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/batch_paths.h"
 #include "core/batch.h"
+#include "core/batch_paths.h"
 #include "core/item_facts.h"
 #include "core/read.h"
 #include "stamps/settings.h"

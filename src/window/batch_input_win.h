@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "core/batch_paths.h"
 #include "core/batch.h"
+#include "core/batch_paths.h"
 #include "core/batch_queue.h"
 #include "core/rename_log.h"
 #include "win/message_box_win.h"

@@ -59,8 +59,9 @@ class JobWorker final {
 //   - the work is set by the window's thread before the job is handed to the worker and is then
 //     the worker's thread's alone; that thread ends it, sets finished and then done, and touches
 //     the job no more; the window's thread has its result only from Join.
-//   - progress is shared: the worker's thread writes total and done, the window's thread reads
-//     them for what it shows and writes stop (a close, the end of the session).
+//   - progress is shared: the worker's thread writes total, done and renamed, the window's thread
+//     reads them for what it shows and for the last record, and writes stop (a close, the end of
+//     the session).
 //   - its box goes through JobBox.
 class JobThread final {
  public:
